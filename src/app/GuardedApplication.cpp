@@ -1,0 +1,25 @@
+#include "app/GuardedApplication.h"
+
+#include "core/AppError.h"
+#include "core/UserPrompts.h"
+
+#include <QMessageBox>
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    QString text;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError &error) {
+        text = error.text();
+    } catch (const std::exception &error) {
+        text = QString::fromLocal8Bit(error.what());
+    }
+    if (m_prompts)
+        m_prompts->message(applicationDisplayName(), text);
+    else
+        QMessageBox::critical(nullptr, applicationDisplayName(), text);
+    return false;
+}

@@ -1,0 +1,256 @@
+#include "app/TForm1.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "core/UserPrompts.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString DeveloperPage = QStringLiteral("https://orneta.example/");
+const QString VideoLink = QStringLiteral("https://orneta.example/video");
+
+// A plain area that reports clicks.
+class ClickArea : public QWidget {
+public:
+    ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { m_onClick(); }
+
+private:
+    std::function<void()> m_onClick;
+};
+} // namespace
+
+TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("Form1"));
+    openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    startInstance = [](const QString &program, const QString &folder) {
+        return QProcess::startDetached(program, {}, folder);
+    };
+
+    QFont font(QStringLiteral("Tahoma"));
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(192, 220, 192));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    central->setFixedSize(1167, 652);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *panel = new QWidget(central);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFixedHeight(57);
+    buildTopPanel(panel);
+    layout->addWidget(panel);
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+    setCentralWidget(central);
+    buildTabs();
+    buildMenus();
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(&session, &Session::topPanelChanged, this, [this] {
+        Label1->setText(session.Label1);
+        Label3->setText(session.Label3);
+        LabelStat->setText(session.LabelStat);
+    });
+    startUp();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildTopPanel(QWidget *panel)
+{
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto label = [&](const char *name, const QString &text) {
+        auto *l = new QLabel(text, panel);
+        l->setObjectName(QString::fromLatin1(name));
+        row->addWidget(l);
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Марка"));
+    Label1->setMinimumWidth(120);
+    Label3 = label("Label3", QStringLiteral("PPO"));
+    Label3->setMinimumWidth(110);
+    label("lbl1", QStringLiteral("Оператор  1"));
+    label("lbl2", QStringLiteral("Пароль"));
+    DBEdit1 = new QLineEdit(panel);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setEchoMode(QLineEdit::Password);
+    DBEdit1->setReadOnly(true);
+    DBEdit1->setEnabled(false);
+    DBEdit1->setFixedWidth(90);
+    row->addWidget(DBEdit1);
+    label("Label4", QStringLiteral("IP"));
+    DBEdit2 = new QLineEdit(panel);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->setReadOnly(true);
+    DBEdit2->setEnabled(false);
+    DBEdit2->setFixedWidth(130);
+    row->addWidget(DBEdit2);
+    подключить = new QPushButton(QStringLiteral("проверить РРО"), panel);
+    подключить->setObjectName(QStringLiteral("подключить"));
+    подключить->setEnabled(false);
+    row->addWidget(подключить);
+    label("Label5", QStringLiteral("номер активного РРО"));
+    DBLookupComboBox1 = new QComboBox(panel);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumWidth(150);
+    row->addWidget(DBLookupComboBox1);
+    LabelStat = label("LabelStat", QString());
+    row->addWidget(LabelStat, 1);
+    Image1 = new ClickArea([this] { Image1Click(); }, panel);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(60, 49);
+    Image1->setCursor(Qt::PointingHandCursor);
+    row->addWidget(Image1);
+}
+
+void TForm1::buildTabs()
+{
+    auto page = [this](const char *name, const QString &caption, bool visible) {
+        auto *w = new QWidget(PageControl1);
+        w->setObjectName(QString::fromLatin1(name));
+        const int index = PageControl1->addTab(w, caption);
+        PageControl1->setTabVisible(index, visible);
+        return w;
+    };
+    TabGoods = page("TabGoods", QStringLiteral("Кодировка РРО"), true);
+    TabJournal = page("TabJournal", QStringLiteral("Чтение КЛЭФ"), true);
+    TabSales = page("TabSales", QStringLiteral("Отчёт Продаж"), true);
+    TabOrder49 = page("TabOrder49", QStringLiteral("Отчёт Приказ 49"), false);
+    TabRegisters = page("TabRegisters", QStringLiteral("Регистрация PPO"), true);
+    TabCodes = page("TabCodes", QStringLiteral("Код УКТ ВЭД"), true);
+    TabTypes = page("TabTypes", QStringLiteral("Справочник"), false);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    // Entries of commands that are not built yet stay disabled.
+    auto entry = [this](QMenu *menu, const char *name, const QString &text, bool enabled = false) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QString::fromUtf8(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    bar->addMenu(QStringLiteral("|"))->setObjectName(QStringLiteral("menuBarSeparator"));
+
+    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
+    open->setObjectName(QStringLiteral("menuOpenGoods"));
+    X2 = entry(open, "X2", QStringLiteral("XLS"));
+    C1 = entry(open, "C1", QStringLiteral("CSV"));
+    QMenu *save = file->addMenu(QStringLiteral("Сохранить кодировку"));
+    save->setObjectName(QStringLiteral("menuSaveGoods"));
+    X3 = entry(save, "X3", QStringLiteral("XLS"));
+    C2 = entry(save, "C2", QStringLiteral("CSV"));
+    connect(entry(file, "menuRestart", QStringLiteral("Перезапустить"), true), &QAction::triggered, this,
+            &TForm1::restartClick);
+    N29 = entry(file, "N29", QStringLiteral("Восстановить БД"));
+    connect(entry(file, "menuExit", QStringLiteral("Выход"), true), &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    menuCopy = entry(edit, "menuCopy", QStringLiteral("Копировать"));
+    menuPaste = entry(edit, "menuPaste", QStringLiteral("Вставить"));
+    menuClearAll = entry(edit, "menuClearAll", QStringLiteral("Очистить всё"));
+
+    QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
+    settings->setObjectName(QStringLiteral("menuSettings"));
+    N15 = entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"));
+    N16 = entry(settings, "N16", QStringLiteral("Отмена Регистрации"));
+
+    QMenu *report = bar->addMenu(QStringLiteral("Отчёт"));
+    report->setObjectName(QStringLiteral("menuReport"));
+    QMenu *sales = report->addMenu(QStringLiteral("Продаж за период"));
+    sales->setObjectName(QStringLiteral("menuSalesPeriod"));
+    N23 = entry(sales, "N23", QStringLiteral("по фильтру полный"));
+    N24 = entry(sales, "N24", QStringLiteral("по товарам полный"));
+    N25 = entry(sales, "N25", QStringLiteral("по товарам короткий"));
+    N26 = entry(sales, "N26", QStringLiteral("по товарам  за дату"));
+    g3 = entry(sales, "g3", QStringLiteral("по чекам"));
+    N31 = entry(sales, "N31", QStringLiteral("пользовательский"));
+    QMenu *exportMenu = report->addMenu(QStringLiteral("Экспорт отчёта"));
+    exportMenu->setObjectName(QStringLiteral("menuExport"));
+    exportMenu->menuAction()->setVisible(false); // never shown: reports are saved from the report window
+    menuExportPdf = entry(exportMenu, "menuExportPdf", QStringLiteral("PDF"));
+    menuExportRtf = entry(exportMenu, "menuExportRtf", QStringLiteral("RTF"));
+    menuExportXls = entry(exportMenu, "menuExportXls", QStringLiteral("XLS"));
+    G2 = entry(report, "G2", QStringLiteral("Приказ 49"));
+
+    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    connect(entry(help, "menuHelpConnect", QStringLiteral("Подключение"), true), &QAction::triggered, this,
+            &TForm1::helpConnectClick);
+    connect(entry(help, "menuHelpErrors", QStringLiteral("Ошибки РРО"), true), &QAction::triggered, this,
+            &TForm1::helpErrorsClick);
+    connect(entry(help, "menuAboutDeveloper", QStringLiteral("О разработчике"), true), &QAction::triggered, this,
+            &TForm1::aboutDeveloperClick);
+    connect(entry(help, "menuAboutProgram", QStringLiteral("О программе"), true), &QAction::triggered, this,
+            &TForm1::aboutProgramClick);
+}
+
+void TForm1::startUp()
+{
+    setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
+    session.BaseUrl.clear();
+    activityLog.append(QStringLiteral("запуск программы"));
+    session.StampTime = QDateTime::currentDateTime();
+    // Still the user's own formats at this point.
+    activityLog.append(Formats::shortDateText(session.StampTime.date()) + QStringLiteral("  ")
+                       + Formats::longTimeText(session.StampTime.time()));
+    session.StartDir = QDir::currentPath();
+    session.StampTime = QDateTime::currentDateTime();
+    Formats::applyBackupFormats();
+    Formats::applyRunningFormats();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (task && task->state() == BackgroundTask::Running)
+        task->cancel();
+    event->accept();
+}
+
+void TForm1::restartClick()
+{
+    if (!QDir::setCurrent(session.StartDir))
+        throw AppError(QStringLiteral("Не удалось перейти в папку %1").arg(session.StartDir));
+    if (startInstance(QCoreApplication::applicationFilePath(), session.StartDir))
+        QCoreApplication::quit();
+}
+
+void TForm1::helpConnectClick() { openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Help.mht")))); }
+void TForm1::helpErrorsClick() { openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Error.mht")))); }
+void TForm1::aboutDeveloperClick() { openExternal(QUrl(DeveloperPage)); }
+void TForm1::Image1Click() { openExternal(QUrl(VideoLink)); }
+
+void TForm1::aboutProgramClick()
+{
+    m_prompts.message(QStringLiteral("\"Орнета\""),
+                      QStringLiteral("Разработчик: команда «Орнета»\n\nE-mail: support@orneta.example"));
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/ActivityLog.h"
+#include "core/BackgroundTask.h"
+#include "core/Session.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class UserPrompts;
+
+// The main window: owns every command, the activity log and the state of the run.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creating the window runs its start-up steps.
+    explicit TForm1(UserPrompts &prompts, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    ActivityLog activityLog;
+    Session session;
+    CommandContext context() { return {activityLog, m_prompts, session}; }
+    UserPrompts &prompts() { return m_prompts; }
+
+    // The last background job of a goods read or a report command.
+    std::shared_ptr<BackgroundTask> task;
+
+    // How the window opens documents and links, and starts a new instance;
+    // tests replace them.
+    std::function<void(const QUrl &)> openExternal;
+    std::function<bool(const QString &program, const QString &folder)> startInstance;
+
+    // Shell commands.
+    void restartClick();
+    void helpConnectClick();
+    void helpErrorsClick();
+    void aboutDeveloperClick();
+    void aboutProgramClick();
+    void Image1Click();
+
+    // Top panel.
+    QLabel *Label1, *Label3, *LabelStat;
+    QLineEdit *DBEdit1, *DBEdit2;
+    QComboBox *DBLookupComboBox1;
+    QPushButton *подключить;
+    QWidget *Image1;
+
+    // Tab pages, in the order of the tab set.
+    QTabWidget *PageControl1;
+    QWidget *TabGoods, *TabJournal, *TabSales, *TabOrder49, *TabRegisters, *TabCodes, *TabTypes;
+
+    // Menu entries whose commands live in the feature folders.
+    QAction *X2, *C1, *X3, *C2, *N29;
+    QAction *menuCopy, *menuPaste, *menuClearAll;
+    QAction *N15, *N16;
+    QAction *N23, *N24, *N25, *N26, *g3, *N31, *G2;
+    QAction *menuExportPdf, *menuExportRtf, *menuExportXls;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildTopPanel(QWidget *panel);
+    void buildTabs();
+    void buildMenus();
+    void startUp();
+
+    UserPrompts &m_prompts;
+};

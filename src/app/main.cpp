@@ -1,0 +1,34 @@
+#include "app/GuardedApplication.h"
+#include "app/TForm1.h"
+#include "app/WidgetPrompts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Qt aborts without a display; say what to do instead.
+bool displayAvailable()
+{
+    auto set = [](const char *name) { const char *v = std::getenv(name); return v && *v; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "No display found: the program needs a graphical desktop.\n"
+                             "Start it from a desktop session, or under a virtual display: xvfb-run ./run\n");
+        return 1;
+    }
+    GuardedApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("orneta"));
+    app.setApplicationDisplayName(QStringLiteral("РРО «ОРНЕТА»"));
+
+    WidgetPrompts prompts;
+    app.setPrompts(&prompts);
+    TForm1 form1(prompts);
+    prompts.setParent(&form1);
+    form1.show();
+    return app.exec();
+}

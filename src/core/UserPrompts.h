@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and file dialog of the program goes through this interface:
+// the window shows real dialogs, tests and the command line record what was asked.
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+
+    // A message box with one OK button.
+    virtual void message(const QString &caption, const QString &text) = 0;
+    // A yes/no question; true when the user answers yes.
+    virtual bool confirm(const QString &caption, const QString &text) = 0;
+    // File dialogs; an empty result means the user cancelled. `filter` uses Qt's
+    // syntax ("CSV (*.csv);;All (*.*)"), `fileName` is proposed in the name field.
+    virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter,
+                                 const QString &fileName = {}) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &folder, const QString &filter,
+                                 const QString &fileName = {}) = 0;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+
+class Database;
+
+// A named data set: a statement with `:name` parameters, an optional master
+// whose current row fills the parameters of the same name, and a fully fetched
+// store of rows with a current row. It sorts and filters the fetched rows,
+// inserts, edits, posts, cancels and deletes, and tells views and details
+// through signals. UI thread only.
+//
+// Field names are case-insensitive ("Z" and "z" are one field). Date-time
+// values travel as QDateTime (stored as ISO text "YYYY-MM-DD HH:MM:SS").
+// Failures of the database throw DbError (an AppError).
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Insert, Edit };
+    enum FieldType { Text, Integer, Double, DateTime };
+
+    struct Field {
+        QString name;
+        FieldType type = Text;
+        int width = 0;             // text width in characters; 0 = not limited
+        QString displayFormat;     // "0.00", "dd.mm.yyyy"...; empty = as stored
+        bool readOnly = false;     // autonumber keys and computed columns
+    };
+
+    DataSet(const QString &name, Database &database, QObject *parent = nullptr);
+    ~DataSet() override;
+
+    QString name() const;
+
+    // The statement. Replacing it closes the data set.
+    void setSql(const QString &sql);
+    QString sql() const;
+    // The table that insert/edit/delete write to and its key column; derived
+    // from "select * from tb_x" statements, set explicitly for others.
+    void setUpdateTable(const QString &table, const QString &keyField);
+
+    // Master/detail: parameters named like a master field take the master's
+    // current value (NULL when the master is empty); the detail follows the
+    // master's moves and changes.
+    void setMaster(DataSet *master);
+    DataSet *master() const;
+    // A parameter not filled by the master.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+
+    // Declared fields (types, widths, formats); columns of the result that are
+    // not declared get a field of their own from the statement.
+    void setFields(const QList<Field> &fields);
+    void setFieldFormat(const QString &field, const QString &displayFormat);
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // Close and open again; the current row stays on the same key where it can.
+    void refresh();
+    // Executes a statement that returns no rows, with this data set's parameters
+    // (master values included) plus `extra`.
+    void execSql(const QString &sql, const QVariantMap &extra = {});
+
+    // Fields of the open data set.
+    int fieldCount() const;
+    const Field &field(int index) const;
+    int fieldIndex(const QString &name) const; // -1 when absent
+
+    // Rows (after filter and sort) and the current row.
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
+    int currentRow() const;          // -1 when empty or inactive
+    bool setCurrentRow(int row);
+    void first();
+    void last();
+    void next();                     // past the last row sets eof()
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    // Moves to the first row whose field equals value; false when none.
+    bool locate(const QString &field, const QVariant &value);
+
+    // Values of the current row (of the row being inserted or edited).
+    QVariant value(const QString &field) const;
+    QString text(const QString &field) const;        // as stored, no display format
+    QString displayText(const QString &field) const; // with the display format
+    qint64 integer(const QString &field) const;
+    double number(const QString &field) const;
+    QDateTime dateTime(const QString &field) const;
+    // Any row, by row index and field index (views).
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+
+    // Sorting and filtering work on the fetched rows. `spec` is
+    // "field ASC|DESC[, field ASC|DESC]"; empty removes the sort.
+    void sortBy(const QString &spec);
+    QString sortSpec() const;
+    void setFilter(std::function<bool(const DataSet &, int row)> accept);
+    void clearFilter();
+
+    // Editing. insert() starts a new row that takes the master's linked fields;
+    // post() writes it (an autonumber key is read back); cancel() drops it.
+    State state() const;
+    void insert();
+    void edit();
+    void setValue(const QString &field, const QVariant &value);
+    void post();
+    void cancel();
+    void deleteCurrent();
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void rowsReset();              // fetched again, sorted or filtered
+    void currentRowChanged(int row);
+    void currentValuesChanged();   // the current row's values changed (edit, post)
+    void stateChanged(DataSet::State state);
+
+private:
+    struct Private;
+    Private *d;
+};
