@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+struct sqlite3;
+
+// The connection to the program's database file (one SQLite file). Data sets
+// read and write through it; commands use it directly only for transactions.
+// Failures throw DbError.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating it when missing, with its tables) and checks the schema.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString path() const;
+
+    // A statement that returns no rows, with `:name` parameters.
+    void exec(const QString &sql, const QVariantMap &params = {});
+
+    void begin();
+    void commit();
+    void rollback();
+
+    sqlite3 *handle() const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
+// Rolls back unless committed; for a group of writes that stands or falls together.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
