@@ -1,0 +1,130 @@
+#include "journal/EjournAnswer.h"
+
+#include "core/AppError.h"
+#include "journal/JournalJson.h"
+
+using namespace JournalJson;
+
+namespace {
+
+const QString TypeCash = QStringLiteral("Вн/Вд");
+const QString TypeSale = QStringLiteral("Фиск.чек");
+const QString TypeReturn = QStringLiteral("Возврат");
+const QString TypeZReport = QStringLiteral("Z отчёт");
+
+JsonValue list(const JsonValue &document, const QString &key)
+{
+    JsonValue value = document[key];
+    if (!value.isArray())
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" не список").arg(key));
+    return value;
+}
+
+// Quantity and sum of a return line get a minus in front of their literal; a
+// literal that already has one does not parse.
+JournalLine readLine(const JsonValue &s, bool isReturn)
+{
+    const QString sign = isReturn ? QStringLiteral("-") : QString();
+    JournalLine line;
+    line.code = jsonText(s, QStringLiteral("code"));
+    bool ok = false;
+    line.codeNumber = double(line.code.toLongLong(&ok, 10));
+    if (!ok)
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"code\" = %1 не целое число").arg(line.code));
+    line.name = member(s, QStringLiteral("name")).value();
+    line.name.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\/"), QStringLiteral("/"));
+    line.qty = decimal(sign + jsonText(s, QStringLiteral("qty")), QStringLiteral("qty"));
+    line.price = decimal(jsonText(s, QStringLiteral("price")), QStringLiteral("price"));
+    line.sum = decimal(sign + jsonText(s, QStringLiteral("sum")), QStringLiteral("sum"));
+    line.tax = jsonText(s, QStringLiteral("tax"));
+    return line;
+}
+
+// The type assignments run in this order, so the last one applied stands:
+// "Возврат" over "Фиск.чек" over "Вн/Вд"; a payment of form 1 replaces a cash sum.
+JournalDocument readDocument(const JsonValue &doc, qint64 di)
+{
+    JournalDocument d;
+    d.di = di;
+    d.time = time(doc, QStringLiteral("datetime"));
+    if (doc.contains(QStringLiteral("IO"))) {
+        const JsonValue io = list(doc, QStringLiteral("IO"));
+        if (io.size() == 0)
+            throw AppError(QStringLiteral("Ответ РРО не разобран: пустой список \"IO\""));
+        const JsonValue first = io.at(0);
+        if (first.contains(QStringLiteral("IO"))) {
+            d.payments[0] = jsonText(member(first, QStringLiteral("IO")), QStringLiteral("sum"));
+            d.type = TypeCash;
+        }
+    }
+    if (doc.contains(QStringLiteral("F"))) {
+        const JsonValue items = list(doc, QStringLiteral("F"));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const JsonValue item = items.at(i);
+            d.type = TypeSale;
+            if (item.contains(QStringLiteral("S")))
+                d.lines.append(readLine(item[QStringLiteral("S")], false));
+            if (item.contains(QStringLiteral("D")))
+                d.discount = jsonText(item[QStringLiteral("D")], QStringLiteral("sum"));
+            if (item.contains(QStringLiteral("P"))) {
+                const JsonValue p = item[QStringLiteral("P")];
+                const qint64 form = integer(p, QStringLiteral("no"));
+                if (form >= 1 && form <= 5)
+                    d.payments[form - 1] = jsonText(p, QStringLiteral("sum"));
+            }
+        }
+    }
+    if (doc.contains(QStringLiteral("R"))) {
+        const JsonValue items = list(doc, QStringLiteral("R"));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const JsonValue item = items.at(i);
+            d.type = TypeReturn;
+            if (item.contains(QStringLiteral("S")))
+                d.lines.append(readLine(item[QStringLiteral("S")], true));
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+EjournAnswer EjournAnswer::parse(const QString &answer)
+{
+    QString error;
+    const JsonValue root = JsonValue::parse(answer, &error);
+    if (!root.isObject())
+        throw AppError(QStringLiteral("Ответ РРО на запрос журнала не разобран: %1")
+                           .arg(error.isEmpty() ? QStringLiteral("не объект") : error));
+    EjournAnswer result;
+    result.m_z = integer(root, QStringLiteral("Z"));
+    result.m_ejourn = member(root, QStringLiteral("ejourn"));
+    return result;
+}
+
+EjournAnswer::Documents EjournAnswer::readDocuments(qint64 lastStoredDocument) const
+{
+    if (!m_ejourn.isArray())
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"ejourn\" не список"));
+    Documents result;
+    qint64 lastDI = 0;
+    const qsizetype count = m_ejourn.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const JsonValue doc = m_ejourn.at(i);
+        if (!doc.isObject())
+            throw AppError(QStringLiteral("Ответ РРО не разобран: документ %1 не объект").arg(i + 1));
+        if (!doc.contains(QStringLiteral("DI")))
+            continue;
+        lastDI = integer(doc, QStringLiteral("DI"));
+        if (lastDI <= lastStoredDocument)
+            continue;
+        result.documents.append(readDocument(doc, lastDI));
+    }
+    if (count > 0 && m_ejourn.at(count - 1).contains(QStringLiteral("Z1"))) {
+        JournalDocument mark;
+        mark.di = lastDI + 1;
+        mark.type = TypeZReport;
+        mark.time = time(m_ejourn.at(count - 1), QStringLiteral("datetime"));
+        result.mark = mark;
+    }
+    return result;
+}

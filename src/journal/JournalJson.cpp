@@ -1,0 +1,42 @@
+#include "journal/JournalJson.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "journal/UnixToLocalTime.h"
+
+namespace JournalJson {
+
+JsonValue member(const JsonValue &object, const QString &key)
+{
+    if (!object.isObject())
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" ищется не в объекте").arg(key));
+    JsonValue value = object[key];
+    if (!value.isDefined())
+        throw AppError(QStringLiteral("Ответ РРО не разобран: нет ключа \"%1\"").arg(key));
+    return value;
+}
+
+qint64 integer(const JsonValue &object, const QString &key)
+{
+    const QString text = member(object, key).value();
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok, 10);
+    if (!ok)
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" = %2 не целое число").arg(key, text));
+    return number;
+}
+
+QString jsonText(const JsonValue &object, const QString &key) { return member(object, key).jsonText(); }
+
+double decimal(const QString &text, const QString &key)
+{
+    bool ok = false;
+    const double number = Formats::toDouble(text, &ok);
+    if (!ok)
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" = %2 не число").arg(key, text));
+    return number;
+}
+
+QDateTime time(const JsonValue &object, const QString &key) { return UnixToLocalTime(integer(object, key)); }
+
+} // namespace JournalJson

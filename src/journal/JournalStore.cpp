@@ -1,0 +1,121 @@
+#include "journal/JournalStore.h"
+
+#include "core/ActivityLog.h"
+#include "db/TForm2.h"
+#include "journal/EjournAnswer.h"
+#include "journal/FiscalDay.h"
+#include "journal/JournalJson.h"
+
+void JournalStore::ParseComplJson_Z(const QString &answer, qint64 highestStoredZ)
+{
+    m_log.append(QStringLiteral("ParseComplJson_Z"));
+    const JsonValue days = FiscalDay::parseAnswer(answer);
+    m_log.append(QStringLiteral("TJSONObject "));
+    m_log.append(days.jsonText());
+    m_log.append(QStringLiteral("joHdrAr.Count %1").arg(days.size()));
+
+    const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
+    DataSet &z = *m_data.qry_z;
+    // One transaction only for speed: the Z reports posted before a broken
+    // element are committed, as they would be one by one.
+    Transaction transaction(m_data.con_tb);
+    try {
+        for (qsizetype i = 0; i < days.size(); ++i) {
+            const JsonValue element = days.at(i);
+            if (JournalJson::integer(element, QStringLiteral("id")) <= highestStoredZ)
+                continue;
+            const FiscalDay day = FiscalDay::fromJson(element);
+            z.insert();
+            z.setValue(QStringLiteral("zn"), zn);
+            z.setValue(QStringLiteral("z"), day.z);
+            z.setValue(QStringLiteral("data_z"), day.date);
+            for (int t = 0; t < 5; ++t) {
+                z.setValue(QStringLiteral("STax%1").arg(t), day.sTax[t]);
+                z.setValue(QStringLiteral("SRet%1").arg(t), day.sRet[t]);
+            }
+            z.setValue(QStringLiteral("NChk"), day.nChk);
+            z.setValue(QStringLiteral("NRet"), day.nRet);
+            z.post();
+        }
+    } catch (...) {
+        if (z.state() == DataSet::Insert)
+            z.cancel();
+        transaction.commit();
+        throw;
+    }
+    transaction.commit();
+}
+
+void JournalStore::ParseEjourn_Z(const QString &answer, qint64 lastStoredDocument)
+{
+    const EjournAnswer journal = EjournAnswer::parse(answer);
+    const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
+    DataSet &ch = *m_data.qry_ch;
+    if (journal.isEmptyJournal()) {
+        ch.insert();
+        ch.setValue(QStringLiteral("di_chek"), 0);
+        ch.setValue(QStringLiteral("z"), journal.z());
+        ch.setValue(QStringLiteral("zn"), zn);
+        ch.setValue(QStringLiteral("type_ch"), QStringLiteral("нет данных"));
+        m_log.append(QStringLiteral("NO = 0=") + journal.ejournText() + QStringLiteral("="));
+        ch.post();
+        return;
+    }
+    m_log.append(QStringLiteral("NO > 0 "));
+    const EjournAnswer::Documents read = journal.readDocuments(lastStoredDocument);
+    try {
+        Transaction transaction(m_data.con_tb);
+        for (const JournalDocument &doc : read.documents)
+            insertDocument(doc, journal.z(), zn);
+        if (read.mark)
+            insertDocument(*read.mark, journal.z(), zn);
+        transaction.commit();
+    } catch (...) {
+        // The transaction is rolled back; drop what the data sets still hold of it.
+        if (ch.state() == DataSet::Insert)
+            ch.cancel();
+        if (m_data.qry_pr->state() == DataSet::Insert)
+            m_data.qry_pr->cancel();
+        ch.refresh();
+        m_data.qry_pr->refresh();
+        throw;
+    }
+    m_log.append(QStringLiteral("STOP ejourn "));
+}
+
+void JournalStore::insertDocument(const JournalDocument &doc, qint64 z, const QString &zn)
+{
+    DataSet &ch = *m_data.qry_ch;
+    ch.insert();
+    ch.setValue(QStringLiteral("di_chek"), doc.di);
+    ch.setValue(QStringLiteral("data_ch"), doc.time);
+    ch.setValue(QStringLiteral("z"), z);
+    ch.setValue(QStringLiteral("zn"), zn);
+    if (!doc.type.isNull())
+        ch.setValue(QStringLiteral("type_ch"), doc.type);
+    static const QString paymentFields[5] = {QStringLiteral("sum_ch"), QStringLiteral("sum_ch2"),
+                                             QStringLiteral("sum_ch3"), QStringLiteral("sum_ch4"),
+                                             QStringLiteral("sum_ch5")};
+    for (int i = 0; i < 5; ++i)
+        if (!doc.payments[i].isNull())
+            ch.setValue(paymentFields[i], doc.payments[i]);
+    if (!doc.discount.isNull())
+        ch.setValue(QStringLiteral("sum_disc"), doc.discount);
+    ch.post();
+
+    DataSet &pr = *m_data.qry_pr;
+    for (const JournalLine &line : doc.lines) {
+        pr.insert();
+        pr.setValue(QStringLiteral("di_chek"), doc.di);
+        pr.setValue(QStringLiteral("zn"), zn);
+        pr.setValue(QStringLiteral("data_pr"), doc.time);
+        pr.setValue(QStringLiteral("code_pr"), line.code);
+        pr.setValue(QStringLiteral("di_pr"), line.codeNumber);
+        pr.setValue(QStringLiteral("name_pr"), line.name);
+        pr.setValue(QStringLiteral("qty_pr"), line.qty);
+        pr.setValue(QStringLiteral("price_pr"), line.price);
+        pr.setValue(QStringLiteral("sum_pr"), line.sum);
+        pr.setValue(QStringLiteral("tax_pr"), line.tax);
+        pr.post();
+    }
+}
