@@ -1,0 +1,215 @@
+#include "JournalTestData.h"
+
+#include "core/ActivityLog.h"
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "journal/JournalDeletion.h"
+#include "journal/JournalStore.h"
+#include "journal/UnixToLocalTime.h"
+
+#include <QTest>
+
+namespace {
+
+const QString Serial = QStringLiteral("SM4101000001");
+const QString Other = QStringLiteral("SM4101000002");
+
+QString day(int id, const QString &tax0 = QStringLiteral("12.50"))
+{
+    return QStringLiteral("{\"id\":%1,\"valid\":1,\"Date\":%2,\"STax0\":%3,\"STax1\":0.00,\"STax2\":0,\"STax3\":0,"
+                          "\"STax4\":0,\"SRet0\":1.10,\"SRet1\":0,\"SRet2\":0,\"SRet3\":0,\"SRet4\":0,\"NChk\":4,\"NRet\":1}")
+        .arg(id)
+        .arg(1767571200 + id * 86400)
+        .arg(tax0);
+}
+
+QString sale(int di, const QString &code = QStringLiteral("42"))
+{
+    return QStringLiteral("{\"DI\":%1,\"datetime\":1767600000,\"F\":[{\"S\":{\"code\":%2,\"name\":\"Хліб\",\"qty\":1.000,"
+                          "\"price\":12.50,\"sum\":12.50,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":12.50}}]}")
+        .arg(di)
+        .arg(code);
+}
+
+QString ejourn(int z, const QStringList &documents)
+{
+    return QStringLiteral("{\"Z\":%1,\"ejourn\":[%2]}").arg(z).arg(documents.join(QLatin1Char(',')));
+}
+
+QString zMark() { return QStringLiteral("{\"datetime\":1767650000,\"Z1\":{}}"); }
+
+} // namespace
+
+class TestJournalStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Formats::applyRunningFormats(); }
+
+    void fiscalDays_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<qint64>("highest");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("no brackets") << day(1) + QLatin1Char(',') + day(2) << qint64(0) << QStringList{"1", "2"};
+        QTest::newRow("single object") << day(3) << qint64(0) << QStringList{"3"};
+        QTest::newRow("equal skipped") << "[" + day(2) + "," + day(3) + "]" << qint64(2) << QStringList{"3"};
+        QTest::newRow("descending kept in order")
+            << "[" + day(5) + "," + day(4) + "," + day(3) + "]" << qint64(3) << QStringList{"5", "4"};
+        QTest::newRow("empty answer") << "" << qint64(0) << QStringList{};
+    }
+    void fiscalDays()
+    {
+        QFETCH(QString, answer);
+        QFETCH(qint64, highest);
+        QFETCH(QStringList, stored);
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore(*db.data, log).ParseComplJson_Z(answer, highest);
+        QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z ORDER BY id_zn")), stored);
+    }
+
+    void fiscalDayRowAndLog()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore(*db.data, log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
+        QCOMPARE(db.rows(QStringLiteral("SELECT zn, z, STax0, STax1, SRet0, NChk, NRet FROM tb_z")),
+                 QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
+        QCOMPARE(db.data->qry_z->rowCount(), 1);
+        QCOMPARE(db.data->qry_z->dateTime(QStringLiteral("data_z")), UnixToLocalTime(1767571200 + 86400));
+        QCOMPARE(log.lines().mid(1), (QStringList{"ParseComplJson_Z", "TJSONObject ", "[" + day(1, "1250.50") + "]",
+                                                  "joHdrAr.Count 1"}));
+    }
+
+    void fiscalDaysBrokenKeepsEarlier()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        QVERIFY_THROWS_EXCEPTION(AppError, JournalStore(*db.data, log).ParseComplJson_Z(
+                                               "[" + day(1) + ",{\"id\":2,\"Date\":\"x\"}," + day(3) + "]", 0));
+        QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z")), QStringList{"1"});
+    }
+
+    void documentsStored()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore store(*db.data, log);
+        store.ParseComplJson_Z(day(1), 0);
+        const QString refund = QStringLiteral(
+            "{\"DI\":2,\"datetime\":1767600100,\"R\":[{\"S\":{\"code\":7,\"name\":\"Сир \\\\\\\"Р\\\\\\\"\",\"qty\":2,"
+            "\"price\":5.00,\"sum\":10.00,\"tax\":\"Б\"}}],\"L\":[]}");
+        const QString cash = QStringLiteral("{\"DI\":3,\"datetime\":1767600200,\"IO\":[{\"IO\":{\"sum\":-50.00}}]}");
+        store.ParseEjourn_Z(ejourn(1, {sale(1), refund, cash, zMark()}), 0);
+
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, sum_ch, sum_ch2, sum_disc FROM tb_ch ORDER BY id_ch")),
+                 (QStringList{"1|1|" + Serial + "|Фиск.чек|12.50||", "2|1|" + Serial + "|Возврат|||",
+                              "3|1|" + Serial + "|Вн/Вд|-50.00||", "4|1|" + Serial + "|Z отчёт|||"}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn "
+                                        "FROM tb_pr ORDER BY pr")),
+                 (QStringList{"1|42|42|Хліб|1|12.5|12.5|1|" + Serial, "2|7|7|Сир \"Р\"|-2|5|-10|\"Б\"|" + Serial}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT data_ch FROM tb_ch WHERE di_chek=4")).value(0),
+                 UnixToLocalTime(1767650000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(log.lines().mid(log.lines().size() - 2), (QStringList{"NO > 0 ", "STOP ejourn "}));
+    }
+
+    void emptyJournal()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":[]}"), 9);
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, data_ch FROM tb_ch")),
+                 QStringList{"0|4|" + Serial + "|нет данных|"});
+        QCOMPARE(log.lines().last(), QStringLiteral("NO = 0=[]="));
+    }
+
+    // A journal broken in the middle of a Z report leaves no row of that Z report
+    // and no row in the data sets; the Z reports stored before stay.
+    void brokenJournalLeavesNothing()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore store(*db.data, log);
+        store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
+        store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
+        db.data->qry_z->last();
+        const QString broken = ejourn(2, {sale(3), QStringLiteral("{\"DI\":4,\"F\":[]}"), sale(5), zMark()});
+        QVERIFY_THROWS_EXCEPTION(AppError, store.ParseEjourn_Z(broken, 2));
+        QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")), (QStringList{"1|1", "1|2"}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{"1"});
+        QCOMPARE(db.data->qry_ch->rowCount(), 0);
+        // Read again whole, nothing is stored twice.
+        store.ParseEjourn_Z(ejourn(2, {sale(3), sale(4), sale(5), zMark()}), 2);
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),
+                 (QStringList{"3", "4", "5", "6"}));
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 4);
+    }
+
+    void deleteDocumentKeepsOtherRegister()
+    {
+        JournalTestData db;
+        ActivityLog log;
+        for (const QString &zn : {Other, Serial}) {
+            db.addRegister(zn);
+            JournalStore store(*db.data, log);
+            store.ParseComplJson_Z(day(1), 0);
+            store.ParseEjourn_Z(ejourn(1, {sale(1), sale(2), zMark()}), 0);
+        }
+        db.data->qry_z->first();
+        db.data->qry_ch->first();
+        QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
+        JournalDeletion::N30Click(*db.data);
+        const QVariantMap serial{{QStringLiteral("zn"), Serial}};
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
+                 (QStringList{"2", "3"}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{"2"});
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Other), 3);
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Other), 2);
+        QCOMPARE(db.data->qry_z->currentRow(), 0);
+        QCOMPARE(db.data->qry_ch->rowCount(), 2);
+    }
+
+    void deleteDocumentOnEmptyGridDoesNothing()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
+        QVERIFY(db.data->qry_ch->isEmpty());
+        JournalDeletion::N30Click(*db.data);
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
+    }
+
+    void deleteJournalKeepsOtherRegister()
+    {
+        JournalTestData db;
+        ActivityLog log;
+        for (const QString &zn : {Other, Serial}) {
+            db.addRegister(zn);
+            JournalStore store(*db.data, log);
+            store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
+            store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
+        }
+        // The selected Z report (2) has no documents: the deletion still takes all.
+        db.data->qry_z->last();
+        QVERIFY(db.data->qry_ch->isEmpty());
+        JournalDeletion::btn1Click(*db.data);
+        for (const QString &table : {"tb_z", "tb_ch", "tb_pr"}) {
+            QCOMPARE(db.count(table, Serial), 0);
+            QVERIFY(db.count(table, Other) > 0);
+        }
+        QVERIFY(db.data->qry_z->isEmpty());
+        QVERIFY(db.data->qry_ch->isEmpty());
+        QVERIFY(db.data->qry_pr->isEmpty());
+        QCOMPARE(db.data->qry_z->sql(), QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalStore)
+#include "tst_journalstore.moc"
