@@ -1,0 +1,20 @@
+#include "register/ClearGoodsTable.h"
+
+#include "register/RegisterLink.h"
+
+void clearGoodsTable(CommandContext &context, const RegisterTarget &target)
+{
+    auto client = httpsetup(context, target);
+    IdHTTP1Authorization(*client, context, target);
+    QString answer;
+    if (!guardedExchange(context, [&] {
+            answer = client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), QByteArrayLiteral("[]"),
+                                           QStringLiteral(" PUT"),
+                                           QStringLiteral("application/x-www-form-urlencoded"));
+        }))
+        return;
+    context.log.append(answer);
+    context.log.append(QStringLiteral("ответ РРО:"));
+    context.log.append(answer);
+    context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
+}

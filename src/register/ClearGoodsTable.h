@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/Session.h"
+#include "register/RegisterTarget.h"
+
+// "Удалить все Коды": replaces the register's whole goods table with an empty
+// array (POST "[]" with the override " PUT"), logs the answer and shows
+// "завершено". The answer is not judged; a failed exchange ends in the
+// link-failure report.
+void clearGoodsTable(CommandContext &context, const RegisterTarget &target);

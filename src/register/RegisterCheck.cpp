@@ -1,0 +1,64 @@
+#include "register/RegisterCheck.h"
+
+#include "register/AnswerText.h"
+#include "register/RegisterLink.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+// Every match in order; the last one wins.
+template<typename F>
+void forEachMatch(const QRegularExpression &pattern, const QString &text, F f)
+{
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext())
+        f(it.next().captured(1));
+}
+} // namespace
+
+bool checkRegister(CommandContext &context, const RegisterTarget &target)
+{
+    Session &session = context.session;
+    session.setTopPanel(session.Label1, QStringLiteral("PPO"), session.LabelStat);
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    auto client = httpsetup(context, target);
+    QString status;
+    if (!guardedExchange(context, [&] {
+            context.log.append(QStringLiteral("Get запрос /cgi/status "));
+            status = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/status")));
+            context.log.append(status);
+        }))
+        return false;
+    if (status.isEmpty())
+        return false;
+
+    client = httpsetup(context, target); // the next request is challenged afresh
+    QString state;
+    if (!guardedExchange(context, [&] {
+            context.log.append(QStringLiteral("Get запрос /cgi/state "));
+            state = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/state")));
+            context.log.append(state);
+        }))
+        return false;
+    client.reset();
+
+    static const auto options = QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression message(QStringLiteral("\\{\"e\":\"(.*?)\"\\}"), options);
+    static const QRegularExpression model(QStringLiteral("\"model\":\"(.*?)\""), options);
+    static const QRegularExpression serial(QStringLiteral("\"serial\":\"(.*?)\","), options);
+
+    QString labelStat;
+    forEachMatch(message, state, [&](const QString &m) { labelStat = QStringLiteral("  сообщение ") + m; });
+    QString label1 = session.Label1;
+    forEachMatch(model, state, [&](const QString &m) { label1 = m; });
+    QString label3 = session.Label3;
+    forEachMatch(serial, state, [&](const QString &m) {
+        label3 = m;
+        session.RegisterSerial = m;
+    });
+    session.setTopPanel(label1, label3, labelStat);
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/Session.h"
+#include "register/RegisterTarget.h"
+
+// The register check of the button "проверить РРО": asks /cgi/status and then
+// /cgi/state, each on a fresh client, and sets the model (Label1), the serial
+// number (Label3 and session.RegisterSerial) and the register's message
+// (LabelStat) from what the register reports. Label3 shows "PPO" while checking
+// and stays so when no serial is found; values not found keep their previous
+// text. A failed exchange ends in the link-failure report.
+// Returns true when the register's state was read.
+bool checkRegister(CommandContext &context, const RegisterTarget &target);

@@ -1,0 +1,265 @@
+#include "register/RegisterClient.h"
+
+#include "core/WaitWithoutInput.h"
+#include "register/AnswerText.h"
+#include "register/RegisterError.h"
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+std::atomic<long long> timeoutMs{10000};
+constexpr int MaxAuthenticationAttempts = 3;
+
+// What one transfer collects on the worker thread.
+struct Transfer {
+    QByteArray statusLine;
+    QList<QByteArray> headers;
+    QByteArray body;
+    bool tooLarge = false;
+    bool timedOut = false;
+    QElapsedTimer sinceData;
+    curl_off_t seen = 0;
+    long long limitMs = 0;
+};
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    t->sinceData.restart();
+    if (line.startsWith("HTTP/")) { // a new response (after an interim one)
+        t->statusLine = line;
+        t->headers.clear();
+    } else if (!line.isEmpty()) {
+        t->headers.append(line);
+    }
+    return size * count;
+}
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    t->sinceData.restart();
+    if (t->body.size() + qsizetype(size * count) > RegisterClient::MaxAnswerSize) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->body.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+// The read time-out: the longest wait without any data either way.
+int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto *t = static_cast<Transfer *>(user);
+    if (downloaded + uploaded != t->seen) {
+        t->seen = downloaded + uploaded;
+        t->sinceData.restart();
+    }
+    if (t->sinceData.elapsed() > t->limitMs) {
+        t->timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+QString statusError(const QByteArray &statusLine, long status)
+{
+    QString text = QString::fromLatin1(statusLine.left(200)).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("HTTP %1").arg(status);
+    return text;
+}
+} // namespace
+
+QByteArray RegisterClient::Response::header(const char *name) const
+{
+    const QList<QByteArray> values = headerValues(name);
+    return values.isEmpty() ? QByteArray() : values.constFirst();
+}
+
+QList<QByteArray> RegisterClient::Response::headerValues(const char *name) const
+{
+    QList<QByteArray> values;
+    const QByteArray prefix = QByteArray(name).toLower() + ':';
+    for (const QByteArray &line : headers)
+        if (line.toLower().startsWith(prefix))
+            values.append(line.mid(prefix.size()).trimmed());
+    return values;
+}
+
+RegisterClient::RegisterClient(const QString &baseUrl) : m_baseUrl(baseUrl)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw RegisterError(QStringLiteral("Не удалось создать HTTP-клиент"));
+}
+
+RegisterClient::~RegisterClient()
+{
+    curl_easy_cleanup(static_cast<CURL *>(m_curl));
+}
+
+void RegisterClient::setCredentials(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+void RegisterClient::setChallengeHandler(ChallengeHandler handler)
+{
+    m_challengeHandler = std::move(handler);
+}
+
+void RegisterClient::setTimeout(std::chrono::milliseconds timeout)
+{
+    timeoutMs = timeout.count();
+}
+
+std::chrono::milliseconds RegisterClient::timeout()
+{
+    return std::chrono::milliseconds(timeoutMs.load());
+}
+
+QString RegisterClient::RegisterGet(const QString &path)
+{
+    const Response r = exchange({false, path, {}, {}, {}});
+    return AnswerBodyToText(r.body, r.header("Content-Type"));
+}
+
+QByteArray RegisterClient::RegisterGetRaw(const QString &path)
+{
+    return exchange({false, path, {}, {}, {}}).body;
+}
+
+QString RegisterClient::RegisterWrite(const QString &path, const QByteArray &body, const QString &methodOverride,
+                                      const QString &contentType)
+{
+    const Response r = exchange({true, path, body, methodOverride, contentType});
+    return AnswerBodyToText(r.body, r.header("Content-Type"));
+}
+
+QString RegisterClient::authorizationFor(const Request &request)
+{
+    if (m_user.isEmpty())
+        return {};
+    if (m_scheme == Digest && m_digest.hasChallenge())
+        return m_digest.answer(m_user, m_password, request.post ? QStringLiteral("POST") : QStringLiteral("GET"),
+                               request.path);
+    if (m_scheme == Basic)
+        return QStringLiteral("Basic ") + QString::fromLatin1((m_user + u':' + m_password).toUtf8().toBase64());
+    return {};
+}
+
+RegisterClient::Response RegisterClient::exchange(const Request &request)
+{
+    Response response;
+    for (int attempts = 0;; ++attempts) {
+        response = send(request, authorizationFor(request));
+        if (response.status != 401)
+            break;
+        if (attempts == MaxAuthenticationAttempts)
+            throw RegisterError(statusError(response.statusLine, response.status));
+
+        // Digest is preferred when the register offers several schemes.
+        QByteArray digest, basic;
+        for (const QByteArray &value : response.headerValues("WWW-Authenticate")) {
+            if (value.toLower().startsWith("digest") && digest.isEmpty())
+                digest = value;
+            else if (value.toLower().startsWith("basic") && basic.isEmpty())
+                basic = value;
+        }
+        if (digest.isEmpty() && basic.isEmpty())
+            throw RegisterError(statusError(response.statusLine, response.status));
+        if (m_challengeHandler)
+            m_challengeHandler(*this, digest.isEmpty() ? QStringLiteral("Basic") : QStringLiteral("Digest"));
+        else if (m_password.trimmed().isEmpty())
+            throw RegisterError(statusError(response.statusLine, response.status));
+        if (!digest.isEmpty()) {
+            m_digest.takeChallenge(QString::fromLatin1(digest.mid(6)));
+            m_scheme = Digest;
+        } else {
+            m_scheme = Basic;
+        }
+    }
+    if (response.status < 200 || response.status >= 300)
+        throw RegisterError(statusError(response.statusLine, response.status));
+    return response;
+}
+
+RegisterClient::Response RegisterClient::send(const Request &request, const QString &authorization)
+{
+    CURL *curl = static_cast<CURL *>(m_curl);
+    curl_easy_reset(curl);
+
+    const QByteArray url = (m_baseUrl + request.path).toUtf8();
+    curl_slist *headers = nullptr;
+    auto addHeader = [&headers](const QString &line) { headers = curl_slist_append(headers, line.toUtf8().constData()); };
+    addHeader(QStringLiteral("Referer: ") + m_baseUrl + QStringLiteral("/index.html"));
+    // Our own line, so that curl never decodes a compressed body.
+    addHeader(QStringLiteral("Accept-Encoding: gzip, deflate, sdch, identity"));
+    addHeader(QStringLiteral("Expect:"));
+    if (!authorization.isEmpty())
+        addHeader(QStringLiteral("Authorization: ") + authorization);
+    if (request.post) {
+        addHeader(QStringLiteral("Connection: keep-alive"));
+        // "Content-Type:" alone removes curl's default form type.
+        addHeader(QStringLiteral("Content-Type:") +
+                  (request.contentType.isEmpty() ? QString() : QStringLiteral(" ") + request.contentType));
+        if (!request.methodOverride.isEmpty()) // sent byte for byte: the value keeps its leading blank
+            addHeader(QStringLiteral("X-HTTP-Method-Override: ") + request.methodOverride);
+    }
+
+    Transfer t;
+    t.limitMs = timeoutMs.load();
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; orneta)");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    if (request.post) {
+        // A POST goes as HTTP/1.0 on a connection of its own.
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    CURLcode code = CURLE_OK;
+    t.sinceData.start();
+    waitWithoutInput([&] { code = curl_easy_perform(curl); });
+    curl_slist_free_all(headers);
+
+    if (t.tooLarge)
+        throw RegisterError(QStringLiteral("Ответ РРО больше %1 МБ").arg(MaxAnswerSize / (1024 * 1024)));
+    if (t.timedOut || code == CURLE_OPERATION_TIMEDOUT)
+        throw RegisterError(QStringLiteral("Ошибка связи с РРО: время ожидания ответа истекло"));
+    if (code != CURLE_OK)
+        throw RegisterError(QStringLiteral("Ошибка связи с РРО: ") +
+                            QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
+    Response response;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    response.statusLine = t.statusLine;
+    response.headers = t.headers;
+    response.body = std::move(t.body);
+    return response;
+}

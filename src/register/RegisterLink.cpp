@@ -1,0 +1,47 @@
+#include "register/RegisterLink.h"
+
+#include "core/WaitWithoutInput.h"
+#include "register/RegisterError.h"
+
+#include <QThread>
+
+std::unique_ptr<RegisterClient> httpsetup(CommandContext &context, const RegisterTarget &target)
+{
+    context.session.BaseUrl = QStringLiteral("http://") + target.ip;
+    auto client = std::make_unique<RegisterClient>(context.session.BaseUrl);
+    context.log.append(QStringLiteral("проверка связи с рро"));
+    client->setCredentials(QStringLiteral("1"), target.pass);
+    context.log.append(context.session.BaseUrl + QStringLiteral("___") + target.ip);
+    return client;
+}
+
+void IdHTTP1Authorization(RegisterClient &client, CommandContext &context, const RegisterTarget &target)
+{
+    client.setCredentials({}, {});
+    const QString password = target.pass;
+    ActivityLog &log = context.log;
+    client.setChallengeHandler([password, &log](RegisterClient &c, const QString &scheme) {
+        c.setCredentials(QStringLiteral("1"), password);
+        if (scheme == QLatin1String("Digest")) {
+            log.append(QStringLiteral("Аутентификация Digest"));
+            waitWithoutInput([] { QThread::msleep(500); });
+        }
+    });
+}
+
+void reportLinkFailure(CommandContext &context)
+{
+    context.log.append(QStringLiteral("Нет связи с РРО"));
+    context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Нет связи с РРО. Проверте настройки"));
+}
+
+bool guardedExchange(CommandContext &context, const std::function<void()> &exchange)
+{
+    try {
+        exchange();
+        return true;
+    } catch (const RegisterError &) {
+        reportLinkFailure(context);
+        return false;
+    }
+}
