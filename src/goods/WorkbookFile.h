@@ -1,0 +1,13 @@
+#pragma once
+
+#include "goods/WorkbookSheet.h"
+
+#include <QString>
+
+// Opens a workbook of either format by its content (a zip is .xlsx, a compound
+// document is legacy .xls), whatever its name ends with.
+class WorkbookFile
+{
+public:
+    static bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error);
+};

@@ -1,0 +1,80 @@
+#include "goods/XlsxWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+namespace
+{
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QString libraryError(lxw_error code)
+{
+    return QString::fromUtf8(lxw_strerror(code));
+}
+} // namespace
+
+QString XlsxWriter::withExtension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".xlsx") : fileName;
+}
+
+bool XlsxWriter::write(const QString &path, const QString &sheetName, const QList<QStringList> &rows, QString *error)
+{
+    // The workbook is built in a scratch folder and then copied over the target in
+    // one step, so a failed save never leaves half a file under the chosen name.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(error, scratch.errorString());
+    const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
+    const QByteArray scratchDir = QFile::encodeName(scratch.path());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows stream to disk in order; 15,000 rows stay small
+    options.tmpdir = const_cast<char *>(scratchDir.constData());
+    lxw_workbook *book = workbook_new_opt(scratchFile.constData(), &options);
+    if (!book)
+        return fail(error, QStringLiteral("не удалось создать книгу"));
+
+    const QByteArray name = sheetName.toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(book, name.constData());
+    if (!sheet) {
+        workbook_close(book);
+        return fail(error, QStringLiteral("недопустимое имя листа \"%1\"").arg(sheetName));
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (row.at(c).isEmpty())
+                continue;
+            const QByteArray text = row.at(c).toUtf8();
+            const lxw_error code = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.constData(), nullptr);
+            if (code != LXW_NO_ERROR) {
+                workbook_close(book);
+                return fail(error, libraryError(code));
+            }
+        }
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        return fail(error, libraryError(closed));
+
+    QFile built(QFile::decodeName(scratchFile));
+    if (!built.open(QIODevice::ReadOnly))
+        return fail(error, built.errorString());
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        return fail(error, target.errorString());
+    if (target.write(built.readAll()) < 0 || !target.commit())
+        return fail(error, target.errorString());
+    return true;
+}
