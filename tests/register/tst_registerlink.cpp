@@ -1,0 +1,369 @@
+#include "core/AppError.h"
+#include "core/RecordingPrompts.h"
+#include "register/ClearGoodsTable.h"
+#include "register/PcRegistration.h"
+#include "register/RegisterCheck.h"
+#include "register/RegisterClient.h"
+#include "register/RegisterError.h"
+#include "register/RegisterHeader.h"
+#include "register/RegisterLink.h"
+#include "SimLauncher.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+// One command run: its log, prompts and session.
+struct Run {
+    ActivityLog log;
+    RecordingPrompts prompts;
+    Session session;
+    CommandContext context{log, prompts, session};
+
+    bool logHas(const QString &line) const { return log.lines().contains(line); }
+    QStringList errorMessages() const
+    {
+        QStringList out;
+        for (const auto &p : prompts.messages())
+            if (p.caption == QStringLiteral("Ошибка"))
+                out << p.text;
+        return out;
+    }
+};
+
+const QString LinkFailure = QStringLiteral("Нет связи с РРО. Проверте настройки");
+const QString Password = QStringLiteral("4321");
+} // namespace
+
+class TestRegisterLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { RegisterClient::setTimeout(10s); }
+
+    // Each client step starts unauthenticated: every request is challenged once
+    // and repeated with the digest answer, with the wire details of a register
+    // exchange.
+    void checkOverTheWire()
+    {
+        SimLauncher sim({QStringLiteral("--password"), Password});
+        Run run;
+        QVERIFY(checkRegister(run.context, sim.target(Password)));
+        const QList<QByteArray> requests = sim.requests();
+        QCOMPARE(requests.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray &r = requests[i];
+            const QByteArray path = i < 2 ? "/cgi/status" : "/cgi/state";
+            QVERIFY2(r.startsWith("GET " + path + " HTTP/1.1\r\n"), r.constData());
+            QVERIFY(r.contains("\r\nHost: " + sim.address().toLatin1() + "\r\n"));
+            QVERIFY(r.contains("\r\nReferer: http://" + sim.address().toLatin1() + "/index.html\r\n"));
+            QVERIFY(r.contains("\r\nAccept-Encoding: gzip, deflate, sdch, identity\r\n"));
+            QCOMPARE(r.contains("\r\nAuthorization: Digest username=\"1\""), i % 2 == 1);
+            QVERIFY(!r.contains("Cookie"));
+        }
+        QCOMPARE(run.log.lines().count(QStringLiteral("проверка связи с рро")), 2);
+        QVERIFY(run.logHas(QStringLiteral("http://%1___%1").arg(sim.address())));
+        QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/status ")));
+        QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/state ")));
+        for (const QString &line : run.log.lines())
+            QVERIFY(!line.contains(Password));
+    }
+
+    // Writes go as HTTP/1.0 POSTs on a fresh connection, the override value with
+    // its leading blank, a Content-Type only where one is given.
+    void writeOverTheWire_data()
+    {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("patch") << QStringLiteral(" PATCH") << QString()
+                               << QByteArray("[{\"Code\":7,\"Name\":\"x\",\"Price\":1,\"Dep\":1,\"Grp\":1,\"Tax\":0,"
+                                             "\"Qty\":0,\"Flg\":0}]");
+        QTest::newRow("put") << QStringLiteral(" PUT") << QStringLiteral("application/x-www-form-urlencoded")
+                             << QByteArray("[]");
+        QTest::newRow("plain post") << QString() << QString() << QByteArray("[]");
+    }
+    void writeOverTheWire()
+    {
+        QFETCH(QString, override);
+        QFETCH(QString, contentType);
+        QFETCH(QByteArray, body);
+        SimLauncher sim({QStringLiteral("--password"), Password});
+        Run run;
+        auto client = httpsetup(run.context, sim.target(Password));
+        IdHTTP1Authorization(*client, run.context, sim.target(Password));
+        client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), body, override, contentType);
+        const QList<QByteArray> requests = sim.requests();
+        QCOMPARE(requests.size(), 2);
+        for (const QByteArray &r : requests) {
+            QVERIFY2(r.startsWith("POST /cgi/tbl/PLU HTTP/1.0\r\n"), r.constData());
+            QVERIFY(r.contains("\r\nConnection: keep-alive\r\n"));
+            QVERIFY(!r.contains("\r\nExpect:"));
+            QVERIFY(r.contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"));
+            QVERIFY(r.endsWith("\r\n\r\n" + body));
+            if (override.isEmpty())
+                QVERIFY(!r.contains("X-HTTP-Method-Override"));
+            else
+                QVERIFY(r.contains("\r\nX-HTTP-Method-Override: " + override.toLatin1() + "\r\n"));
+            if (contentType.isEmpty())
+                QVERIFY(!r.contains("Content-Type"));
+            else
+                QVERIFY(r.contains("\r\nContent-Type: " + contentType.toLatin1() + "\r\n"));
+        }
+        QVERIFY(requests[1].contains("Authorization: Digest username=\"1\""));
+        QCOMPARE(run.log.lines().count(QStringLiteral("Аутентификация Digest")), 1);
+    }
+
+    // A wrong password is answered three times (four sends), then the check ends
+    // in the link-failure report; a password of blanks is not answered at all.
+    void refusedPassword_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("wrong") << QStringLiteral("1111") << 4;
+        QTest::newRow("blanks") << QStringLiteral("   ") << 1;
+        QTest::newRow("empty") << QString() << 1;
+    }
+    void refusedPassword()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, sends);
+        SimLauncher sim({QStringLiteral("--password"), Password});
+        Run run;
+        QVERIFY(!checkRegister(run.context, sim.target(password)));
+        QCOMPARE(sim.requests().size(), sends);
+        QVERIFY(run.logHas(QStringLiteral("Нет связи с РРО")));
+        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+    }
+
+    // The write path answers a wrong password three times too, each challenge
+    // logged, and clearing ends in the link-failure report.
+    void clearWithWrongPassword()
+    {
+        SimLauncher sim({QStringLiteral("--password"), Password});
+        Run run;
+        clearGoodsTable(run.context, sim.target(QStringLiteral("1111")));
+        QCOMPARE(sim.requests().size(), 4);
+        QCOMPARE(run.log.lines().count(QStringLiteral("Аутентификация Digest")), 3);
+        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+        QVERIFY(!run.logHas(QStringLiteral("ответ РРО:")));
+    }
+
+    // The check against register states and faults. Before it, the top panel
+    // shows register A's check.
+    void check_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("label1");
+        QTest::addColumn<QString>("label3");
+        QTest::addColumn<QString>("labelStat");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("linkFailure");
+        const QString a1 = QStringLiteral("A-model"), aSerial = QStringLiteral("A-serial"),
+                      aStat = QStringLiteral("  сообщение A"), ppo = QStringLiteral("PPO");
+        const QStringList b{QStringLiteral("--model"), QStringLiteral("MG-02"), QStringLiteral("--serial"),
+                            QStringLiteral("ПН0001")};
+        QTest::newRow("reports model, serial and no message")
+            << b << true << "MG-02" << "ПН0001" << QString() << "ПН0001" << false;
+        QTest::newRow("MD5-sess") << b + QStringList{"--algorithm", "MD5-sess"} << true << "MG-02" << "ПН0001"
+                                  << QString() << "ПН0001" << false;
+        QTest::newRow("two messages: the second shows")
+            << b + QStringList{"--message", "перша", "--message", "друга"} << true << "MG-02" << "ПН0001"
+            << "  сообщение друга" << "ПН0001" << false;
+        QTest::newRow("serial as last key is not taken")
+            << b + QStringList{"--serial-last"} << true << "MG-02" << ppo << QString() << aSerial << false;
+        QTest::newRow("empty status stops quietly")
+            << b + QStringList{"--empty", "/cgi/status"} << true << a1 << ppo << aStat << aSerial << false;
+        QTest::newRow("state not JSON") << b + QStringList{"--garbage", "/cgi/state"} << true << a1 << ppo
+                                        << QString() << aSerial << false;
+        QTest::newRow("status 500") << b + QStringList{"--fail", "/cgi/status=500"} << true << a1 << ppo << aStat
+                                    << aSerial << true;
+        QTest::newRow("state 500") << b + QStringList{"--fail", "/cgi/state=500"} << true << a1 << ppo << aStat
+                                   << aSerial << true;
+        QTest::newRow("connection dropped") << b + QStringList{"--drop-after", "1"} << true << a1 << ppo << aStat
+                                            << aSerial << true;
+        QTest::newRow("unreachable") << b << false << a1 << ppo << aStat << aSerial << true;
+    }
+    void check()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, reachable);
+        QFETCH(QString, label1);
+        QFETCH(QString, label3);
+        QFETCH(QString, labelStat);
+        QFETCH(QString, serial);
+        QFETCH(bool, linkFailure);
+        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password});
+        RegisterTarget target = sim.target(Password);
+        if (!reachable)
+            target.ip = QStringLiteral("127.0.0.1:%1").arg(SimLauncher::closedPort());
+        Run run;
+        run.session.setTopPanel(QStringLiteral("A-model"), QStringLiteral("A-serial"), QStringLiteral("  сообщение A"));
+        run.session.RegisterSerial = QStringLiteral("A-serial");
+        checkRegister(run.context, target);
+        QCOMPARE(run.session.Label1, label1);
+        QCOMPARE(run.session.Label3, label3);
+        QCOMPARE(run.session.LabelStat, labelStat);
+        QCOMPARE(run.session.RegisterSerial, serial);
+        QCOMPARE(run.errorMessages(), linkFailure ? QStringList{LinkFailure} : QStringList{});
+        QCOMPARE(run.logHas(QStringLiteral("Нет связи с РРО")), linkFailure);
+    }
+
+    // A register that does not answer within the time-out ends in the
+    // link-failure report instead of waiting on.
+    void timeOut()
+    {
+        RegisterClient::setTimeout(300ms);
+        SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--delay-ms"),
+                               QStringLiteral("5000")});
+        Run run;
+        QVERIFY(!checkRegister(run.context, sim.target(Password)));
+        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+    }
+
+    // A body of more than a megabyte is read whole.
+    void largeAnswer()
+    {
+        QStringList options{QStringLiteral("--password"), Password};
+        const QString filler(50000, u'я');
+        for (int i = 0; i < 12; ++i)
+            options << QStringLiteral("--message") << filler + QString::number(i);
+        SimLauncher sim(options);
+        Run run;
+        QVERIFY(checkRegister(run.context, sim.target(Password)));
+        QCOMPARE(run.session.LabelStat, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
+    }
+
+    void registration_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("register") << false;
+        QTest::newRow("cancel") << true;
+    }
+    void registration()
+    {
+        QFETCH(bool, cancel);
+        SimLauncher sim({QStringLiteral("--password"), Password});
+        Run run;
+        if (cancel)
+            cancelComputerRegistration(run.context, sim.target(Password));
+        else
+            registerComputer(run.context, sim.target(Password));
+        const QList<RecordingPrompts::Prompt> messages = run.prompts.messages();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].caption, QStringLiteral("РРО «ОРНЕТА»"));
+        QCOMPARE(messages[0].text.contains(QStringLiteral("127.0.0.1")), !cancel);
+        QCOMPARE(run.log.lines().count(QStringLiteral("проверка связи с рро")), 3);
+        QVERIFY(run.logHas(cancel ? QStringLiteral("Get запрос /cgi/proc/register?clear ")
+                                  : QStringLiteral("Get запрос /cgi/proc/register ")));
+        QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/tbl/whiteIP ")));
+        QVERIFY(run.logHas(messages[0].text));
+    }
+
+    // The first request is guarded, the permitted-address read is not: its
+    // failure is an error for the top-level handler, without the link-failure box.
+    void registrationFailures()
+    {
+        {
+            SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
+                                   QStringLiteral("/cgi/tbl/whiteIP=500")});
+            Run run;
+            QVERIFY_THROWS_EXCEPTION(AppError, registerComputer(run.context, sim.target(Password)));
+            QVERIFY(run.prompts.messages().isEmpty());
+            QVERIFY(!run.logHas(QStringLiteral("Нет связи с РРО")));
+        }
+        {
+            SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
+                                   QStringLiteral("/cgi/proc/register=500")});
+            Run run;
+            registerComputer(run.context, sim.target(Password));
+            QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+            QVERIFY(!run.logHas(QStringLiteral("Get запрос /cgi/tbl/whiteIP ")));
+        }
+    }
+
+    void header_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("inf");
+        QStringList five{"ТОВ \"Ромашка\"", "м. Київ", "вул. Садова, 5", "ПН 1234567890", "Дякуємо!"};
+        QTest::newRow("five lines")
+            << five << QStringLiteral("ТОВ \\\"Ромашка\\\"\r\nм. Київ\r\nвул. Садова, 5\r\nПН 1234567890\r\nДякуємо!\r\n");
+        const QString long1(200, u'а'), long2(200, u'б');
+        QTest::newRow("longer than 255") << QStringList{long1, long2}
+                                         << (long1 + QStringLiteral("\r\n") + long2).left(255);
+    }
+    void header()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, inf);
+        QStringList options{QStringLiteral("--password"), Password};
+        for (const QString &line : lines)
+            options << QStringLiteral("--header-line") << line;
+        SimLauncher sim(options);
+        Run run;
+        QStringList put;
+        readRegisterHeader(run.context, sim.target(Password), [&](const QString &text) { put << text; });
+        QCOMPARE(put, QStringList{inf});
+        QVERIFY(run.prompts.messages().isEmpty());
+    }
+
+    void headerFailure_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("500") << QStringList{"--fail", "/cgi/tbl/Hdr=500"} << false;
+        QTest::newRow("not JSON") << QStringList{"--garbage", "/cgi/tbl/Hdr"} << true;
+    }
+    // A failed header read stores nothing; an answer without header lines stores
+    // an empty header.
+    void headerFailure()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, stored);
+        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password});
+        Run run;
+        QStringList put;
+        auto read = [&] { readRegisterHeader(run.context, sim.target(Password), [&](const QString &t) { put << t; }); };
+        if (stored) {
+            read();
+            QCOMPARE(put, QStringList{QString()});
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, read());
+            QVERIFY(put.isEmpty());
+        }
+        QVERIFY(run.prompts.messages().isEmpty());
+    }
+
+    // Clearing takes whatever the register answers and reports completion; only a
+    // failed exchange gives the link-failure report.
+    void clear_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("cleared") << QStringList{} << true;
+        QTest::newRow("garbage answer") << QStringList{"--garbage", "/cgi/tbl/PLU"} << true;
+        QTest::newRow("500") << QStringList{"--fail", "/cgi/tbl/PLU=500"} << false;
+    }
+    void clear()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, completed);
+        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password, QStringLiteral("--sample-goods"),
+                                                    QStringLiteral("20")});
+        Run run;
+        clearGoodsTable(run.context, sim.target(Password));
+        const QString last = run.prompts.lastMessage();
+        QCOMPARE(last, completed ? QStringLiteral("РРО «ОРНЕТА»: завершено") : QStringLiteral("Ошибка: ") + LinkFailure);
+        QCOMPARE(run.logHas(QStringLiteral("ответ РРО:")), completed);
+        if (completed && options.isEmpty()) {
+            Run after;
+            auto client = httpsetup(after.context, sim.target(Password));
+            QCOMPARE(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")), QStringLiteral("[]"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisterLink)
+#include "tst_registerlink.moc"
