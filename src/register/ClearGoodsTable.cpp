@@ -9,8 +9,7 @@ void clearGoodsTable(CommandContext &context, const RegisterTarget &target)
     QString answer;
     if (!guardedExchange(context, [&] {
             answer = client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), QByteArrayLiteral("[]"),
-                                           QStringLiteral(" PUT"),
-                                           QStringLiteral("application/x-www-form-urlencoded"));
+                                           QStringLiteral(" PUT"), QStringLiteral("application/x-www-form-urlencoded"));
         }))
         return;
     context.log.append(answer);

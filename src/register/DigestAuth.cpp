@@ -6,7 +6,8 @@
 #include <QMap>
 #include <QRandomGenerator>
 
-namespace {
+namespace
+{
 QString md5Hex(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -93,9 +94,9 @@ QString DigestAuth::answer(const QString &user, const QString &password, const Q
     if (m_algorithm == QLatin1String("MD5-sess"))
         ha1 = md5Hex(ha1 + u':' + m_nonce + u':' + cnonce);
     const QString ha2 = md5Hex(method + u':' + uri);
-    const QString response = m_qopAuth
-                                 ? md5Hex(ha1 + u':' + m_nonce + u':' + nc + u':' + cnonce + QStringLiteral(":auth:") + ha2)
-                                 : md5Hex(ha1 + u':' + m_nonce + u':' + ha2);
+    const QString response =
+        m_qopAuth ? md5Hex(ha1 + u':' + m_nonce + u':' + nc + u':' + cnonce + QStringLiteral(":auth:") + ha2)
+                  : md5Hex(ha1 + u':' + m_nonce + u':' + ha2);
 
     QString result = QStringLiteral("Digest username=\"%1\", realm=\"%2\", nonce=\"%3\", algorithm=%4, uri=\"%5\"")
                          .arg(user, m_realm, m_nonce, m_algorithm, uri);

@@ -5,7 +5,8 @@
 // The client side of RFC 2617 digest authentication: remembers the last
 // challenge and builds the Authorization value for a request. A new nonce
 // restarts the nonce count; each answer built counts one up.
-class DigestAuth {
+class DigestAuth
+{
 public:
     // Takes the parameters of a "Digest ..." challenge (the text after the
     // scheme). Throws RegisterError when the algorithm is neither MD5 nor MD5-sess.

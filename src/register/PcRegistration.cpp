@@ -3,7 +3,8 @@
 #include "register/AnswerText.h"
 #include "register/RegisterLink.h"
 
-namespace {
+namespace
+{
 void runRegistration(CommandContext &context, const RegisterTarget &target, const QString &path)
 {
     auto client = httpsetup(context, target);

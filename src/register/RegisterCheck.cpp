@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 // Every match in order; the last one wins.
-template<typename F>
-void forEachMatch(const QRegularExpression &pattern, const QString &text, F f)
+template <typename F> void forEachMatch(const QRegularExpression &pattern, const QString &text, F f)
 {
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
     while (it.hasNext())

@@ -9,7 +9,8 @@
 #include <curl/curl.h>
 #include <mutex>
 
-namespace {
+namespace
+{
 std::atomic<long long> timeoutMs{10000};
 constexpr int MaxAuthenticationAttempts = 3;
 
@@ -199,7 +200,9 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
 
     const QByteArray url = (m_baseUrl + request.path).toUtf8();
     curl_slist *headers = nullptr;
-    auto addHeader = [&headers](const QString &line) { headers = curl_slist_append(headers, line.toUtf8().constData()); };
+    auto addHeader = [&headers](const QString &line) {
+        headers = curl_slist_append(headers, line.toUtf8().constData());
+    };
     addHeader(QStringLiteral("Referer: ") + m_baseUrl + QStringLiteral("/index.html"));
     // Our own line, so that curl never decodes a compressed body.
     addHeader(QStringLiteral("Accept-Encoding: gzip, deflate, sdch, identity"));

@@ -17,7 +17,8 @@
 // Expect line; no redirects, no cookies, no decoding of a Content-Encoding.
 // A 401 is answered for the scheme it names and the request repeated, at most
 // three times per request. Every failure throws RegisterError.
-class RegisterClient {
+class RegisterClient
+{
 public:
     explicit RegisterClient(const QString &baseUrl);
     ~RegisterClient();

@@ -6,7 +6,8 @@
 // password, an HTTP error status or an answer the client cannot take. Commands
 // that guard an exchange turn it into the link-failure report; elsewhere its
 // text reaches the top-level handler.
-class RegisterError : public AppError {
+class RegisterError : public AppError
+{
 public:
     using AppError::AppError;
 };

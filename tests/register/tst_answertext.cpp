@@ -11,7 +11,8 @@ static QString bytes(const QByteArray &b)
     return QString::fromLatin1(b);
 }
 
-class TestAnswerText : public QObject {
+class TestAnswerText : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void decodeAnswerText_data()
@@ -24,7 +25,8 @@ private Q_SLOTS:
         QTest::newRow("lead without continuation") << bytes("\xD0\x41") << QString(QChar(208)) + QChar(65);
         QTest::newRow("lone trailing lead") << bytes("ab\xD0") << QStringLiteral("ab") + QChar(208);
         QTest::newRow("three-byte sequence") << bytes("\xE2\x84\x96") << QString(QChar(0x884)) + QChar(150);
-        QTest::newRow("lead then high non-continuation") << bytes("\xD0\xD0\x9F") << QString(QChar(208)) + QChar(208) + QChar(159);
+        QTest::newRow("lead then high non-continuation")
+            << bytes("\xD0\xD0\x9F") << QString(QChar(208)) + QChar(208) + QChar(159);
         QTest::newRow("already decoded text passes") << QStringLiteral("Пр") << QStringLiteral("Пр");
     }
     void decodeAnswerText()
@@ -43,8 +45,8 @@ private Q_SLOTS:
             << QByteArray("\xD0\x9F") << QByteArray("application/json") << QString(QChar(0xD0)) + QChar(0x9F);
         QTest::newRow("utf-8") << QByteArray("\xD0\x9F") << QByteArray("text/html; charset=UTF-8")
                                << QStringLiteral("П");
-        QTest::newRow("quoted windows-1251") << QByteArray("\xCF") << QByteArray("text/plain; charset=\"windows-1251\"")
-                                             << QStringLiteral("П");
+        QTest::newRow("quoted windows-1251")
+            << QByteArray("\xCF") << QByteArray("text/plain; charset=\"windows-1251\"") << QStringLiteral("П");
         QTest::newRow("unknown charset") << QByteArray("\xCF") << QByteArray("text/plain; charset=x-none")
                                          << QString(QChar(0xCF));
     }
@@ -78,9 +80,9 @@ private Q_SLOTS:
         digest.takeChallenge(QStringLiteral("realm=\"testrealm@host.com\", qop=\"auth,auth-int\", "
                                             "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", "
                                             "opaque=\"5ccc069c403ebaf9f0171e9517f40e41\""));
-        const QString answer = digest.answer(QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"),
-                                             QStringLiteral("GET"), QStringLiteral("/dir/index.html"),
-                                             QStringLiteral("0a4f113b"));
+        const QString answer =
+            digest.answer(QStringLiteral("Mufasa"), QStringLiteral("Circle Of Life"), QStringLiteral("GET"),
+                          QStringLiteral("/dir/index.html"), QStringLiteral("0a4f113b"));
         QCOMPARE(answer, QStringLiteral("Digest username=\"Mufasa\", realm=\"testrealm@host.com\", "
                                         "nonce=\"dcd98b7102dd2f0e8b11d0f600bfb0c093\", algorithm=MD5, "
                                         "uri=\"/dir/index.html\", qop=auth, nc=00000001, cnonce=\"0a4f113b\", "

@@ -1,3 +1,4 @@
+#include "SimulatedRegister.h"
 #include "core/AppError.h"
 #include "core/RecordingPrompts.h"
 #include "register/ClearGoodsTable.h"
@@ -7,13 +8,17 @@
 #include "register/RegisterError.h"
 #include "register/RegisterHeader.h"
 #include "register/RegisterLink.h"
-#include "SimLauncher.h"
 
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace
+{
 // One command run: its log, prompts and session.
 struct Run {
     ActivityLog log;
@@ -34,9 +39,37 @@ struct Run {
 
 const QString LinkFailure = QStringLiteral("Нет связи с РРО. Проверте настройки");
 const QString Password = QStringLiteral("4321");
+
+RegisterTarget targetOf(const SimulatedRegister &sim, const QString &password)
+{
+    return {QStringLiteral("SIM"), sim.address(), password};
+}
+
+QList<QByteArray> requestsOf(const SimulatedRegister &sim)
+{
+    QList<QByteArray> out;
+    for (const LoggedRequest &r : sim.requestLog())
+        out << r.raw;
+    return out;
+}
+
+// A loopback port nobody listens on.
+int closedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
 } // namespace
 
-class TestRegisterLink : public QObject {
+class TestRegisterLink : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { RegisterClient::setTimeout(10s); }
@@ -46,10 +79,11 @@ private Q_SLOTS:
     // exchange.
     void checkOverTheWire()
     {
-        SimLauncher sim({QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(checkRegister(run.context, sim.target(Password)));
-        const QList<QByteArray> requests = sim.requests();
+        QVERIFY(checkRegister(run.context, targetOf(sim, Password)));
+        const QList<QByteArray> requests = requestsOf(sim);
         QCOMPARE(requests.size(), 4);
         for (int i = 0; i < 4; ++i) {
             const QByteArray &r = requests[i];
@@ -88,12 +122,13 @@ private Q_SLOTS:
         QFETCH(QString, override);
         QFETCH(QString, contentType);
         QFETCH(QByteArray, body);
-        SimLauncher sim({QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        auto client = httpsetup(run.context, sim.target(Password));
-        IdHTTP1Authorization(*client, run.context, sim.target(Password));
+        auto client = httpsetup(run.context, targetOf(sim, Password));
+        IdHTTP1Authorization(*client, run.context, targetOf(sim, Password));
         client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), body, override, contentType);
-        const QList<QByteArray> requests = sim.requests();
+        const QList<QByteArray> requests = requestsOf(sim);
         QCOMPARE(requests.size(), 2);
         for (const QByteArray &r : requests) {
             QVERIFY2(r.startsWith("POST /cgi/tbl/PLU HTTP/1.0\r\n"), r.constData());
@@ -128,10 +163,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, password);
         QFETCH(int, sends);
-        SimLauncher sim({QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(!checkRegister(run.context, sim.target(password)));
-        QCOMPARE(sim.requests().size(), sends);
+        QVERIFY(!checkRegister(run.context, targetOf(sim, password)));
+        QCOMPARE(requestsOf(sim).size(), sends);
         QVERIFY(run.logHas(QStringLiteral("Нет связи с РРО")));
         QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
     }
@@ -140,10 +176,11 @@ private Q_SLOTS:
     // logged, and clearing ends in the link-failure report.
     void clearWithWrongPassword()
     {
-        SimLauncher sim({QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        clearGoodsTable(run.context, sim.target(QStringLiteral("1111")));
-        QCOMPARE(sim.requests().size(), 4);
+        clearGoodsTable(run.context, targetOf(sim, QStringLiteral("1111")));
+        QCOMPARE(requestsOf(sim).size(), 4);
         QCOMPARE(run.log.lines().count(QStringLiteral("Аутентификация Digest")), 3);
         QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
         QVERIFY(!run.logHas(QStringLiteral("ответ РРО:")));
@@ -164,25 +201,27 @@ private Q_SLOTS:
                       aStat = QStringLiteral("  сообщение A"), ppo = QStringLiteral("PPO");
         const QStringList b{QStringLiteral("--model"), QStringLiteral("MG-02"), QStringLiteral("--serial"),
                             QStringLiteral("ПН0001")};
-        QTest::newRow("reports model, serial and no message")
-            << b << true << "MG-02" << "ПН0001" << QString() << "ПН0001" << false;
-        QTest::newRow("MD5-sess") << b + QStringList{"--algorithm", "MD5-sess"} << true << "MG-02" << "ПН0001"
-                                  << QString() << "ПН0001" << false;
+        QTest::newRow("reports model, serial and no message") << b << true << "MG-02"
+                                                              << "ПН0001" << QString() << "ПН0001" << false;
+        QTest::newRow("MD5-sess") << b + QStringList{"--algorithm", "MD5-sess"} << true << "MG-02"
+                                  << "ПН0001" << QString() << "ПН0001" << false;
         QTest::newRow("two messages: the second shows")
-            << b + QStringList{"--message", "перша", "--message", "друга"} << true << "MG-02" << "ПН0001"
-            << "  сообщение друга" << "ПН0001" << false;
+            << b + QStringList{"--message", "перша", "--message", "друга"} << true << "MG-02"
+            << "ПН0001"
+            << "  сообщение друга"
+            << "ПН0001" << false;
         QTest::newRow("serial as last key is not taken")
             << b + QStringList{"--serial-last"} << true << "MG-02" << ppo << QString() << aSerial << false;
         QTest::newRow("empty status stops quietly")
             << b + QStringList{"--empty", "/cgi/status"} << true << a1 << ppo << aStat << aSerial << false;
-        QTest::newRow("state not JSON") << b + QStringList{"--garbage", "/cgi/state"} << true << a1 << ppo
-                                        << QString() << aSerial << false;
+        QTest::newRow("state not JSON") << b + QStringList{"--garbage", "/cgi/state"} << true << a1 << ppo << QString()
+                                        << aSerial << false;
         QTest::newRow("status 500") << b + QStringList{"--fail", "/cgi/status=500"} << true << a1 << ppo << aStat
                                     << aSerial << true;
         QTest::newRow("state 500") << b + QStringList{"--fail", "/cgi/state=500"} << true << a1 << ppo << aStat
                                    << aSerial << true;
-        QTest::newRow("connection dropped") << b + QStringList{"--drop-after", "1"} << true << a1 << ppo << aStat
-                                            << aSerial << true;
+        QTest::newRow("connection dropped")
+            << b + QStringList{"--drop-after", "1"} << true << a1 << ppo << aStat << aSerial << true;
         QTest::newRow("unreachable") << b << false << a1 << ppo << aStat << aSerial << true;
     }
     void check()
@@ -194,10 +233,12 @@ private Q_SLOTS:
         QFETCH(QString, labelStat);
         QFETCH(QString, serial);
         QFETCH(bool, linkFailure);
-        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password});
-        RegisterTarget target = sim.target(Password);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
+                 qPrintable(sim.errorString()));
+        RegisterTarget target = targetOf(sim, Password);
         if (!reachable)
-            target.ip = QStringLiteral("127.0.0.1:%1").arg(SimLauncher::closedPort());
+            target.ip = QStringLiteral("127.0.0.1:%1").arg(closedPort());
         Run run;
         run.session.setTopPanel(QStringLiteral("A-model"), QStringLiteral("A-serial"), QStringLiteral("  сообщение A"));
         run.session.RegisterSerial = QStringLiteral("A-serial");
@@ -215,10 +256,12 @@ private Q_SLOTS:
     void timeOut()
     {
         RegisterClient::setTimeout(300ms);
-        SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--delay-ms"),
-                               QStringLiteral("5000")});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(
+                     {QStringLiteral("--password"), Password, QStringLiteral("--delay-ms"), QStringLiteral("5000")})),
+                 qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(!checkRegister(run.context, sim.target(Password)));
+        QVERIFY(!checkRegister(run.context, targetOf(sim, Password)));
         QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
     }
 
@@ -229,9 +272,10 @@ private Q_SLOTS:
         const QString filler(50000, u'я');
         for (int i = 0; i < 12; ++i)
             options << QStringLiteral("--message") << filler + QString::number(i);
-        SimLauncher sim(options);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options)), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(checkRegister(run.context, sim.target(Password)));
+        QVERIFY(checkRegister(run.context, targetOf(sim, Password)));
         QCOMPARE(run.session.LabelStat, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
     }
 
@@ -244,12 +288,13 @@ private Q_SLOTS:
     void registration()
     {
         QFETCH(bool, cancel);
-        SimLauncher sim({QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
         if (cancel)
-            cancelComputerRegistration(run.context, sim.target(Password));
+            cancelComputerRegistration(run.context, targetOf(sim, Password));
         else
-            registerComputer(run.context, sim.target(Password));
+            registerComputer(run.context, targetOf(sim, Password));
         const QList<RecordingPrompts::Prompt> messages = run.prompts.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].caption, QStringLiteral("РРО «ОРНЕТА»"));
@@ -266,18 +311,22 @@ private Q_SLOTS:
     void registrationFailures()
     {
         {
-            SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
-                                   QStringLiteral("/cgi/tbl/whiteIP=500")});
+            SimulatedRegister sim;
+            QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
+                                            QStringLiteral("/cgi/tbl/whiteIP=500")})),
+                     qPrintable(sim.errorString()));
             Run run;
-            QVERIFY_THROWS_EXCEPTION(AppError, registerComputer(run.context, sim.target(Password)));
+            QVERIFY_THROWS_EXCEPTION(AppError, registerComputer(run.context, targetOf(sim, Password)));
             QVERIFY(run.prompts.messages().isEmpty());
             QVERIFY(!run.logHas(QStringLiteral("Нет связи с РРО")));
         }
         {
-            SimLauncher sim({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
-                                   QStringLiteral("/cgi/proc/register=500")});
+            SimulatedRegister sim;
+            QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password, QStringLiteral("--fail"),
+                                            QStringLiteral("/cgi/proc/register=500")})),
+                     qPrintable(sim.errorString()));
             Run run;
-            registerComputer(run.context, sim.target(Password));
+            registerComputer(run.context, targetOf(sim, Password));
             QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
             QVERIFY(!run.logHas(QStringLiteral("Get запрос /cgi/tbl/whiteIP ")));
         }
@@ -289,7 +338,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("inf");
         QStringList five{"ТОВ \"Ромашка\"", "м. Київ", "вул. Садова, 5", "ПН 1234567890", "Дякуємо!"};
         QTest::newRow("five lines")
-            << five << QStringLiteral("ТОВ \\\"Ромашка\\\"\r\nм. Київ\r\nвул. Садова, 5\r\nПН 1234567890\r\nДякуємо!\r\n");
+            << five
+            << QStringLiteral("ТОВ \\\"Ромашка\\\"\r\nм. Київ\r\nвул. Садова, 5\r\nПН 1234567890\r\nДякуємо!\r\n");
         const QString long1(200, u'а'), long2(200, u'б');
         QTest::newRow("longer than 255") << QStringList{long1, long2}
                                          << (long1 + QStringLiteral("\r\n") + long2).left(255);
@@ -301,10 +351,11 @@ private Q_SLOTS:
         QStringList options{QStringLiteral("--password"), Password};
         for (const QString &line : lines)
             options << QStringLiteral("--header-line") << line;
-        SimLauncher sim(options);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options)), qPrintable(sim.errorString()));
         Run run;
         QStringList put;
-        readRegisterHeader(run.context, sim.target(Password), [&](const QString &text) { put << text; });
+        readRegisterHeader(run.context, targetOf(sim, Password), [&](const QString &text) { put << text; });
         QCOMPARE(put, QStringList{inf});
         QVERIFY(run.prompts.messages().isEmpty());
     }
@@ -322,10 +373,14 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, options);
         QFETCH(bool, stored);
-        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
+                 qPrintable(sim.errorString()));
         Run run;
         QStringList put;
-        auto read = [&] { readRegisterHeader(run.context, sim.target(Password), [&](const QString &t) { put << t; }); };
+        auto read = [&] {
+            readRegisterHeader(run.context, targetOf(sim, Password), [&](const QString &t) { put << t; });
+        };
         if (stored) {
             read();
             QCOMPARE(put, QStringList{QString()});
@@ -350,16 +405,19 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, options);
         QFETCH(bool, completed);
-        SimLauncher sim(options + QStringList{QStringLiteral("--password"), Password, QStringLiteral("--sample-goods"),
-                                                    QStringLiteral("20")});
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password,
+                                                             QStringLiteral("--sample-goods"), QStringLiteral("20")})),
+                 qPrintable(sim.errorString()));
         Run run;
-        clearGoodsTable(run.context, sim.target(Password));
+        clearGoodsTable(run.context, targetOf(sim, Password));
         const QString last = run.prompts.lastMessage();
-        QCOMPARE(last, completed ? QStringLiteral("РРО «ОРНЕТА»: завершено") : QStringLiteral("Ошибка: ") + LinkFailure);
+        QCOMPARE(last,
+                 completed ? QStringLiteral("РРО «ОРНЕТА»: завершено") : QStringLiteral("Ошибка: ") + LinkFailure);
         QCOMPARE(run.logHas(QStringLiteral("ответ РРО:")), completed);
         if (completed && options.isEmpty()) {
             Run after;
-            auto client = httpsetup(after.context, sim.target(Password));
+            auto client = httpsetup(after.context, targetOf(sim, Password));
             QCOMPARE(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")), QStringLiteral("[]"));
         }
     }
