@@ -64,6 +64,7 @@ void applyRunningFormats()
     state().decimalSeparator = QLatin1Char('.');
 }
 
+void setShortDateFormat(const QString &pattern) { state().shortDate = pattern; }
 void setShortTimeFormat(const QString &pattern) { state().shortTime = pattern; }
 
 QString formatDateTime(const QString &pattern, const QDateTime &value)

@@ -26,6 +26,7 @@ const Settings &current();
 // Start-up steps: the backup's formats, then the rest once the backup succeeded.
 void applyBackupFormats();   // short date "DD-MM-YY", short time "hh mm ss"
 void applyRunningFormats();  // short time "hh:mm:ss", date separator ".", decimal "."
+void setShortDateFormat(const QString &pattern);
 void setShortTimeFormat(const QString &pattern);
 
 // Date and time to text with a pattern of the letters above.

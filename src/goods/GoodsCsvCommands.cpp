@@ -1,0 +1,54 @@
+#include "goods/GoodsCsvCommands.h"
+
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "goods/GoodsCsv.h"
+#include "goods/GoodsFolder.h"
+
+#include <QDir>
+
+namespace GoodsCsvCommands {
+namespace {
+const QString Filter = QStringLiteral("CSV (*.csv);;Все файлы (*)");
+}
+
+void save(CommandContext &context, const GoodsGrid &grid)
+{
+    Session &session = context.session;
+    session.StampTime = QDateTime::currentDateTime();
+    Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
+    Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
+
+    const QString base = GoodsFolder::baseFolder();
+    const QString folder = GoodsFolder::goodsFolder(session);
+    // A folder that cannot be made shows up as a failed write below.
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString chosen = context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), base, Filter,
+                                                        GoodsFolder::proposedName(session));
+    if (chosen.isEmpty())
+        return;
+    context.log.append(QStringLiteral("запись файла"));
+    if (GoodsCsv::save(grid, chosen + QStringLiteral(".csv")))
+        context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
+    else
+        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка записи файла"));
+}
+
+void open(CommandContext &context, GoodsGrid &grid)
+{
+    const QString folder = GoodsFolder::goodsFolder(context.session);
+    const QString chosen =
+        context.prompts.openFileName(QStringLiteral("Открыть кодировку"), folder, Filter, QStringLiteral("*.csv"));
+    if (chosen.isEmpty())
+        return;
+    QList<QStringList> lines;
+    if (!GoodsCsv::read(chosen, lines)) {
+        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
+        return;
+    }
+    context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
+    GoodsCsv::load(grid, lines);
+}
+
+} // namespace GoodsCsvCommands

@@ -1,0 +1,38 @@
+#include "goods/GoodsFolder.h"
+
+#include "core/Formats.h"
+#include "core/Session.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace GoodsFolder {
+
+QString baseFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+QString goodsFolder(Session &session)
+{
+    if (session.RegisterSerial.isEmpty())
+        session.RegisterSerial = QStringLiteral("PPO");
+    return baseFolder() + QLatin1Char('/') + safeFileName(session.RegisterSerial);
+}
+
+QString proposedName(Session &session)
+{
+    return goodsFolder(session) + QLatin1Char('/') + safeFileName(session.Label3) + QLatin1Char('_')
+           + Formats::shortDateText(session.StampTime.date());
+}
+
+QString safeFileName(const QString &text)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString s = text;
+    for (QChar &c : s)
+        if (c < QLatin1Char(' ') || refused.contains(c))
+            c = QLatin1Char('_');
+    if (s.isEmpty() || s == QStringLiteral(".") || s == QStringLiteral(".."))
+        s = QStringLiteral("_") + s;
+    return s;
+}
+
+} // namespace GoodsFolder

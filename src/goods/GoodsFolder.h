@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Session;
+
+// Where goods files live: a folder named after the register's serial number
+// under the user's documents folder.
+namespace GoodsFolder {
+
+// The user's documents folder; empty when the system names none.
+QString baseFolder();
+// The base folder plus the serial of the last register check. When no check
+// has found one the serial becomes "PPO" for the rest of the run.
+QString goodsFolder(Session &session);
+// The name proposed for saving: the goods folder, the header serial, "_" and
+// the date of StampTime ("DD-MM-YY" by then).
+QString proposedName(Session &session);
+// A register's text used as a file or folder name: characters that would
+// leave the folder or that file systems refuse become "_".
+QString safeFileName(const QString &text);
+
+} // namespace GoodsFolder

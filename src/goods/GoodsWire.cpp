@@ -1,0 +1,111 @@
+#include "goods/GoodsWire.h"
+
+#include "core/Json.h"
+#include "goods/GoodsGrid.h"
+
+namespace GoodsWire {
+namespace {
+
+QString filled(const QString &text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
+
+QString firstCommaAsPoint(QString text)
+{
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        text[comma] = QLatin1Char('.');
+    return text;
+}
+
+QString trimLeft(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] <= QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
+int columnsFor(const QString &deviceVersion)
+{
+    static const QStringList noBarcode = {QStringLiteral("BEP:V.480"), QStringLiteral("BEP:V.480.01"),
+                                          QStringLiteral("BEP:V.480.02")};
+    return noBarcode.contains(deviceVersion) ? 9 : 10;
+}
+
+bool usesUktZedKey(const QString &deviceVersion)
+{
+    static const QStringList ownKey = {QStringLiteral("BEP:V.480.02"), QStringLiteral("MG-02"),
+                                       QStringLiteral("MG-01.01"), QStringLiteral("MG-07.02"),
+                                       QStringLiteral("MG-07.03")};
+    return ownKey.contains(deviceVersion);
+}
+
+MappedRow rowFromJson(const JsonValue &object)
+{
+    MappedRow row;
+    QStringList &cells = row.cells;
+    auto take = [&](const char *key, bool asJsonText) {
+        const JsonValue v = object[QString::fromLatin1(key)];
+        if (!v.isDefined())
+            return false;
+        cells.append(filled(asJsonText ? v.jsonText() : v.value()));
+        return true;
+    };
+    if (!object.isObject() || !take("Code", false))
+        return row;
+    const JsonValue nameValue = object[QStringLiteral("Name")];
+    if (!nameValue.isDefined())
+        return row;
+    QString name = nameValue.value();
+    name.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\/"), QStringLiteral("/"));
+    const qsizetype hash = name.indexOf(QLatin1Char('#'));
+    if (hash >= 0) {
+        cells.append(filled(name.left(hash)));
+        cells.append(filled(trimLeft(name.mid(hash + 1))));
+    } else {
+        const JsonValue ukt = object[QStringLiteral("UktZed")];
+        cells.append(filled(ukt.isDefined() ? ukt.value() : QString()));
+        cells.append(filled(name));
+    }
+    if (!take("Price", true) || !take("Dep", false) || !take("Grp", false) || !take("Tax", false)
+        || !take("Qty", true) || !take("Flg", false))
+        return row;
+    if (!take("BarCode", false))
+        cells.append(QString());
+    row.complete = true;
+    return row;
+}
+
+QString escapeName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return s;
+}
+
+QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes)
+{
+    auto at = [&](int column) { return cells.value(column); };
+    QString name = escapeName(at(GoodsGrid::Name));
+    if (!uktZedKey && at(GoodsGrid::UktZed).size() > 1)
+        name = at(GoodsGrid::UktZed) + QStringLiteral("# ") + name;
+    QString o = QStringLiteral("{\"Code\":") + at(GoodsGrid::Code);
+    o += QStringLiteral(",\"Name\":\"") + name;
+    o += QStringLiteral("\",\"Price\":") + firstCommaAsPoint(at(GoodsGrid::Price));
+    o += QStringLiteral(",\"Dep\":") + at(GoodsGrid::Dep);
+    o += QStringLiteral(",\"Grp\":") + at(GoodsGrid::Grp);
+    o += QStringLiteral(",\"Tax\":") + at(GoodsGrid::Tax);
+    o += QStringLiteral(",\"Qty\":") + firstCommaAsPoint(at(GoodsGrid::Qty));
+    o += QStringLiteral(",\"Flg\":") + at(GoodsGrid::Flg);
+    const QString barcode = at(GoodsGrid::BarCode);
+    if (barcodes && !barcode.isEmpty() && barcode != QStringLiteral("0"))
+        o += QStringLiteral(",\"BarCode\":") + barcode;
+    if (uktZedKey)
+        o += QStringLiteral(",\"UktZed\":") + at(GoodsGrid::UktZed);
+    o += QLatin1Char('}');
+    return o;
+}
+
+} // namespace GoodsWire

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class JsonValue;
+
+// The goods row on the wire: a register goods object (JSON) to the ten grid
+// cells of a row and back.
+namespace GoodsWire {
+
+// The grid's column count for a firmware version text: 9 (no barcode column)
+// for the "BEP:V.480" models, 10 otherwise.
+int columnsFor(const QString &deviceVersion);
+// Whether the firmware takes the UKT ZED code as a key of its own; the others
+// take it in front of the name ("code# name").
+bool usesUktZedKey(const QString &deviceVersion);
+
+struct MappedRow {
+    QStringList cells;     // columns 0 to 9, as far as they were filled
+    bool complete = false; // false: a required key was missing, cells stop there
+};
+// Maps one goods object of the register's table to the cells of a row. A value
+// that comes out empty becomes a single blank so the row counts as filled; the
+// barcode cell stays empty without "BarCode".
+MappedRow rowFromJson(const JsonValue &object);
+
+// The name as sent: backslashes become slashes, quotes get a backslash.
+QString escapeName(const QString &name);
+// One goods object of a write request, built from a row's cells as they stand
+// (numbers go out unquoted, exactly as typed, the first comma of price and
+// quantity as a point). `barcodes`: the register's table knows "BarCode".
+QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes);
+
+} // namespace GoodsWire

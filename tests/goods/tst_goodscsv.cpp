@@ -1,0 +1,111 @@
+#include "goods/GoodsCsv.h"
+#include "goods/GoodsGrid.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGoodsCsv : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wholeGridInWindows1251();
+    void roundTrip();
+    void decode_data();
+    void decode();
+    void loadShapesTheGrid();
+    void saveFailureKeepsTheOldFile();
+};
+
+void TestGoodsCsv::wholeGridInWindows1251()
+{
+    GoodsGrid grid;
+    const QByteArray bytes = GoodsCsv::encode(grid);
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QByteArray> lines = bytes.split('\n');
+    QCOMPARE(lines.size(), 10001); // 10000 lines and the empty rest after the last LF
+    QCOMPARE(lines.last(), QByteArray());
+    QStringEncoder cp1251("windows-1251");
+    QCOMPARE(lines[0], cp1251.encode(GoodsGrid::titles().join(u';') + u'\r'));
+    QCOMPARE(lines[1], QByteArray(";;;;;;;;;\r"));
+    QCOMPARE(QByteArray(lines[0]).left(3), QByteArray("\xEA\xEE\xE4")); // "код"
+}
+
+void TestGoodsCsv::roundTrip()
+{
+    GoodsGrid grid;
+    grid.setRowTexts(1, {"5", " ", "Пиво; \"Львівське\"", "12.50", "", "2"});
+    grid.setRowTexts(2, {"6", "2203", "\"", ";", "a b "});
+    grid.setRows(4);
+    const QByteArray bytes = GoodsCsv::encode(grid);
+    QVERIFY(bytes.contains("5; ;\"\xCF\xE8\xE2\xEE; \"\"\xCB\xFC\xE2\xB3\xE2\xF1\xFC\xEA\xE5\"\"\";12.50;;2;;;;\r\n"));
+
+    GoodsGrid back;
+    GoodsCsv::load(back, GoodsCsv::decode(bytes));
+    QCOMPARE(back.rows(), 4);
+    QCOMPARE(back.columns(), 10);
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(back.rowTexts(r), grid.rowTexts(r));
+}
+
+void TestGoodsCsv::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("lines");
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF\xD0\xBA\xD0\xBE\xD0\xB4;x\r\n")
+                                         << QList<QStringList>{{"код", "x"}};
+    QTest::newRow("UTF-16LE with its mark") << QByteArray("\xFF\xFE\x3A\x04;\x00y\x00\n\x00", 10)
+                                            << QList<QStringList>{{"к", "y"}};
+    QTest::newRow("cp1251 without a mark") << QByteArray("\xEA\xEE\xE4") << QList<QStringList>{{"код"}};
+    QTest::newRow("line ends CR LF, CR, LF")
+        << QByteArray("a\r\nb\rc\nd") << QList<QStringList>{{"a"}, {"b"}, {"c"}, {"d"}};
+    QTest::newRow("empty line has no fields, ';' at the end an empty one")
+        << QByteArray("a;\r\n\r\n;") << QList<QStringList>{{"a", ""}, {}, {"", ""}};
+    QTest::newRow("quoted fields") << QByteArray("\"a;\"\"b\"\";c\";\" x \";d e ")
+                                   << QList<QStringList>{{"a;\"b\";c", " x ", "d e "}};
+}
+
+void TestGoodsCsv::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, lines);
+    QCOMPARE(GoodsCsv::decode(bytes), lines);
+}
+
+void TestGoodsCsv::loadShapesTheGrid()
+{
+    GoodsGrid grid;
+    grid.setRowTexts(2, {"keep", "me"});
+    grid.setEdited(0, 3, true);
+    const QByteArray file("a;b;c;d;e;f;g;h;i;j;k;l\r\n1;x\r\n\r\n4;y\r\n");
+    GoodsCsv::load(grid, GoodsCsv::decode(file));
+    QCOMPARE(grid.rows(), 4);
+    QCOMPARE(grid.columns(), 12);
+    QCOMPARE(grid.cell(11, 0), QStringLiteral("l"));
+    QCOMPARE(grid.cell(2, 1), QString()); // cells right of the last field keep theirs (empty here)
+    QCOMPARE(grid.rowTexts(2).mid(0, 2), QStringList({"keep", "me"})); // the empty line
+    QCOMPARE(grid.cell(0, 3), QStringLiteral("4"));
+    QVERIFY(!grid.isEdited(0, 3));
+
+    GoodsCsv::load(grid, {});
+    QCOMPARE(grid.rows(), 1);
+    QCOMPARE(grid.cell(0, 0), QStringLiteral("a"));
+}
+
+void TestGoodsCsv::saveFailureKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("goods.csv");
+    GoodsGrid grid;
+    grid.setRows(2);
+    QString error;
+    QVERIFY(GoodsCsv::save(grid, path, &error));
+    QVERIFY(!GoodsCsv::save(grid, dir.filePath("missing/goods.csv"), &error));
+    QVERIFY(!error.isEmpty());
+    QList<QStringList> lines;
+    QVERIFY(GoodsCsv::read(path, lines));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(!GoodsCsv::read(dir.filePath("none.csv"), lines, &error));
+}
+
+QTEST_GUILESS_MAIN(TestGoodsCsv)
+#include "tst_goodscsv.moc"

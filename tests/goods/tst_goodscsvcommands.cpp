@@ -1,0 +1,127 @@
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+#include "core/Session.h"
+#include "goods/GoodsCsvCommands.h"
+#include "goods/GoodsGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGoodsCsvCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void saveBeforeAnyCheck();
+    void saveUnderTheSerialAndAppendCsv();
+    void saveFailure();
+    void openLoadsTheGrid();
+    void openFailureKeepsTheGrid();
+    void cancelDoesNothing();
+
+private:
+    QString documents() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    ActivityLog m_log;
+    RecordingPrompts m_prompts;
+    Session m_session;
+    CommandContext m_context{m_log, m_prompts, m_session};
+};
+
+void TestGoodsCsvCommands::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    m_prompts = RecordingPrompts();
+    m_session.RegisterSerial.clear();
+    m_session.Label3 = QStringLiteral("PPO");
+    Formats::applyRunningFormats();
+}
+
+void TestGoodsCsvCommands::saveBeforeAnyCheck()
+{
+    GoodsGrid grid;
+    GoodsCsvCommands::save(m_context, grid);
+    QCOMPARE(m_session.RegisterSerial, QStringLiteral("PPO"));
+    QVERIFY(QDir(documents() + "/PPO").exists());
+    const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
+    QCOMPARE(dialog.kind, RecordingPrompts::Prompt::SaveFile);
+    QCOMPARE(dialog.text, documents());
+    QCOMPARE(dialog.fileName, documents() + "/PPO/PPO_" + QDate::currentDate().toString("dd-MM-yy"));
+    QCOMPARE(Formats::current().shortTime, QStringLiteral("hh-nn"));
+    QCOMPARE(m_prompts.messages().size(), 0); // cancelled
+}
+
+void TestGoodsCsvCommands::saveUnderTheSerialAndAppendCsv()
+{
+    m_session.RegisterSerial = QStringLiteral("../ПН4001");
+    GoodsGrid grid;
+    grid.setRows(3);
+    const QString target = documents() + "/x.csv";
+    m_prompts.fileAnswers.enqueue(target);
+    GoodsCsvCommands::save(m_context, grid);
+    QVERIFY(QDir(documents() + "/.._ПН4001").exists()); // the serial cannot leave the documents folder
+    QVERIFY(QFile::exists(target + ".csv"));
+    QCOMPARE(m_log.lines().last(), QStringLiteral("запись файла"));
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
+}
+
+void TestGoodsCsvCommands::saveFailure()
+{
+    GoodsGrid grid;
+    m_prompts.fileAnswers.enqueue(documents() + "/no/such/folder/x");
+    GoodsCsvCommands::save(m_context, grid);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка записи файла"));
+}
+
+void TestGoodsCsvCommands::openLoadsTheGrid()
+{
+    m_session.RegisterSerial = QStringLiteral("4001");
+    const QString path = m_home->filePath("goods.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF\xD0\xBA\xD0\xBE\xD0\xB4;b\r\n1;\xD0\xBF\xD0\xB8\xD0\xB2\xD0\xBE\r\n");
+    file.close();
+    m_prompts.fileAnswers.enqueue(path);
+    GoodsGrid grid;
+    grid.setEdited(1, 1, true);
+    GoodsCsvCommands::open(m_context, grid);
+    const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
+    QCOMPARE(dialog.text, documents() + "/4001");
+    QCOMPARE(dialog.fileName, QStringLiteral("*.csv"));
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QCOMPARE(grid.rows(), 2);
+    QCOMPARE(grid.rowTexts(0).mid(0, 3), QStringList({"код", "b", "название"}));
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("пиво"));
+    QVERIFY(!grid.isEdited(1, 1));
+}
+
+void TestGoodsCsvCommands::openFailureKeepsTheGrid()
+{
+    m_prompts.fileAnswers.enqueue(m_home->filePath("missing.csv"));
+    GoodsGrid grid;
+    grid.setCell(0, 1, QStringLiteral("5"));
+    GoodsCsvCommands::open(m_context, grid);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла"));
+    QCOMPARE(grid.rows(), 10000);
+    QCOMPARE(grid.cell(0, 1), QStringLiteral("5"));
+}
+
+void TestGoodsCsvCommands::cancelDoesNothing()
+{
+    GoodsGrid grid;
+    const qsizetype logged = m_log.lines().size();
+    GoodsCsvCommands::open(m_context, grid);
+    GoodsCsvCommands::save(m_context, grid);
+    QCOMPARE(m_prompts.prompts.size(), 2);
+    QCOMPARE(grid.rows(), 10000);
+    QCOMPARE(m_log.lines().size(), logged);
+}
+
+QTEST_GUILESS_MAIN(TestGoodsCsvCommands)
+#include "tst_goodscsvcommands.moc"
