@@ -1,0 +1,182 @@
+#include "goods/GoodsWrite.h"
+
+#include "core/Session.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsRead.h"
+#include "goods/GoodsWire.h"
+#include "register/AnswerText.h"
+#include "register/RegisterCheck.h"
+#include "register/RegisterError.h"
+#include "register/RegisterLink.h"
+
+#include <QRegularExpression>
+
+namespace GoodsWrite {
+
+void CodeList::add(const QString &code)
+{
+    m_text += code + QStringLiteral("\",\"");
+    m_plain.insert(code);
+    m_quotedCodes = m_quotedCodes || code.contains(QLatin1Char('"'));
+}
+
+bool CodeList::contains(const QString &code) const
+{
+    // A code of letters and digits found between two quotes is exactly a listed
+    // code; anything else goes through the regular expression as typed.
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]+$"));
+    if (!m_quotedCodes && plain.match(code).hasMatch())
+        return m_plain.contains(code);
+    const QRegularExpression pattern(QLatin1Char('"') + code + QLatin1Char('"'),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    return pattern.isValid() && pattern.match(m_text).hasMatch();
+}
+
+int batchSize(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+namespace {
+
+// Sends one batch on a fresh client prepared for writing; false after the
+// link-failure report.
+bool send(CommandContext &context, const RegisterTarget &target, const QString &batch, const QString &override,
+          int rowsRead, QString &answers)
+{
+    auto client = httpsetup(context, target);
+    IdHTTP1Authorization(*client, context, target);
+    QString answer;
+    if (!guardedExchange(context, [&] {
+            answer = client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), batch.toUtf8(), override);
+        }))
+        return false;
+    context.log.append(QStringLiteral("загрузка ") + QString::number(rowsRead));
+    context.log.append(batch);
+    context.log.append(QStringLiteral("ответ РРО:"));
+    context.log.append(answer);
+    answers += answer;
+    return true;
+}
+
+void closeBatch(QString &batch)
+{
+    batch.chop(1);
+    batch += QLatin1Char(']');
+}
+
+} // namespace
+
+QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
+            const GoodsProgress &progress)
+{
+    // Checked before anything goes out: a size below 1 could never finish a batch.
+    const int size = batchSize(batchText);
+    if (size == 0) {
+        context.prompts.message(QStringLiteral("Ошибка"),
+                                QStringLiteral("Число кодов за одну запись (\"по\") должно быть целым числом больше 0, "
+                                               "а не \"%1\". Ничего не записано.")
+                                    .arg(batchText));
+        return {};
+    }
+    checkRegister(context, target);
+
+    QString lastCode = QStringLiteral("0");
+    progress.showCounter(QStringLiteral("0"));
+    context.log.append(QStringLiteral("запись кодов РРО"));
+    int row = 1;
+    int batchNo = 1;
+    CodeList codes;
+    QString answers;
+
+    auto client = httpsetup(context, target);
+    context.log.append(QStringLiteral("чтение кодов из РРО"));
+    QString goodsAnswer;
+    if (!guardedExchange(context, [&] {
+            try {
+                context.session.DeviceVersion =
+                    GoodsRead::deviceVersionOf(DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/dev_info"))));
+            } catch (const RegisterError &) {
+                throw;
+            } catch (const AppError &e) {
+                throw RegisterError(e.text());
+            }
+            grid.setColumns(GoodsWire::columnsFor(context.session.DeviceVersion));
+            context.log.append(QStringLiteral("Get запрос /cgi/tbl/PLU"));
+            goodsAnswer = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")));
+        }))
+        return {};
+    client.reset();
+
+    static const QRegularExpression codePattern(QStringLiteral("\"Code\":(.*?),"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = codePattern.globalMatch(goodsAnswer); it.hasNext();)
+        codes.add(it.next().captured(1));
+    context.log.append(codes.text());
+    QString skipped = QStringLiteral("Пропущено №");
+
+    int barcodeSupport = 0;
+    client = httpsetup(context, target);
+    if (!guardedExchange(context, [&] {
+            context.log.append(QStringLiteral("Get запрос /cgi/tbl"));
+            const QByteArray dump = client->RegisterGetRaw(QStringLiteral("/cgi/tbl"));
+            context.log.append(QStringLiteral("Декомпрессия"));
+            barcodeSupport = int(InflateToText(dump).indexOf(QStringLiteral("BarCode"))) + 1;
+            context.log.append(QStringLiteral("BarCode = ") + QString::number(barcodeSupport));
+        }))
+        return {};
+    client.reset();
+
+    const bool uktZedKey = GoodsWire::usesUktZedKey(context.session.DeviceVersion);
+    QString changes = QStringLiteral("[");
+    QString added = QStringLiteral("[");
+    auto codeAt = [&](int r) { return grid.cell(GoodsGrid::Code, r); };
+    while (!codeAt(row).isEmpty()) {
+        while (qint64(row) <= qint64(size) * batchNo && !codeAt(row).isEmpty()) {
+            if (grid.cell(GoodsGrid::Name, row).isEmpty()) {
+                skipped += QString::number(row) + QStringLiteral(", ");
+            } else {
+                if (uktZedKey && grid.cell(GoodsGrid::UktZed, row).size() < 2)
+                    grid.setCell(GoodsGrid::UktZed, row, QStringLiteral("0"));
+                const QString object =
+                    GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, barcodeSupport != 0) + QLatin1Char(',');
+                (codes.contains(codeAt(row)) ? changes : added) += object;
+                lastCode = codeAt(row);
+            }
+            ++row;
+        }
+        ++batchNo;
+        if (progress.repaint)
+            progress.repaint();
+        progress.showCounter(row - 1);
+        closeBatch(changes);
+        closeBatch(added);
+        context.log.append(QStringLiteral(") s ") + changes);
+        context.log.append(QStringLiteral(" N ") + added);
+        if (added != QStringLiteral("]") && !send(context, target, added, {}, row - 1, answers))
+            return {};
+        if (changes != QStringLiteral("]") && !send(context, target, changes, QStringLiteral(" PATCH"), row - 1, answers))
+            return {};
+        changes = QStringLiteral("[");
+        added = QStringLiteral("[");
+    }
+
+    QString report = QStringLiteral("Записано по № ") + lastCode + QStringLiteral(" ,") + skipped + QStringLiteral("\r\n");
+    context.log.append(QStringLiteral("    РРО   ") + answers);
+    static const QRegularExpression refusedPattern(
+        QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = refusedPattern.globalMatch(answers); it.hasNext();) {
+        const auto m = it.next();
+        report += QStringLiteral(" код № ") + m.captured(1) + QStringLiteral(" ошибка  ") + m.captured(3)
+                  + QStringLiteral("\r\n");
+    }
+    context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), report);
+    context.log.append(report);
+    // A client ready for the next command, as the program always left it.
+    httpsetup(context, target);
+    return report;
+}
+
+} // namespace GoodsWrite

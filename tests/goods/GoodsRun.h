@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SimulatedRegister.h"
+#include "core/ActivityLog.h"
+#include "core/RecordingPrompts.h"
+#include "core/Session.h"
+#include "goods/GoodsProgress.h"
+#include "register/RegisterTarget.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// One goods command run against the simulated register: its log, prompts,
+// session and the counter texts it showed.
+struct GoodsRun {
+    ActivityLog log;
+    RecordingPrompts prompts;
+    Session session;
+    CommandContext context{log, prompts, session};
+    QStringList counter;
+    GoodsProgress progress{[this](const QString &t) { counter << t; }, {}, {}};
+
+    bool logHas(const QString &line) const { return log.lines().contains(line); }
+};
+
+inline RegisterTarget targetOf(const SimulatedRegister &sim) { return {QStringLiteral("SIM"), sim.address(), sim.password()}; }
+
+// A goods file for the simulator's --goods option.
+inline QString goodsFile(QTemporaryDir &dir, const QString &json)
+{
+    const QString path = dir.filePath(QStringLiteral("goods.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(json.toUtf8());
+    return path;
+}
+
+// Requests of the log that carry the goods table (POST /cgi/tbl/PLU) and were
+// accepted past the challenge: the bodies with their override value.
+inline QList<QPair<QByteArray, QByteArray>> goodsWrites(const SimulatedRegister &sim)
+{
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const LoggedRequest &r : sim.requestLog())
+        if (r.method == "POST" && r.target == "/cgi/tbl/PLU" && !r.header("Authorization").isNull())
+            out.append({r.header("X-HTTP-Method-Override"), r.body});
+    return out;
+}

@@ -1,0 +1,252 @@
+#include "GoodsRun.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsWrite.h"
+
+#include <QTest>
+
+namespace {
+const QString Goods5 = QStringLiteral(
+    "[{\"Code\":1,\"Name\":\"Хліб\",\"Price\":9.00,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":0.500,\"Flg\":0},"
+    "{\"Code\":5,\"Name\":\"Сир\",\"Price\":100,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":2,\"Flg\":0}]");
+
+QStringList row(const char *code, const QString &ukt, const QString &name, const char *price = "12,50",
+                const char *barcode = "")
+{
+    return {QString::fromUtf8(code), ukt, name, QString::fromUtf8(price), "1", "2", "3", "1", "0",
+            QString::fromUtf8(barcode)};
+}
+} // namespace
+
+class TestGoodsWrite : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void batchSize_data();
+    void batchSize();
+    void refusedBatchSizeSendsNothing();
+    void requests_data();
+    void requests();
+    void emptyGridSendsNothing();
+    void skippedRowsAndBatches();
+    void refusedGoodsInTheReport();
+    void linkFailureBetweenBatches();
+    void codeList_data();
+    void codeList();
+};
+
+void TestGoodsWrite::batchSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::newRow("100") << "100" << 100;
+    QTest::newRow("blanks") << " 7 " << 7;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("negative") << "-5" << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("fraction") << "1.5" << 0;
+}
+
+void TestGoodsWrite::batchSize()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QCOMPARE(GoodsWrite::batchSize(text), size);
+}
+
+void TestGoodsWrite::refusedBatchSizeSendsNothing()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("5", "", "Сир"));
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "0", run.progress), QString());
+    QCOMPARE(sim.requestLog().size(), 0);
+    QCOMPARE(run.prompts.messages().size(), 1);
+    QCOMPARE(run.prompts.messages().first().caption, QStringLiteral("Ошибка"));
+    QVERIFY(run.prompts.messages().first().text.contains("\"0\""));
+}
+
+void TestGoodsWrite::requests_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QList<QByteArray>>("writes"); // override value as sent, then the body
+    QTest::addColumn<QString>("uktAfter");         // column 1 of row 1 after the write
+
+    QTest::newRow("new code by plain POST first, then PATCH")
+        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("5", "", "Сир"), row("7", "", "Масло")}
+        << QList<QByteArray>{"",
+                             "[{\"Code\":7,\"Name\":\"Масло\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
+                             "\"Qty\":1,\"Flg\":0}]",
+                             "  PATCH",
+                             "[{\"Code\":5,\"Name\":\"Сир\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
+                             "\"Flg\":0}]"}
+        << "";
+    QTest::newRow("code 12 is new beside code 1")
+        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("12", "", "Сир")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Сир\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
+                                 "\"Qty\":1,\"Flg\":0}]"}
+        << "";
+    QTest::newRow("name escaping, MG-02 with an empty UKT ZED")
+        << QStringList{"--model", "MG-02"} << QList<QStringList>{row("12", "", "Пиво \"Zoo\" 0\\5")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво \\\"Zoo\\\" 0/5\",\"Price\":12.50,\"Dep\":1,"
+                                 "\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0,\"UktZed\":0}]"}
+        << "0";
+    QTest::newRow("BEP:V.480 puts the code in front of the name")
+        << QStringList{"--model", "BEP:V.480"} << QList<QStringList>{row("12", "2203", "Пиво")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"2203# Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
+                                 "\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
+        << "2203";
+    QTest::newRow("barcode 0 and empty go without the key; price 1,234,5")
+        << QStringList{"--model", "MG-07.04"}
+        << QList<QStringList>{row("12", "", "a", "1,234,5", "0"), row("13", "", "b", "3", ""),
+                              row("14", "", "c", "3", "4820000000017")}
+        << QList<QByteArray>{"",
+                             "[{\"Code\":12,\"Name\":\"a\",\"Price\":1.234,5,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
+                             "\"Flg\":0},{\"Code\":13,\"Name\":\"b\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
+                             "\"Qty\":1,\"Flg\":0},{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,"
+                             "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"BarCode\":4820000000017}]"}
+        << "";
+    QTest::newRow("no barcode in the table dump")
+        << QStringList{"--model", "MG-07.04", "--barcode", "off"}
+        << QList<QStringList>{row("14", "", "c", "3", "4820000000017")}
+        << QList<QByteArray>{"", "[{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
+                                 "\"Flg\":0}]"}
+        << "";
+}
+
+void TestGoodsWrite::requests()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(QString, uktAfter);
+    QTemporaryDir dir;
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(simArgs + QStringList{"--goods", goodsFile(dir, Goods5)}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    for (int i = 0; i < rows.size(); ++i)
+        grid.setRowTexts(i + 1, rows[i]);
+    GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+
+    QList<QByteArray> sent;
+    for (const auto &[override, body] : goodsWrites(sim))
+        sent << override << body;
+    QCOMPARE(sent, writes);
+    QCOMPARE(grid.cell(1, 1), uktAfter);
+}
+
+void TestGoodsWrite::emptyGridSendsNothing()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(2, row("5", "", "after the end"));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+    QCOMPARE(report, QStringLiteral("Записано по № 0 ,Пропущено №\r\n"));
+    QVERIFY(goodsWrites(sim).isEmpty());
+    QVERIFY(run.logHas("запись кодов РРО"));
+    QVERIFY(run.logHas("BarCode = 0") == false);
+}
+
+void TestGoodsWrite::skippedRowsAndBatches()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--model", "MG-07.04"}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("21", "", ""));
+    grid.setRowTexts(2, row("22", "", ""));
+    grid.setRowTexts(3, row("23", "", "c"));
+    grid.setRowTexts(4, row("24", "", "d"));
+    grid.setRowTexts(5, row("25", "", "e"));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "2", run.progress);
+    QCOMPARE(report, QStringLiteral("Записано по № 25 ,Пропущено №1, 2, \r\n"));
+    // Batch 1 holds only skipped rows: nothing sent, both lines still written.
+    const QStringList lines = run.log.lines();
+    const qsizetype first = lines.indexOf(") s ]");
+    QVERIFY(first > 0);
+    QCOMPARE(lines.at(first + 1), QStringLiteral(" N ]"));
+    QCOMPARE(lines.at(first + 2), QStringLiteral(") s ]"));
+    QVERIFY(lines.at(first + 3).startsWith(" N [{\"Code\":23,"));
+    QCOMPARE(goodsWrites(sim).size(), 2); // batches 2 and 3
+    QCOMPARE(run.counter, QStringList({"0", "2", "4", "5"}));
+    QVERIFY(run.logHas("загрузка 4"));
+    QVERIFY(run.logHas("загрузка 5"));
+    QVERIFY(lines.contains("BarCode = 0") == false);
+}
+
+void TestGoodsWrite::refusedGoodsInTheReport()
+{
+    QTemporaryDir dir;
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--model", "MG-07.04", "--goods", goodsFile(dir, Goods5)}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("5", "", "ok"));
+    grid.setRowTexts(2, row("6", "", "bad price", "1,234"));
+    grid.setRowTexts(3, row("7", "", "bad tax"));
+    grid.setCell(6, 3, "9");
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+    QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"
+                                    " код № 6, ошибка  Price\r\n"
+                                    " код № 7, ошибка  Tax\r\n"));
+    QVERIFY(run.log.lines().last().startsWith(QStringLiteral("http://")));
+}
+
+void TestGoodsWrite::linkFailureBetweenBatches()
+{
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("31", "", "a"));
+    grid.setRowTexts(2, row("32", "", "b"));
+    // A full run tells how many requests the simulator must answer; the second
+    // batch (a challenge and its answer) then finds the connection gone.
+    int answered = 0;
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        GoodsRun run;
+        QVERIFY(!GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress).isEmpty());
+        answered = int(sim.requestLog().size()) - 2;
+    }
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--drop-after", QString::number(answered)}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress), QString());
+    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QVERIFY(run.logHas("загрузка 1"));
+    QVERIFY(!run.logHas("загрузка 2"));
+    QCOMPARE(goodsWrites(sim).size(), 1);
+    QCOMPARE(run.counter.last(), QStringLiteral("2"));
+}
+
+void TestGoodsWrite::codeList_data()
+{
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("exact") << QStringList{"1", "12"} << "12" << true;
+    QTest::newRow("1 is not 12") << QStringList{"1"} << "12" << false;
+    QTest::newRow("12 is not 1") << QStringList{"12"} << "1" << false;
+    QTest::newRow("point stands for any character") << QStringList{"15"} << "1." << true;
+    QTest::newRow("broken pattern is not found") << QStringList{"15"} << "1(" << false;
+    QTest::newRow("quoted code on the register") << QStringList{"\"5\""} << "5" << true;
+    QTest::newRow("empty list") << QStringList{} << "5" << false;
+}
+
+void TestGoodsWrite::codeList()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QString, code);
+    QFETCH(bool, found);
+    GoodsWrite::CodeList list;
+    for (const QString &c : listed)
+        list.add(c);
+    QCOMPARE(list.contains(code), found);
+}
+
+QTEST_GUILESS_MAIN(TestGoodsWrite)
+#include "tst_goodswrite.moc"
