@@ -1,6 +1,5 @@
 #include "SimulatedRegister.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -26,7 +25,7 @@ QString SimulatedRegister::executablePath()
 
 QString SimulatedRegister::address() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
 QString SimulatedRegister::baseUrl() const
@@ -50,31 +49,9 @@ bool SimulatedRegister::start(const QStringList &arguments)
     }
     clearRequestLog();
     m_arguments = arguments;
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(executablePath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"),
-                                                  QStringLiteral("--request-log"), m_dir.filePath("requests.log")} +
-                                          arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(executablePath(), m_process.errorString());
-        return false;
-    }
-    static const QRegularExpression portLine(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)"));
-    const QDeadlineTimer deadline(10000);
-    while (!m_process.canReadLine()) {
-        if (m_process.state() != QProcess::Running || deadline.hasExpired() ||
-            !m_process.waitForReadyRead(int(deadline.remainingTime()))) {
-            if (m_process.canReadLine())
-                break;
-            m_error = QStringLiteral("the simulated register did not start (exit code %1)").arg(m_process.exitCode());
-            stop();
-            return false;
-        }
-    }
-    const auto match = portLine.match(QString::fromUtf8(m_process.readLine()));
-    m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-    if (m_port == 0) {
-        m_error = QStringLiteral("the simulated register did not say its port");
-        stop();
+    if (!m_process.start(executablePath(),
+                         QStringList{QStringLiteral("--request-log"), m_dir.filePath("requests.log")} + arguments)) {
+        m_error = m_process.errorString();
         return false;
     }
     return true;
@@ -82,14 +59,7 @@ bool SimulatedRegister::start(const QStringList &arguments)
 
 void SimulatedRegister::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    m_port = 0;
+    m_process.stop();
 }
 
 QList<LoggedRequest> SimulatedRegister::requestLog() const

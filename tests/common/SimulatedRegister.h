@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "RegisterSimProcess.h"
 
 // One request as the simulated register received it.
 struct LoggedRequest {
@@ -46,7 +47,7 @@ public:
     void stop();
     QString errorString() const { return m_error; }
 
-    int port() const { return m_port; }
+    int port() const { return m_process.port(); }
     // "127.0.0.1:PORT", the form an ip column of the register list takes.
     QString address() const;
     // "http://127.0.0.1:PORT"
@@ -63,9 +64,8 @@ public:
     static QString executablePath();
 
 private:
-    QProcess m_process;
+    RegisterSimProcess m_process;
     QTemporaryDir m_dir;
     QStringList m_arguments;
     QString m_error;
-    int m_port = 0;
 };
