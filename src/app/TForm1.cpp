@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/GoodsTab.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
@@ -67,6 +68,9 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
     setCentralWidget(central);
     buildTabs();
     buildMenus();
+    goodsTab = new GoodsTab(*this, TabGoods);
+    (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
+    TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(&session, &Session::topPanelChanged, this, [this] {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class GoodsTab;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -56,6 +57,7 @@ public:
 
     // Tab pages, in the order of the tab set.
     QTabWidget *PageControl1;
+    GoodsTab *goodsTab;
     QWidget *TabGoods, *TabJournal, *TabSales, *TabOrder49, *TabRegisters, *TabCodes, *TabTypes;
 
     // Menu entries whose commands live in the feature folders.

@@ -1,0 +1,127 @@
+#include "app/GoodsGridView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell editors report every change (the grid takes it at once) and pass their
+// keys through the view's key filter.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(GoodsGridView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->installEventFilter(m_view);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            const int column = index.column();
+            const int row = index.row() + 1;
+            QObject::connect(line, &QLineEdit::textEdited, m_view, [this, column, row](const QString &text) {
+                if (m_view->onEditText)
+                    m_view->onEditText(column, row, text);
+            });
+        }
+        return editor;
+    }
+
+private:
+    GoodsGridView *m_view;
+};
+
+} // namespace
+
+GoodsGridView::GoodsGridView(QWidget *parent) : QTableView(parent)
+{
+    setItemDelegate(new CellDelegate(this));
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(24);
+    horizontalHeader()->setHighlightSections(false);
+    QFont cellFont(QStringLiteral("Tahoma"));
+    cellFont.setPixelSize(16);
+    setFont(cellFont);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: #a0a0a0; }"));
+}
+
+void GoodsGridView::setEditingEnabled(bool on)
+{
+    m_editing = on;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void GoodsGridView::setCurrentCell(int column, int row)
+{
+    setCurrentIndex(model()->index(row - 1, column));
+}
+
+QRect GoodsGridView::selectionRect() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty()) {
+        const QModelIndex c = currentIndex();
+        return QRect(c.column(), c.row() + 1, 1, 1);
+    }
+    const QItemSelectionRange &range = selection.first();
+    return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
+}
+
+bool GoodsGridView::filterKey(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !onKeyPress)
+        return false;
+    return onKeyPress(text.at(0));
+}
+
+bool GoodsGridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QTableView::eventFilter(watched, event);
+}
+
+void GoodsGridView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::ControlModifier && onCtrlKey && onCtrlKey(event->key())) {
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        event->accept(); // other Ctrl letters (Ctrl+Shift+C...) do nothing here
+        return;
+    }
+    if (filterKey(event)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GoodsGridView::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && onClick)
+        onClick();
+}
+
+void GoodsGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton && onRightRelease)
+        onRightRelease(event->globalPosition().toPoint());
+}
+
+void GoodsGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (current.isValid() && onSelectCell)
+        onSelectCell(current.column(), current.row() + 1);
+    QTableView::currentChanged(current, previous);
+}

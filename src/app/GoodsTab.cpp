@@ -1,0 +1,349 @@
+#include "app/GoodsTab.h"
+
+#include "app/GoodsGridView.h"
+#include "app/TForm1.h"
+#include "core/AppError.h"
+#include "goods/GoodsClipboard.h"
+#include "goods/GoodsCsvCommands.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsRead.h"
+#include "goods/GoodsSort.h"
+#include "goods/GoodsWrite.h"
+#include "register/ClearGoodsTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const int ColumnWidths[] = {130, 105, 250, 64, 52, 64, 64, 64, 71, 115};
+}
+
+GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form)
+{
+    setObjectName(QStringLiteral("pnl2"));
+    grid = new GoodsGrid(this);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto *left = new QVBoxLayout;
+    outer->addLayout(left, 1);
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("pnlGoodsTools"));
+    buildToolStrip(strip);
+    left->addWidget(strip);
+
+    StringGrid1 = new GoodsGridView(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setModel(grid);
+    for (int c = 0; c < GoodsGrid::ColumnCount; ++c)
+        StringGrid1->setColumnWidth(c, ColumnWidths[c]);
+    left->addWidget(StringGrid1, 1);
+
+    DBMemo2 = new QPlainTextEdit(this);
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    DBMemo2->setFrameShape(QFrame::NoFrame);
+    DBMemo2->setReadOnly(true);
+    DBMemo2->setFixedWidth(150);
+    QFont small(QStringLiteral("Tahoma"));
+    small.setPixelSize(10);
+    DBMemo2->setFont(small);
+    outer->addWidget(DBMemo2);
+
+    ComboBox1 = new QComboBox(StringGrid1->viewport());
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItem(QString());
+    ComboBox1->hide();
+    ComboBox1->installEventFilter(this);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(PopupMenu1->addAction(QStringLiteral("Копировать Ctrl+C")), &QAction::triggered, this, [this] { CopyByf(); });
+    connect(PopupMenu1->addAction(QStringLiteral("Вставить Ctrl+V")), &QAction::triggered, this, [this] { PasteCells(); });
+    connect(PopupMenu1->addAction(QStringLiteral("Очистить всё Ctrl+X")), &QAction::triggered, this,
+            [this] { ClearCells(); });
+
+    StringGrid1->onKeyPress = [this](QChar key) { return StringGrid1KeyPress(key); };
+    StringGrid1->onCtrlKey = [this](int key) { return StringGrid1KeyDown(key); };
+    StringGrid1->onSelectCell = [this](int column, int row) { StringGrid1SelectCell(column, row); };
+    StringGrid1->onClick = [this] { StringGrid1Click(); };
+    StringGrid1->onRightRelease = [this](const QPoint &at) { PopupMenu1->popup(at); };
+    StringGrid1->onEditText = [this](int column, int row, const QString &text) {
+        StringGrid1SetEditText(column, row, text);
+    };
+
+    // The file and edit menu entries of the goods grid.
+    auto bind = [this](QAction *action, void (GoodsTab::*handler)()) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    bind(form.C1, &GoodsTab::C1Click);
+    bind(form.C2, &GoodsTab::C2Click);
+    bind(form.menuCopy, &GoodsTab::CopyByf);
+    bind(form.menuPaste, &GoodsTab::pasteByf);
+    bind(form.menuClearAll, &GoodsTab::ClearCells);
+}
+
+GoodsTab::~GoodsTab() = default;
+
+void GoodsTab::buildToolStrip(QWidget *strip)
+{
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](QPushButton *&b, const char *name, const QString &text, void (GoodsTab::*handler)()) {
+        b = new QPushButton(text, strip);
+        b->setObjectName(QString::fromUtf8(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+    };
+    button(Button7, "Button7", QStringLiteral("Сортировка"), &GoodsTab::Button7Click);
+    Label2 = new QLabel(QStringLiteral("0"), strip);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setMinimumWidth(90);
+    QFont big(QStringLiteral("Tahoma"));
+    big.setPixelSize(22);
+    big.setBold(true);
+    Label2->setFont(big);
+    Label2->setStyleSheet(QStringLiteral("color: blue;"));
+    row->addWidget(Label2);
+    button(Button9, "Button9", QStringLiteral("УКТ ЗЕТ"), &GoodsTab::Button9Click);
+    button(считать, "считать", QStringLiteral("Считать Коды"), &GoodsTab::считатьClick);
+    button(Записать, "Записать", QStringLiteral("Записать Коды"), &GoodsTab::ЗаписатьClick);
+
+    auto *perBatch = new QVBoxLayout;
+    auto *line = new QHBoxLayout;
+    Label11 = new QLabel(QStringLiteral("по"), strip);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    EditPLU = new QLineEdit(QStringLiteral("100"), strip);
+    EditPLU->setObjectName(QStringLiteral("EditPLU"));
+    EditPLU->setFixedWidth(50);
+    line->addWidget(Label11);
+    line->addWidget(EditPLU);
+    perBatch->addLayout(line);
+    Label12 = new QLabel(QStringLiteral("ШК Акцизної марки признак = 128"), strip);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    perBatch->addWidget(Label12);
+    row->addLayout(perBatch);
+    button(Button3, "Button3", QStringLiteral("Удалить все Коды"), &GoodsTab::Button3Click);
+    row->addStretch(1);
+}
+
+void GoodsTab::setUktZedCodes(const QStringList &codes)
+{
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    ComboBox1->addItems(codes);
+}
+
+void GoodsTab::showHeaderText(const QString &text) { DBMemo2->setPlainText(text); }
+
+RegisterTarget GoodsTab::target() const
+{
+    if (!activeRegister)
+        throw AppError(QStringLiteral("Нет активного РРО: список РРО не открыт"));
+    return activeRegister();
+}
+
+// ---- tool strip
+
+void GoodsTab::Button7Click() { GoodsSort::sortByCode(*grid); }
+
+void GoodsTab::Button9Click()
+{
+    if (uktZedRecords)
+        GoodsUktZed::fill(*grid, uktZedRecords());
+}
+
+void GoodsTab::считатьClick()
+{
+    const RegisterTarget register_ = target();
+    StringGrid1->setEditingEnabled(false);
+    GoodsProgress progress;
+    progress.counter = [this](const QString &text) { Label2->setText(text); };
+    progress.scrollToTop = [this] { StringGrid1->scrollToTop(); };
+    progress.repaint = [this] { Label2->repaint(); };
+    CommandContext context = m_form.context();
+    GoodsRead::run(context, register_, *grid, progress, m_form.task);
+}
+
+void GoodsTab::ЗаписатьClick()
+{
+    const RegisterTarget register_ = target();
+    StringGrid1->setEditingEnabled(false); // the register check ends grid editing
+    GoodsProgress progress;
+    progress.counter = [this](const QString &text) { Label2->setText(text); };
+    progress.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    CommandContext context = m_form.context();
+    GoodsWrite::run(context, register_, *grid, EditPLU->text(), progress);
+}
+
+void GoodsTab::Button3Click()
+{
+    CommandContext context = m_form.context();
+    clearGoodsTable(context, target());
+}
+
+void GoodsTab::C1Click()
+{
+    CommandContext context = m_form.context();
+    GoodsCsvCommands::open(context, *grid);
+}
+
+void GoodsTab::C2Click()
+{
+    CommandContext context = m_form.context();
+    GoodsCsvCommands::save(context, *grid);
+}
+
+// ---- clipboard
+
+void GoodsTab::CopyByf()
+{
+    QApplication::clipboard()->setText(GoodsClipboard::CopyByf(*grid, StringGrid1->selectionRect()));
+}
+
+void GoodsTab::PasteCells()
+{
+    const QRect at = StringGrid1->selectionRect();
+    GoodsClipboard::PasteCells(*grid, QApplication::clipboard()->text(), at.left(), at.top());
+}
+
+void GoodsTab::pasteByf()
+{
+    const QRect at = StringGrid1->selectionRect();
+    GoodsClipboard::pasteByf(*grid, QApplication::clipboard()->text(), at.left(), at.top());
+}
+
+void GoodsTab::ClearCells() { grid->clearGoods(); }
+
+// ---- grid events
+
+void GoodsTab::StringGrid1Click() { StringGrid1->setEditingEnabled(true); }
+
+void GoodsTab::pnl2Click() { StringGrid1->setEditingEnabled(false); }
+
+void GoodsTab::mousePressEvent(QMouseEvent *event)
+{
+    pnl2Click();
+    QWidget::mousePressEvent(event);
+}
+
+void GoodsTab::StringGrid1SelectCell(int column, int row)
+{
+    if (column == GoodsGrid::UktZed && row > 0) {
+        const QRect cell = StringGrid1->visualRect(grid->index(row - 1, column));
+        ComboBox1->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() + 1, cell.height() + 1);
+        ComboBox1->show();
+        ComboBox1->setFocus(Qt::OtherFocusReason);
+    }
+    m_column = column;
+    m_row = row;
+}
+
+void GoodsTab::StringGrid1SetEditText(int column, int row, const QString &text)
+{
+    grid->setCell(column, row, text);
+    m_pending = QPoint(column, row);
+}
+
+bool GoodsTab::StringGrid1KeyPress(QChar key)
+{
+    const ushort code = key.unicode();
+    const bool commitKey = code == 9 || code == 13;
+    if (m_column != GoodsGrid::Name) {
+        const bool allowed = code == 8 || commitKey || code == 27 || (key.isDigit() && code < 128)
+                             || key == QLatin1Char(',') || key == QLatin1Char('.');
+        if (!allowed)
+            return true;
+    } else if (QStringLiteral(":;[\\]{}").contains(key)) {
+        return true;
+    }
+    if (!commitKey || m_pending.x() < 0)
+        return false;
+    grid->setEdited(m_pending.x(), m_pending.y(), true);
+    m_pending = QPoint(-1, -1);
+    if (code == 9)
+        return false;
+    int column = m_column + 1;
+    int row = m_row;
+    if (column >= grid->columns()) {
+        column = 0;
+        ++row;
+        if (row >= grid->rows()) {
+            row = 1;
+            column = 1;
+        }
+    }
+    StringGrid1->setCurrentCell(column, row);
+    return true;
+}
+
+bool GoodsTab::StringGrid1KeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_C:
+        CopyByf();
+        return true;
+    case Qt::Key_V:
+        PasteCells();
+        return true;
+    case Qt::Key_X:
+        ClearCells();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- UKT ZED editor
+
+void GoodsTab::ComboBox1Enter()
+{
+    m_form.activityLog.append(QString::number(m_column));
+    if (m_column == GoodsGrid::UktZed)
+        grid->setCell(m_column, m_row, ComboBox1->currentText());
+}
+
+void GoodsTab::ComboBox1Select()
+{
+    if (m_column != GoodsGrid::UktZed)
+        return;
+    ComboBox1Exit(); // hides the editor, which takes the focus away
+    StringGrid1->setCurrentCell(GoodsGrid::Name, m_row);
+    StringGrid1->setFocus();
+}
+
+void GoodsTab::ComboBox1Exit()
+{
+    if (m_column == GoodsGrid::UktZed) {
+        const int chosen = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+        if (chosen >= 0)
+            grid->setCell(m_column, m_row, ComboBox1->itemText(chosen));
+    }
+    ComboBox1->hide();
+}
+
+bool GoodsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ComboBox1) {
+        if (event->type() == QEvent::FocusIn)
+            ComboBox1Enter();
+        else if (event->type() == QEvent::FocusOut
+                 && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && ComboBox1->isVisible())
+            ComboBox1Exit();
+    }
+    return QWidget::eventFilter(watched, event);
+}

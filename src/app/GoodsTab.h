@@ -1,0 +1,90 @@
+#pragma once
+
+#include "goods/GoodsUktZed.h"
+#include "register/RegisterTarget.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+class GoodsGrid;
+class GoodsGridView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TForm1;
+
+// The goods tab "Кодировка РРО": the goods grid StringGrid1 with its editing
+// rules and clipboard commands, the tool strip of the register commands, and
+// the register's header text at the right edge.
+class GoodsTab : public QWidget {
+    Q_OBJECT
+public:
+    GoodsTab(TForm1 &form, QWidget *parent);
+    ~GoodsTab() override;
+
+    // Where the register commands go and where "УКТ ЗЕТ" reads its records
+    // (the data module fills these in).
+    std::function<RegisterTarget()> activeRegister;
+    std::function<QList<GoodsUktZed::Record>()> uktZedRecords;
+
+    GoodsGrid *grid;
+    GoodsGridView *StringGrid1;
+    QPushButton *Button7, *Button9, *считать, *Записать, *Button3;
+    QLabel *Label2, *Label11, *Label12;
+    QLineEdit *EditPLU;
+    QComboBox *ComboBox1;
+    QPlainTextEdit *DBMemo2;
+    QMenu *PopupMenu1;
+
+    // The UKT ZED editor's list: an empty entry, then the codes.
+    void setUktZedCodes(const QStringList &codes);
+    void showHeaderText(const QString &text);
+
+    // Tool strip and menu commands.
+    void Button7Click();
+    void Button9Click();
+    void считатьClick();
+    void ЗаписатьClick();
+    void Button3Click();
+    void C1Click();
+    void C2Click();
+    void CopyByf();
+    void PasteCells();
+    void pasteByf();
+    void ClearCells();
+
+    // Grid events.
+    void StringGrid1Click();
+    void pnl2Click();
+    void StringGrid1SelectCell(int column, int row);
+    void StringGrid1SetEditText(int column, int row, const QString &text);
+    bool StringGrid1KeyPress(QChar key);
+    bool StringGrid1KeyDown(int key);
+    void ComboBox1Enter();
+    void ComboBox1Select();
+    void ComboBox1Exit();
+
+    // The current cell as the grid's handlers see it (grid numbers).
+    int currentColumn() const { return m_column; }
+    int currentRow() const { return m_row; }
+    // The pending edit, or (-1, -1).
+    QPoint pendingEdit() const { return m_pending; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    RegisterTarget target() const;
+    void buildToolStrip(QWidget *strip);
+
+    TForm1 &m_form;
+    int m_column = 0;
+    int m_row = 1;
+    QPoint m_pending{-1, -1};
+};
