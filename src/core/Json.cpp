@@ -110,6 +110,13 @@ private:
     bool string(QString &out)
     {
         ++m_pos; // opening quote
+        // Most strings hold no escape: take the run up to the first quote or
+        // backslash in one piece (goods tables hold a hundred thousand of them).
+        qsizetype run = m_pos;
+        while (run < m_s.size() && m_s[run] != u'"' && m_s[run] != u'\\')
+            ++run;
+        out += QStringView(m_s).mid(m_pos, run - m_pos);
+        m_pos = run;
         while (m_pos < m_s.size()) {
             const QChar c = m_s[m_pos++];
             if (c == u'"')

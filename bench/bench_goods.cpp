@@ -1,0 +1,137 @@
+// Goods table figures: 10,000 goods from the simulated register on loopback,
+// read (until filled and sorted) and written back in batches of 100, each
+// against a bare curl loop making the same authenticated requests; CSV save and
+// load of 15,000 rows. Run by hand: bench_goods [goods=10000]
+#include "SimulatedRegister.h"
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+#include "core/Session.h"
+#include "goods/GoodsCsv.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsRead.h"
+#include "goods/GoodsSort.h"
+#include "goods/GoodsWrite.h"
+#include "register/RegisterTarget.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Replays the authenticated requests of the simulator's log with the curl
+// program, one process per request, digest authentication by curl itself.
+double curlLoop(const SimulatedRegister &sim, const QList<LoggedRequest> &requests, QTemporaryDir &dir)
+{
+    QList<QStringList> commands;
+    for (const LoggedRequest &r : requests) {
+        if (r.header("Authorization").isNull())
+            continue;
+        QStringList args{"-s", "-o", "/dev/null", "--digest", "-u", "1:" + sim.password()};
+        if (r.method == "POST") {
+            const QString body = dir.filePath(QStringLiteral("body%1").arg(commands.size()));
+            QFile f(body);
+            if (!f.open(QIODevice::WriteOnly))
+                return -1;
+            f.write(r.body);
+            args << "-0" << "-H" << "Content-Type:" << "--data-binary" << "@" + body;
+            const QByteArray override = r.header("X-HTTP-Method-Override");
+            if (!override.isNull())
+                args << "-H" << "X-HTTP-Method-Override:" + QString::fromLatin1(override);
+        }
+        args << sim.baseUrl() + QString::fromLatin1(r.target);
+        commands << args;
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QStringList &args : commands) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), args);
+        curl.waitForFinished(-1);
+    }
+    return seconds(t);
+}
+
+struct Run {
+    ActivityLog log;
+    RecordingPrompts prompts;
+    Session session;
+    CommandContext context{log, prompts, session};
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Formats::applyRunningFormats();
+    const int goods = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
+    QTemporaryDir dir;
+    SimulatedRegister sim;
+    if (!sim.start({"--sample-goods", QString::number(goods)})) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    const RegisterTarget target{QStringLiteral("SIM"), sim.address(), sim.password()};
+    GoodsGrid grid;
+
+    // Read until the grid is filled and sorted.
+    Run read;
+    std::shared_ptr<BackgroundTask> task;
+    sim.clearRequestLog();
+    QElapsedTimer t;
+    t.start();
+    GoodsRead::run(read.context, target, grid, {}, task);
+    const double readTime = seconds(t);
+    const double readCurl = curlLoop(sim, sim.requestLog(), dir);
+    std::printf("read %d goods:   %.3f s (grid rows %d); curl loop %.3f s; ratio %.2f\n", goods, readTime, grid.rows(),
+                readCurl, readTime / readCurl);
+
+    // Write back in batches of 100 (all codes exist: one PATCH per batch).
+    Run write;
+    sim.clearRequestLog();
+    t.start();
+    GoodsWrite::run(write.context, target, grid, QStringLiteral("100"), {});
+    const double writeTime = seconds(t);
+    // Every write request is challenged once and the program then waits 500 ms.
+    int waits = 0;
+    for (const LoggedRequest &r : sim.requestLog())
+        waits += r.method == "POST" && r.header("Authorization").isNull();
+    const double writeCurl = curlLoop(sim, sim.requestLog(), dir);
+    const double ownWork = writeTime - waits * 0.5;
+    std::printf("write %d goods:  %.3f s, of it %d prescribed 500 ms challenge waits; curl loop %.3f s;\n"
+                "                 ratio %.2f with the waits, %.2f without them\n",
+                goods, writeTime, waits, writeCurl, writeTime / writeCurl, ownWork / writeCurl);
+    std::printf("                 %s\n", qPrintable(write.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0)));
+
+    // Sorting alone, on the rows as read.
+    GoodsGrid shuffled;
+    shuffled.setRows(goods + 2);
+    for (int r = 1; r <= goods; ++r)
+        shuffled.setRowTexts(r, grid.rowTexts(((r * 7919) % goods) + 1));
+    t.start();
+    GoodsSort::sortByCode(shuffled);
+    std::printf("sort %d goods:   %.3f s\n", goods, seconds(t));
+
+    // CSV of 15,000 rows.
+    grid.setRows(15000);
+    const QString path = dir.filePath(QStringLiteral("goods.csv"));
+    t.start();
+    const bool saved = GoodsCsv::save(grid, path);
+    const double saveTime = seconds(t);
+    GoodsGrid loaded;
+    QList<QStringList> lines;
+    t.start();
+    const bool readOk = GoodsCsv::read(path, lines);
+    GoodsCsv::load(loaded, lines);
+    const double loadTime = seconds(t);
+    std::printf("CSV 15000 rows:  save %.3f s (%s, %lld bytes), load %.3f s (%s, %d rows)\n", saveTime,
+                saved ? "ok" : "FAILED", QFile(path).size(), loadTime, readOk ? "ok" : "FAILED", loaded.rows());
+    return 0;
+}
