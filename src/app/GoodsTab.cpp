@@ -85,6 +85,9 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
         StringGrid1SetEditText(column, row, text);
     };
 
+    // The register check ends grid editing before it starts.
+    connect(form.подключить, &QPushButton::clicked, this, [this] { pnl2Click(); });
+
     // The file and edit menu entries of the goods grid.
     auto bind = [this](QAction *action, void (GoodsTab::*handler)()) {
         action->setEnabled(true);
