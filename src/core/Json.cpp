@@ -181,6 +181,7 @@ private:
     bool object(Node &node, int depth)
     {
         node.type = Object;
+        node.children.reserve(8);
         ++m_pos;
         skipBlanks();
         if (m_pos < m_s.size() && m_s[m_pos] == u'}') {
@@ -192,6 +193,7 @@ private:
             QString key;
             if (m_pos >= m_s.size() || m_s[m_pos] != u'"' || !string(key))
                 return false;
+            shareKey(key);
             skipBlanks();
             if (m_pos >= m_s.size() || m_s[m_pos] != u':')
                 return false;
@@ -211,7 +213,20 @@ private:
         }
     }
 
+    // Arrays of records repeat the same few keys: keep one copy of each.
+    void shareKey(QString &key)
+    {
+        for (const QString &known : m_keys)
+            if (known == key) {
+                key = known;
+                return;
+            }
+        if (m_keys.size() < 32)
+            m_keys.append(key);
+    }
+
     const QString &m_s;
+    QList<QString> m_keys;
     qsizetype m_pos = 0;
     QString m_error;
 };
