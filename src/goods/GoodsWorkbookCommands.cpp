@@ -1,0 +1,75 @@
+#include "goods/GoodsWorkbookCommands.h"
+
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "goods/GoodsFolder.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsSort.h"
+#include "goods/GoodsWorkbook.h"
+#include "goods/WorkbookFile.h"
+#include "goods/XlsxWriter.h"
+
+#include <QDir>
+
+namespace GoodsWorkbookCommands {
+namespace {
+const QString Filter = QStringLiteral("Книги (*.xls *.xlsx);;Все файлы (*)");
+constexpr int RowsAfterLoad = 15000;
+
+// The failure text and its reason on a second line.
+void reportFailure(CommandContext &context, const QString &text, const QString &reason)
+{
+    context.prompts.message(QStringLiteral("Ошибка"), reason.isEmpty() ? text : text + QLatin1Char('\n') + reason);
+}
+} // namespace
+
+void save(CommandContext &context, const GoodsGrid &grid)
+{
+    Session &session = context.session;
+    session.StampTime = QDateTime::currentDateTime();
+    Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
+    Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
+
+    const QString base = GoodsFolder::baseFolder();
+    const QString folder = GoodsFolder::goodsFolder(session);
+    context.log.append(QDir::toNativeSeparators(folder));
+    // A folder that cannot be made shows up as a failed write below.
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    const QString chosen = context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), base, Filter,
+                                                        GoodsFolder::proposedName(session));
+    if (chosen.isEmpty())
+        return;
+    context.log.append(QStringLiteral("запись файла"));
+    QString error;
+    if (XlsxWriter::write(XlsxWriter::withExtension(chosen), session.Label3, GoodsWorkbook::sheetRows(grid), &error))
+        context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
+    else
+        reportFailure(context, QStringLiteral("Ошибка записи файла"), error);
+}
+
+void open(CommandContext &context, GoodsGrid &grid)
+{
+    const QString folder = GoodsFolder::goodsFolder(context.session);
+    const QString chosen =
+        context.prompts.openFileName(QStringLiteral("Открыть кодировку"), folder, Filter, QStringLiteral("*.xls*"));
+    if (chosen.isEmpty())
+        return;
+    context.log.append(QStringLiteral("чтение файла"));
+    // The whole sheet is read before the grid changes: a broken file leaves it as it was.
+    WorkbookSheet sheet;
+    QString error;
+    if (!WorkbookFile::readFirstSheet(chosen, sheet, &error)) {
+        reportFailure(context, QStringLiteral("Ошибка чтения файла"), error);
+        return;
+    }
+    if (!GoodsWorkbook::loadSheet(grid, sheet)) {
+        reportFailure(context, QStringLiteral("Ошибка чтения файла"), QStringLiteral("в книге нет строк товаров"));
+        return;
+    }
+    GoodsSort::ShellSortC(grid, GoodsGrid::Code, 1, grid.rows() - 3);
+    grid.setRows(RowsAfterLoad);
+    context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
+}
+
+} // namespace GoodsWorkbookCommands

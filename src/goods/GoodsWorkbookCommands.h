@@ -1,0 +1,18 @@
+#pragma once
+
+struct CommandContext;
+class GoodsGrid;
+
+// The "XLS" entries of the file menu's goods submenus.
+namespace GoodsWorkbookCommands {
+
+// "Сохранить кодировку" -> "XLS": asks for a name in the goods folder (created
+// when missing) and writes the whole grid as a workbook whose sheet is named
+// after the serial in the window header; ".xlsx" is added to a name without extension.
+void save(CommandContext &context, const GoodsGrid &grid);
+// "Открыть кодировку" -> "XLS": asks for an .xls or .xlsx file in the goods
+// folder, loads its first sheet into the grid, sorts the goods by code and
+// leaves the grid 15,000 rows long.
+void open(CommandContext &context, GoodsGrid &grid);
+
+} // namespace GoodsWorkbookCommands

@@ -1,0 +1,195 @@
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+#include "core/Session.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsWorkbookCommands.h"
+#include "goods/XlsxReader.h"
+#include "goods/XlsxWriter.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGoodsWorkbookCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void roundTripSortsAndKeepsEveryRow();
+    void sheetLayouts_data();
+    void sheetLayouts();
+    void numericOrderOfManyGoods();
+    void failuresKeepTheGrid_data();
+    void failuresKeepTheGrid();
+    void saveFailureIsReported();
+
+private:
+    QString documents() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+    QString fixture(const QString &name) const { return qEnvironmentVariable("ORNETA_FIXTURES") + '/' + name; }
+    void openFile(GoodsGrid &grid, const QString &path)
+    {
+        m_prompts.fileAnswers.enqueue(path);
+        GoodsWorkbookCommands::open(m_context, grid);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    ActivityLog m_log;
+    RecordingPrompts m_prompts;
+    Session m_session;
+    CommandContext m_context{m_log, m_prompts, m_session};
+};
+
+void TestGoodsWorkbookCommands::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    m_prompts = RecordingPrompts();
+    m_session.RegisterSerial.clear();
+    m_session.Label3 = QStringLiteral("PPO");
+    Formats::applyRunningFormats();
+}
+
+void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
+{
+    m_session.Label3 = QStringLiteral("ПБ4101234567");
+    m_session.RegisterSerial = QStringLiteral("ПБ4101234567");
+    GoodsGrid grid;
+    grid.setRows(15000);
+    QList<QStringList> goods;
+    for (int code : {30, 4, 200, 17}) {
+        const QStringList row{QString::number(code), "2203000000", QStringLiteral("Товар %1; \"А\"").arg(code),
+                              "12.50", "1", "", "А", "0", "0", QStringLiteral("0048200%1").arg(code)};
+        grid.setRowTexts(int(goods.size()) + 1, row);
+        goods << row;
+    }
+    m_prompts.fileAnswers.enqueue(documents() + "/ПБ4101234567/goods");
+    GoodsWorkbookCommands::save(m_context, grid);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
+    QCOMPARE(m_prompts.prompts.at(0).text, documents());
+    QVERIFY(m_prompts.prompts.at(0).fileName.startsWith(documents() + "/ПБ4101234567/ПБ4101234567_"));
+    QCOMPARE(m_log.lines().mid(m_log.lines().size() - 2),
+             (QStringList{QDir::toNativeSeparators(documents() + "/ПБ4101234567"), "запись файла"}));
+    const QString saved = documents() + "/ПБ4101234567/goods.xlsx";
+    XlsxReader reader;
+    QVERIFY(reader.open(saved));
+    QCOMPARE(reader.sheetNames(), QStringList{"ПБ4101234567"});
+
+    GoodsGrid loaded;
+    loaded.setColumns(12); // cut to the sheet's ten columns
+    openFile(loaded, saved);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QCOMPARE(m_prompts.prompts.at(2).fileName, QStringLiteral("*.xls*"));
+    QCOMPARE(m_prompts.prompts.at(2).text, documents() + "/ПБ4101234567");
+    QCOMPARE(m_log.lines().last(), QStringLiteral("чтение файла"));
+    QCOMPARE(loaded.rows(), 15000);
+    QCOMPARE(loaded.columns(), 10);
+    QCOMPARE(loaded.rowTexts(0), GoodsGrid::titles());
+    std::sort(goods.begin(), goods.end(), [](const QStringList &a, const QStringList &b) {
+        return a.at(0).toInt() < b.at(0).toInt();
+    });
+    for (int r = 0; r < goods.size(); ++r)
+        QCOMPARE(loaded.rowTexts(r + 1), goods.at(r));
+    QCOMPARE(loaded.cell(0, 5), QString());
+}
+
+void TestGoodsWorkbookCommands::sheetLayouts_data()
+{
+    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QList<QStringList>>("expected");
+    const QStringList titles9 = GoodsGrid::titles().mid(0, 9);
+    QTest::newRow("name-prefix, 9 columns")
+        << QList<QStringList>{titles9,
+                              {"7", "2203000000#  Пиво", "25.50", "1", "2", "А", "0", "0"},
+                              {"3", "1905#Хлеб", "12", "1", "1", "Б", "1", "0"}}
+        << 10
+        << QList<QStringList>{{"3", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", ""},
+                              {"7", "2203000000", "Пиво", "25.50", "1", "2", "А", "0", "0", ""}};
+    QTest::newRow("mixed, widened once")
+        << QList<QStringList>{GoodsGrid::titles(),
+                              {"5", "1905#Хлеб", "12", "1", "1", "Б", "1", "0", "482"},
+                              {"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483"},
+                              {"9", "0402#Молоко", "30", "1", "1", "Б", "1", "0", "484"}}
+        << 11
+        << QList<QStringList>{{"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483", ""},
+                              {"5", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", "", "482"},
+                              {"9", "0402", "Молоко", "30", "1", "1", "Б", "1", "0", "", "484"}};
+}
+
+void TestGoodsWorkbookCommands::sheetLayouts()
+{
+    QFETCH(QList<QStringList>, sheet);
+    QFETCH(int, columns);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = m_home->filePath("sheet.xlsx");
+    QVERIFY(XlsxWriter::write(path, "PPO", sheet));
+    GoodsGrid grid;
+    openFile(grid, path);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QCOMPARE(grid.columns(), columns);
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(grid.rowTexts(r + 1), expected.at(r));
+    QCOMPARE(grid.cell(0, int(expected.size()) + 1), QString());
+}
+
+void TestGoodsWorkbookCommands::numericOrderOfManyGoods()
+{
+    QList<QStringList> sheet{GoodsGrid::titles()};
+    QList<int> codes;
+    for (int c = 1; c <= 300; ++c)
+        codes << c * 7 % 1000 + 1;
+    std::shuffle(codes.begin(), codes.end(), *QRandomGenerator::global());
+    for (int code : codes)
+        sheet << QStringList{QString::number(code), "", "Товар"};
+    const QString path = m_home->filePath("many.xlsx");
+    QVERIFY(XlsxWriter::write(path, "PPO", sheet));
+    GoodsGrid grid;
+    openFile(grid, path);
+    std::sort(codes.begin(), codes.end());
+    for (int r = 0; r < 300; ++r)
+        QCOMPARE(grid.cell(0, r + 1), QString::number(codes.at(r)));
+    QCOMPARE(grid.cell(0, 301), QString());
+}
+
+void TestGoodsWorkbookCommands::failuresKeepTheGrid_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("truncated") << fixture("broken-truncated.xlsx") << "Ошибка: Ошибка чтения файла\n";
+    QTest::newRow("text as xls") << fixture("broken-text.xls") << "Ошибка: Ошибка чтения файла\n";
+    QTest::newRow("title row only") << "titles-only" << "Ошибка: Ошибка чтения файла\nв книге нет строк товаров";
+}
+
+void TestGoodsWorkbookCommands::failuresKeepTheGrid()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    if (file == "titles-only") {
+        file = m_home->filePath("titles.xlsx");
+        QVERIFY(XlsxWriter::write(file, "PPO", {GoodsGrid::titles()}));
+    }
+    GoodsGrid grid;
+    grid.setRowTexts(1, {"1", "", "Хлеб"});
+    const int rows = grid.rows();
+    openFile(grid, file);
+    QVERIFY2(m_prompts.lastMessage().startsWith(message), qPrintable(m_prompts.lastMessage()));
+    QVERIFY(m_prompts.lastMessage().size() > message.size() || message.endsWith("товаров"));
+    QCOMPARE(grid.rows(), rows);
+    QCOMPARE(grid.cell(2, 1), QStringLiteral("Хлеб"));
+}
+
+void TestGoodsWorkbookCommands::saveFailureIsReported()
+{
+    GoodsGrid grid;
+    // A folder stands where the file should go.
+    QDir().mkpath(m_home->filePath("taken.xlsx"));
+    m_prompts.fileAnswers.enqueue(m_home->filePath("taken"));
+    GoodsWorkbookCommands::save(m_context, grid);
+    QVERIFY2(m_prompts.lastMessage().startsWith("Ошибка: Ошибка записи файла\n"), qPrintable(m_prompts.lastMessage()));
+}
+
+QTEST_GUILESS_MAIN(TestGoodsWorkbookCommands)
+#include "tst_goodsworkbookcommands.moc"
