@@ -3,7 +3,8 @@
 #include "goods/GoodsGrid.h"
 #include "goods/WorkbookSheet.h"
 
-namespace GoodsWorkbook {
+namespace GoodsWorkbook
+{
 
 QList<QStringList> sheetRows(const GoodsGrid &grid)
 {

@@ -7,7 +7,8 @@ class GoodsGrid;
 struct WorkbookSheet;
 
 // The goods grid as a workbook sheet and back.
-namespace GoodsWorkbook {
+namespace GoodsWorkbook
+{
 
 // Every cell's text, rows() x columns(), title row first.
 QList<QStringList> sheetRows(const GoodsGrid &grid);

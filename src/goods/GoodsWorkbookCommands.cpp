@@ -11,8 +11,10 @@
 
 #include <QDir>
 
-namespace GoodsWorkbookCommands {
-namespace {
+namespace GoodsWorkbookCommands
+{
+namespace
+{
 const QString Filter = QStringLiteral("Книги (*.xls *.xlsx);;Все файлы (*)");
 constexpr int RowsAfterLoad = 15000;
 

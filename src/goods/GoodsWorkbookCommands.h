@@ -4,7 +4,8 @@ struct CommandContext;
 class GoodsGrid;
 
 // The "XLS" entries of the file menu's goods submenus.
-namespace GoodsWorkbookCommands {
+namespace GoodsWorkbookCommands
+{
 
 // "Сохранить кодировку" -> "XLS": asks for a name in the goods folder (created
 // when missing) and writes the whole grid as a workbook whose sheet is named

@@ -13,7 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestGoodsWorkbookCommands : public QObject {
+class TestGoodsWorkbookCommands : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -60,8 +61,16 @@ void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
     grid.setRows(15000);
     QList<QStringList> goods;
     for (int code : {30, 4, 200, 17}) {
-        const QStringList row{QString::number(code), "2203000000", QStringLiteral("Товар %1; \"А\"").arg(code),
-                              "12.50", "1", "", "А", "0", "0", QStringLiteral("0048200%1").arg(code)};
+        const QStringList row{QString::number(code),
+                              "2203000000",
+                              QStringLiteral("Товар %1; \"А\"").arg(code),
+                              "12.50",
+                              "1",
+                              "",
+                              "А",
+                              "0",
+                              "0",
+                              QStringLiteral("0048200%1").arg(code)};
         grid.setRowTexts(int(goods.size()) + 1, row);
         goods << row;
     }
@@ -87,9 +96,8 @@ void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
     QCOMPARE(loaded.rows(), 15000);
     QCOMPARE(loaded.columns(), 10);
     QCOMPARE(loaded.rowTexts(0), GoodsGrid::titles());
-    std::sort(goods.begin(), goods.end(), [](const QStringList &a, const QStringList &b) {
-        return a.at(0).toInt() < b.at(0).toInt();
-    });
+    std::sort(goods.begin(), goods.end(),
+              [](const QStringList &a, const QStringList &b) { return a.at(0).toInt() < b.at(0).toInt(); });
     for (int r = 0; r < goods.size(); ++r)
         QCOMPARE(loaded.rowTexts(r + 1), goods.at(r));
     QCOMPARE(loaded.cell(0, 5), QString());
@@ -110,13 +118,13 @@ void TestGoodsWorkbookCommands::sheetLayouts_data()
                               {"7", "2203000000", "Пиво", "25.50", "1", "2", "А", "0", "0", ""}};
     QTest::newRow("mixed, widened once")
         << QList<QStringList>{GoodsGrid::titles(),
-                              {"5", "1905#Хлеб", "12", "1", "1", "Б", "1", "0", "482"},
+                              {"5", "1905#Хлеб", "12", "1", "1", "Б", "1", "0", "0", "482"},
                               {"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483"},
-                              {"9", "0402#Молоко", "30", "1", "1", "Б", "1", "0", "484"}}
+                              {"9", "0402#Молоко", "30", "1", "1", "Б", "1", "0", "0", "484"}}
         << 11
         << QList<QStringList>{{"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483", ""},
-                              {"5", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", "", "482"},
-                              {"9", "0402", "Молоко", "30", "1", "1", "Б", "1", "0", "", "484"}};
+                              {"5", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", "0", "482"},
+                              {"9", "0402", "Молоко", "30", "1", "1", "Б", "1", "0", "0", "484"}};
 }
 
 void TestGoodsWorkbookCommands::sheetLayouts()
@@ -160,7 +168,8 @@ void TestGoodsWorkbookCommands::failuresKeepTheGrid_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("truncated") << fixture("broken-truncated.xlsx") << "Ошибка: Ошибка чтения файла\n";
     QTest::newRow("text as xls") << fixture("broken-text.xls") << "Ошибка: Ошибка чтения файла\n";
-    QTest::newRow("title row only") << "titles-only" << "Ошибка: Ошибка чтения файла\nв книге нет строк товаров";
+    QTest::newRow("title row only") << "titles-only"
+                                    << "Ошибка: Ошибка чтения файла\nв книге нет строк товаров";
 }
 
 void TestGoodsWorkbookCommands::failuresKeepTheGrid()
