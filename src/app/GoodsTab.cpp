@@ -8,6 +8,7 @@
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsRead.h"
 #include "goods/GoodsSort.h"
+#include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
 #include "register/ClearGoodsTable.h"
 
@@ -95,6 +96,8 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     };
     bind(form.C1, &GoodsTab::C1Click);
     bind(form.C2, &GoodsTab::C2Click);
+    bind(form.X2, &GoodsTab::X2Click);
+    bind(form.X3, &GoodsTab::X3Click);
     bind(form.menuCopy, &GoodsTab::CopyByf);
     bind(form.menuPaste, &GoodsTab::pasteByf);
     bind(form.menuClearAll, &GoodsTab::ClearCells);
@@ -209,6 +212,18 @@ void GoodsTab::C2Click()
 {
     CommandContext context = m_form.context();
     GoodsCsvCommands::save(context, *grid);
+}
+
+void GoodsTab::X2Click()
+{
+    CommandContext context = m_form.context();
+    GoodsWorkbookCommands::open(context, *grid);
+}
+
+void GoodsTab::X3Click()
+{
+    CommandContext context = m_form.context();
+    GoodsWorkbookCommands::save(context, *grid);
 }
 
 // ---- clipboard

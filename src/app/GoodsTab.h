@@ -52,6 +52,8 @@ public:
     void Button3Click();
     void C1Click();
     void C2Click();
+    void X2Click();
+    void X3Click();
     void CopyByf();
     void PasteCells();
     void pasteByf();
