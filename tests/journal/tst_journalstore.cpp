@@ -138,6 +138,7 @@ private Q_SLOTS:
         JournalStore store(*db.data, log);
         store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
         store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
+        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
         db.data->qry_z->last();
         const QString broken = ejourn(2, {sale(3), QStringLiteral("{\"DI\":4,\"F\":[]}"), sale(5), zMark()});
         QVERIFY_THROWS_EXCEPTION(AppError, store.ParseEjourn_Z(broken, 2));
@@ -181,6 +182,7 @@ private Q_SLOTS:
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
+        db.data->qry_ch->refresh();
         QVERIFY(db.data->qry_ch->isEmpty());
         JournalDeletion::N30Click(*db.data);
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
@@ -197,12 +199,13 @@ private Q_SLOTS:
             store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
         }
         // The selected Z report (2) has no documents: the deletion still takes all.
+        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
         db.data->qry_z->last();
         QVERIFY(db.data->qry_ch->isEmpty());
         JournalDeletion::btn1Click(*db.data);
-        for (const QString &table : {"tb_z", "tb_ch", "tb_pr"}) {
-            QCOMPARE(db.count(table, Serial), 0);
-            QVERIFY(db.count(table, Other) > 0);
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
+            QCOMPARE(db.count(QLatin1String(table), Serial), 0);
+            QVERIFY(db.count(QLatin1String(table), Other) > 0);
         }
         QVERIFY(db.data->qry_z->isEmpty());
         QVERIFY(db.data->qry_ch->isEmpty());
