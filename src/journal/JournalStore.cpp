@@ -63,29 +63,30 @@ void JournalStore::ParseEjourn_Z(const QString &answer, qint64 lastStoredDocumen
     }
     m_log.append(QStringLiteral("NO > 0 "));
     const EjournAnswer::Documents read = journal.readDocuments(lastStoredDocument);
-    try {
+
+    // The rows go in through data sets of their own over tb_ch and tb_pr: no view,
+    // order or detail of the shown lists has to follow each of thousands of
+    // inserts. The shown lists are fetched again once the Z report is stored.
+    DataSet documents(QStringLiteral("qry_ch_new"), m_data.con_tb);
+    documents.setSql(QStringLiteral("select * from tb_ch WHERE 0"));
+    documents.open();
+    DataSet lines(QStringLiteral("qry_pr_new"), m_data.con_tb);
+    lines.setSql(QStringLiteral("select * from tb_pr WHERE 0"));
+    lines.open();
+    {
         Transaction transaction(m_data.con_tb);
         for (const JournalDocument &doc : read.documents)
-            insertDocument(doc, journal.z(), zn);
+            insertDocument(documents, lines, doc, journal.z(), zn);
         if (read.mark)
-            insertDocument(*read.mark, journal.z(), zn);
+            insertDocument(documents, lines, *read.mark, journal.z(), zn);
         transaction.commit();
-    } catch (...) {
-        // The transaction is rolled back; drop what the data sets still hold of it.
-        if (ch.state() == DataSet::Insert)
-            ch.cancel();
-        if (m_data.qry_pr->state() == DataSet::Insert)
-            m_data.qry_pr->cancel();
-        ch.refresh();
-        m_data.qry_pr->refresh();
-        throw;
     }
+    ch.refresh();
     m_log.append(QStringLiteral("STOP ejourn "));
 }
 
-void JournalStore::insertDocument(const JournalDocument &doc, qint64 z, const QString &zn)
+void JournalStore::insertDocument(DataSet &ch, DataSet &pr, const JournalDocument &doc, qint64 z, const QString &zn)
 {
-    DataSet &ch = *m_data.qry_ch;
     ch.insert();
     ch.setValue(QStringLiteral("di_chek"), doc.di);
     ch.setValue(QStringLiteral("data_ch"), doc.time);
@@ -102,8 +103,6 @@ void JournalStore::insertDocument(const JournalDocument &doc, qint64 z, const QS
     if (!doc.discount.isNull())
         ch.setValue(QStringLiteral("sum_disc"), doc.discount);
     ch.post();
-
-    DataSet &pr = *m_data.qry_pr;
     for (const JournalLine &line : doc.lines) {
         pr.insert();
         pr.setValue(QStringLiteral("di_chek"), doc.di);

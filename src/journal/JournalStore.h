@@ -3,6 +3,7 @@
 #include <QString>
 
 class ActivityLog;
+class DataSet;
 class TForm2;
 struct JournalDocument;
 
@@ -22,7 +23,7 @@ public:
     void ParseEjourn_Z(const QString &answer, qint64 lastStoredDocument);
 
 private:
-    void insertDocument(const JournalDocument &doc, qint64 z, const QString &zn);
+    static void insertDocument(DataSet &ch, DataSet &pr, const JournalDocument &doc, qint64 z, const QString &zn);
 
     TForm2 &m_data;
     ActivityLog &m_log;
