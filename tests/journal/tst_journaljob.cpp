@@ -1,0 +1,242 @@
+#include "JournalTestData.h"
+#include "SimulatedRegister.h"
+
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "core/Session.h"
+#include "journal/JournalJob.h"
+#include "register/RegisterClient.h"
+
+#include <QTest>
+
+namespace {
+
+const QString Serial = QStringLiteral("SM4101000001"); // the simulator's own serial number
+
+// A database with one register pointing at a running simulator, and a job on it.
+struct JobRig {
+    JobRig(SimulatedRegister &sim, const QString &zn = Serial)
+    {
+        db.addRegister(zn, sim.address(), sim.password());
+        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, *db.data);
+    }
+    // The Z numbers of the journal requests the simulator received.
+    static QStringList journalRequests(const SimulatedRegister &sim)
+    {
+        QStringList out;
+        for (const LoggedRequest &r : sim.requestLog())
+            if (r.target.startsWith("/cgi/ejourn?Z=") && !r.headerLines.filter("Authorization").isEmpty())
+                out << QString::fromLatin1(r.target.mid(14));
+        return out;
+    }
+    static QStringList fiscalDayRequests(const SimulatedRegister &sim)
+    {
+        QStringList out;
+        for (const LoggedRequest &r : sim.requestLog())
+            if (r.target.startsWith("/cgi/tbl/FDay") && !r.headerLines.filter("Authorization").isEmpty())
+                out << QString::fromLatin1(r.target);
+        return out;
+    }
+    void pointAt(SimulatedRegister &sim)
+    {
+        db.data->qry_zn->edit();
+        db.data->qry_zn->setValue(QStringLiteral("ip"), sim.address());
+        db.data->qry_zn->post();
+    }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const RecordingPrompts::Prompt &p : db.prompts.messages())
+            out << p.caption + QStringLiteral(": ") + p.text;
+        return out;
+    }
+
+    JournalTestData db;
+    ActivityLog log;
+    Session session;
+    std::unique_ptr<JournalJob> job;
+};
+
+} // namespace
+
+class TestJournalJob : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Formats::applyRunningFormats();
+        RegisterClient::setTimeout(std::chrono::milliseconds(3000));
+    }
+
+    void wholeDownloadThenNothingNew()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "5"}), qPrintable(sim.errorString()));
+        JobRig rig(sim);
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: завершено"});
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
+        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
+        // Five documents and the Z-report mark of each day.
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 18);
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE type_ch='Z отчёт' ORDER BY z")),
+                 (QStringList{"6", "12", "18"}));
+        QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
+        QVERIFY(rig.log.lines().contains(QStringLiteral("Get запрос /cgi/tbl/FDay?s= 0")));
+        QVERIFY(rig.log.lines().contains(QStringLiteral("mAX z0")));
+        QCOMPARE(rig.job->updateCaption(), QStringLiteral("Обновить"));
+        QCOMPARE(rig.db.data->qry_z->integer(QStringLiteral("z")), 3);
+
+        sim.clearRequestLog();
+        rig.db.prompts.prompts.clear();
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::NoData);
+        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: нет данных"});
+        QCOMPARE(rig.fiscalDayRequests(sim), QStringList{"/cgi/tbl/FDay?s=3"});
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 18);
+    }
+
+    void serialMismatchDoesNothing()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--z-reports", "2"}), qPrintable(sim.errorString()));
+        JobRig rig(sim, QStringLiteral("SM4101999999"));
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::SerialMismatch);
+        QVERIFY(rig.messages().isEmpty());
+        QVERIFY(rig.fiscalDayRequests(sim).isEmpty());
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM4101999999")), 0);
+    }
+
+    void startingNumber_data()
+    {
+        QTest::addColumn<int>("storedBefore"); // Z reports read by a first run
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("requested");
+        QTest::newRow("nothing stored, from 1") << 0 << "1" << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("nothing stored, from 3") << 0 << "3" << QStringList{"3", "4"};
+        QTest::newRow("below last read") << 2 << "1" << QStringList{"3", "4"};
+        QTest::newRow("above last read") << 2 << "4" << QStringList{"4"};
+    }
+    void startingNumber()
+    {
+        QFETCH(int, storedBefore);
+        QFETCH(QString, start);
+        QFETCH(QStringList, requested);
+        SimulatedRegister sim;
+        JobRig rig(sim);
+        if (storedBefore > 0) {
+            QVERIFY(sim.start({"--z-reports", QString::number(storedBefore), "--docs-per-z", "3"}));
+            rig.pointAt(sim);
+            rig.job->runAndWait();
+            QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        }
+        // The same seed gives the same first days, now with more of them.
+        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
+        rig.pointAt(sim);
+        rig.job->startingNumber = start;
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.journalRequests(sim), requested);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 4);
+    }
+
+    void stopBetweenZReports()
+    {
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
+        JobRig rig(sim);
+        QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
+            if (caption == QLatin1String("чтение Z- 2"))
+                rig.job->Button8Click();
+        });
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Stopped);
+        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2"}));
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")), (QStringList{"1", "2"}));
+        QVERIFY(rig.messages().isEmpty());
+        QCOMPARE(rig.job->updateCaption(), QStringLiteral("Обновить"));
+    }
+
+    // A journal answer that breaks in the middle leaves no row of its Z report; the
+    // next run, with no new Z report on the register, reads it again whole.
+    void brokenZReportIsReadAgain()
+    {
+        SimulatedRegister clean;
+        QVERIFY(clean.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        JobRig reference(clean);
+        reference.job->runAndWait();
+        const QStringList expected =
+            reference.db.rows(QStringLiteral("SELECT z, di_chek, type_ch, sum_ch FROM tb_ch ORDER BY z, di_chek"));
+        const QStringList expectedLines =
+            reference.db.rows(QStringLiteral("SELECT di_chek, code_pr, qty_pr, sum_pr FROM tb_pr ORDER BY di_chek, pr"));
+
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4", "--garbage", "/cgi/ejourn?Z=2"}));
+        JobRig rig(sim);
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Failed);
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), QStringList{"1"});
+        QCOMPARE(rig.job->updateCaption(), QStringLiteral("чтение Z- 2"));
+
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        rig.pointAt(sim);
+        rig.db.prompts.prompts.clear();
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=3", "/cgi/tbl/FDay?s=-1"}));
+        QCOMPARE(rig.journalRequests(sim), (QStringList{"2", "3"}));
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT z, di_chek, type_ch, sum_ch FROM tb_ch ORDER BY z, di_chek")), expected);
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek, code_pr, qty_pr, sum_pr FROM tb_pr ORDER BY di_chek, pr")),
+                 expectedLines);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("storedZ");
+        const QString linkFailure = QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки");
+        QTest::newRow("fiscal days refused") << QStringList{"--fail", "/cgi/tbl/FDay?s=0=500"}
+                                             << int(JournalJob::LinkFailed) << QStringList{linkFailure} << 0;
+        QTest::newRow("journal refused") << QStringList{"--fail", "/cgi/ejourn?Z=2=500"} << int(JournalJob::LinkFailed)
+                                         << QStringList{linkFailure} << 2;
+        QTest::newRow("empty journal answer") << QStringList{"--empty", "/cgi/ejourn?Z=2"}
+                                              << int(JournalJob::EmptyAnswer) << QStringList{} << 2;
+    }
+    void failures()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, messages);
+        QFETCH(int, storedZ);
+        SimulatedRegister sim;
+        QVERIFY(sim.start(QStringList{"--z-reports", "2", "--docs-per-z", "2"} + faults));
+        JobRig rig(sim);
+        rig.job->runAndWait();
+        QCOMPARE(int(rig.job->outcome()), outcome);
+        QCOMPARE(rig.messages(), messages);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), storedZ);
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), storedZ ? QStringList{"1"} : QStringList{});
+    }
+
+    void secondStartRefusedWhileRunning()
+    {
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "1", "--docs-per-z", "1", "--delay-ms", "300"}));
+        JobRig rig(sim);
+        QEventLoop loop;
+        QObject::connect(rig.job.get(), &JournalJob::finished, &loop, &QEventLoop::quit);
+        rig.job->Button2Click();
+        QVERIFY(rig.job->isRunning());
+        rig.job->Button2Click();
+        loop.exec();
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalJob)
+#include "tst_journaljob.moc"
