@@ -25,7 +25,7 @@ struct JobRig {
     {
         QStringList out;
         for (const LoggedRequest &r : sim.requestLog())
-            if (r.target.startsWith("/cgi/ejourn?Z=") && !r.headerLines.filter("Authorization").isEmpty())
+            if (r.target.startsWith("/cgi/ejourn?Z=") && !r.header("Authorization").isNull())
                 out << QString::fromLatin1(r.target.mid(14));
         return out;
     }
@@ -33,7 +33,7 @@ struct JobRig {
     {
         QStringList out;
         for (const LoggedRequest &r : sim.requestLog())
-            if (r.target.startsWith("/cgi/tbl/FDay") && !r.headerLines.filter("Authorization").isEmpty())
+            if (r.target.startsWith("/cgi/tbl/FDay") && !r.header("Authorization").isNull())
                 out << QString::fromLatin1(r.target);
         return out;
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
         JobRig rig(sim);
         QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
-            if (caption == QLatin1String("чтение Z- 2"))
+            if (caption == QStringLiteral("чтение Z- 2"))
                 rig.job->Button8Click();
         });
         rig.job->runAndWait();
