@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -81,17 +82,22 @@ int main(int argc, char **argv)
     const RegisterTarget target{QStringLiteral("SIM"), sim.address(), sim.password()};
     GoodsGrid grid;
 
-    // Read until the grid is filled and sorted.
-    Run read;
-    std::shared_ptr<BackgroundTask> task;
-    sim.clearRequestLog();
+    // Read until the grid is filled and sorted; the best of three runs each, as
+    // the machine is shared.
+    double readTime = 1e9;
+    double readCurl = 1e9;
     QElapsedTimer t;
-    t.start();
-    GoodsRead::run(read.context, target, grid, {}, task);
-    const double readTime = seconds(t);
-    const double readCurl = curlLoop(sim, sim.requestLog(), dir);
-    std::printf("read %d goods:   %.3f s (grid rows %d); curl loop %.3f s; ratio %.2f\n", goods, readTime, grid.rows(),
-                readCurl, readTime / readCurl);
+    for (int round = 0; round < 3; ++round) {
+        Run read;
+        std::shared_ptr<BackgroundTask> task;
+        sim.clearRequestLog();
+        t.start();
+        GoodsRead::run(read.context, target, grid, {}, task);
+        readTime = std::min(readTime, seconds(t));
+        readCurl = std::min(readCurl, curlLoop(sim, sim.requestLog(), dir));
+    }
+    std::printf("read %d goods:   %.3f s (grid rows %d); curl loop %.3f s; ratio %.2f (best of 3)\n", goods, readTime,
+                grid.rows(), readCurl, readTime / readCurl);
 
     // Write back in batches of 100 (all codes exist: one PATCH per batch).
     Run write;
