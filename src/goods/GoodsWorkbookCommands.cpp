@@ -42,12 +42,20 @@ void save(CommandContext &context, const GoodsGrid &grid)
                                                         GoodsFolder::proposedName(session));
     if (chosen.isEmpty())
         return;
+    saveFile(context, grid, chosen);
+}
+
+bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fileName)
+{
     context.log.append(QStringLiteral("запись файла"));
     QString error;
-    if (XlsxWriter::write(XlsxWriter::withExtension(chosen), session.Label3, GoodsWorkbook::sheetRows(grid), &error))
-        context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
-    else
+    if (!XlsxWriter::write(XlsxWriter::withExtension(fileName), context.session.Label3, GoodsWorkbook::sheetRows(grid),
+                           &error)) {
         reportFailure(context, QStringLiteral("Ошибка записи файла"), error);
+        return false;
+    }
+    context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
+    return true;
 }
 
 void open(CommandContext &context, GoodsGrid &grid)
@@ -57,21 +65,27 @@ void open(CommandContext &context, GoodsGrid &grid)
         context.prompts.openFileName(QStringLiteral("Открыть кодировку"), folder, Filter, QStringLiteral("*.xls*"));
     if (chosen.isEmpty())
         return;
+    loadFile(context, grid, chosen);
+}
+
+bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
+{
     context.log.append(QStringLiteral("чтение файла"));
     // The whole sheet is read before the grid changes: a broken file leaves it as it was.
     WorkbookSheet sheet;
     QString error;
-    if (!WorkbookFile::readFirstSheet(chosen, sheet, &error)) {
+    if (!WorkbookFile::readFirstSheet(fileName, sheet, &error)) {
         reportFailure(context, QStringLiteral("Ошибка чтения файла"), error);
-        return;
+        return false;
     }
     if (!GoodsWorkbook::loadSheet(grid, sheet)) {
         reportFailure(context, QStringLiteral("Ошибка чтения файла"), QStringLiteral("в книге нет строк товаров"));
-        return;
+        return false;
     }
     GoodsSort::ShellSortC(grid, GoodsGrid::Code, 1, grid.rows() - 3);
     grid.setRows(RowsAfterLoad);
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
+    return true;
 }
 
 } // namespace GoodsWorkbookCommands

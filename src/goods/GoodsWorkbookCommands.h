@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct CommandContext;
 class GoodsGrid;
 
@@ -15,5 +17,11 @@ void save(CommandContext &context, const GoodsGrid &grid);
 // folder, loads its first sheet into the grid, sorts the goods by code and
 // leaves the grid 15,000 rows long.
 void open(CommandContext &context, GoodsGrid &grid);
+
+// The two commands after their dialogs, for the command line: write `fileName`
+// (".xlsx" added when it has no extension) or load an .xls/.xlsx file, with the
+// commands' log lines and messages. False when the file could not be written or read.
+bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fileName);
+bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName);
 
 } // namespace GoodsWorkbookCommands
