@@ -115,7 +115,7 @@ void TForm1::buildTopPanel(QWidget *panel)
     row->addWidget(DBEdit2);
     подключить = new QPushButton(QStringLiteral("проверить РРО"), panel);
     подключить->setObjectName(QStringLiteral("подключить"));
-    подключить->setEnabled(false);
+    connect(подключить, &QPushButton::clicked, this, &TForm1::подключитьClick);
     row->addWidget(подключить);
     label("Label5", QStringLiteral("номер активного РРО"));
     DBLookupComboBox1 = new QComboBox(panel);
@@ -185,8 +185,10 @@ void TForm1::buildMenus()
 
     QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
     settings->setObjectName(QStringLiteral("menuSettings"));
-    N15 = entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"));
-    N16 = entry(settings, "N16", QStringLiteral("Отмена Регистрации"));
+    N15 = entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true);
+    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    N16 = entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true);
+    connect(N16, &QAction::triggered, this, &TForm1::N16Click);
 
     QMenu *report = bar->addMenu(QStringLiteral("Отчёт"));
     report->setObjectName(QStringLiteral("menuReport"));

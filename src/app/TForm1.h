@@ -3,6 +3,7 @@
 #include "core/ActivityLog.h"
 #include "core/BackgroundTask.h"
 #include "core/Session.h"
+#include "register/RegisterTarget.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -47,6 +48,18 @@ public:
     void aboutDeveloperClick();
     void aboutProgramClick();
     void Image1Click();
+
+    // The register the commands talk to (ActiveRegister), and how the header
+    // command puts its text into that register's inf field (edit mode, not
+    // posted); the data module provides both.
+    std::function<RegisterTarget()> activeRegister;
+    std::function<void(const QString &inf)> putActiveRegisterInf;
+
+    // Register commands (TForm1Register.cpp). "Удалить все Коды" is the goods tab's.
+    void подключитьClick();
+    void N15Click();
+    void N16Click();
+    void Button5Click();
 
     // Top panel.
     QLabel *Label1, *Label3, *LabelStat;

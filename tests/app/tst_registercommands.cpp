@@ -1,0 +1,66 @@
+#include "SimulatedRegister.h"
+#include "app/TForm1.h"
+#include "core/RecordingPrompts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// The register commands as the window runs them: the top panel follows the
+// check, the menu entries and buttons reach the register.
+class TestRegisterCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void checkFillsTopPanel()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--password", "77", "--model", "MG-07.02", "--serial", "SN42", "--message", "Зміна"}),
+                 qPrintable(sim.errorString()));
+        RecordingPrompts prompts;
+        TForm1 form(prompts);
+        form.activeRegister = [&] { return RegisterTarget{"SN42", sim.address(), "77"}; };
+        auto *button = form.findChild<QPushButton *>(QStringLiteral("подключить"));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("MG-07.02"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("SN42"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LabelStat"))->text(), QStringLiteral("  сообщение Зміна"));
+        QCOMPARE(form.session.RegisterSerial, QStringLiteral("SN42"));
+        QVERIFY(prompts.messages().isEmpty());
+        QVERIFY(form.activityLog.lines().contains(QStringLiteral("Get запрос /cgi/state ")));
+    }
+
+    void registrationMenu()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--password", "77"}), qPrintable(sim.errorString()));
+        RecordingPrompts prompts;
+        TForm1 form(prompts);
+        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
+        QVERIFY(form.N15->isEnabled() && form.N16->isEnabled());
+        form.N15->trigger();
+        QVERIFY(prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: ")));
+        QVERIFY(prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
+        form.N16->trigger();
+        QVERIFY(!prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
+    }
+
+    void header()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--password", "77", "--header-line", "Рядок 1", "--header-line", "Рядок 2"}),
+                 qPrintable(sim.errorString()));
+        RecordingPrompts prompts;
+        TForm1 form(prompts);
+        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
+        QString inf;
+        form.putActiveRegisterInf = [&](const QString &text) { inf = text; };
+        form.Button5Click();
+        QCOMPARE(inf, QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
+    }
+};
+
+QTEST_MAIN(TestRegisterCommands)
+#include "tst_registercommands.moc"
