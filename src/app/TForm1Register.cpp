@@ -42,6 +42,8 @@ void TForm1::N16Click()
 
 void TForm1::Button5Click()
 {
+    if (!putActiveRegisterInf)
+        throw AppError(QStringLiteral("Нет активного РРО"));
     CommandContext c = context();
-    readRegisterHeader(c, activeRegister(), putActiveRegisterInf);
+    readRegisterHeader(c, targetOf(activeRegister), putActiveRegisterInf);
 }
