@@ -69,6 +69,8 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
     buildTabs();
     buildMenus();
     goodsTab = new GoodsTab(*this, TabGoods);
+    // Connected after the tabs: the goods tab ends grid editing before the check runs.
+    connect(подключить, &QPushButton::clicked, this, &TForm1::подключитьClick);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -115,7 +117,6 @@ void TForm1::buildTopPanel(QWidget *panel)
     row->addWidget(DBEdit2);
     подключить = new QPushButton(QStringLiteral("проверить РРО"), panel);
     подключить->setObjectName(QStringLiteral("подключить"));
-    connect(подключить, &QPushButton::clicked, this, &TForm1::подключитьClick);
     row->addWidget(подключить);
     label("Label5", QStringLiteral("номер активного РРО"));
     DBLookupComboBox1 = new QComboBox(panel);
