@@ -1,0 +1,245 @@
+#include "app/JournalTab.h"
+
+#include "db/DataSetModel.h"
+#include "db/TForm2.h"
+#include "journal/JournalDeletion.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+using Column = DataSetModel::Column;
+constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment Centre = Qt::AlignCenter;
+constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
+constexpr int DefaultWidth = 64;
+
+Column col(const char *field, const char *title, int width, Qt::Alignment alignment)
+{
+    Column c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.alignment = alignment;
+    c.readOnly = true;
+    return c;
+}
+
+// A read-only grid over a data set whose current row follows the data set's and
+// moves it.
+QTableView *dataGrid(const char *name, DataSet *dataSet, const QList<Column> &columns, const QString &titleStyle,
+                     QWidget *parent)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    auto *model = new DataSetModel(dataSet, columns, view);
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->setDefaultSectionSize(18);
+    view->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { %1 }").arg(titleStyle));
+    for (int i = 0; i < columns.size(); ++i)
+        view->setColumnWidth(i, columns[i].width);
+
+    auto showCurrent = [view, dataSet] {
+        const int row = dataSet->currentRow();
+        if (row != view->currentIndex().row())
+            view->setCurrentIndex(row < 0 ? QModelIndex() : view->model()->index(row, std::max(0, view->currentIndex().column())));
+    };
+    QObject::connect(dataSet, &DataSet::currentRowChanged, view, showCurrent);
+    QObject::connect(dataSet, &DataSet::rowsReset, view, showCurrent);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [dataSet](const QModelIndex &current) {
+                         if (current.isValid() && current.row() != dataSet->currentRow())
+                             dataSet->setCurrentRow(current.row());
+                     });
+    showCurrent();
+    return view;
+}
+
+} // namespace
+
+JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
+    : QObject(page), job(context, data), m_context(context), m_data(data)
+{
+    setObjectName(QStringLiteral("JournalTab"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildGrids(page);
+    layout->addWidget(Splitter1, 1);
+    auto *panel = new QWidget(page);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    panel->setFixedHeight(41);
+    buildBottomPanel(panel);
+    layout->addWidget(panel);
+
+    PopupMenu4 = new QMenu(dbgrd1);
+    PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
+    N30 = PopupMenu4->addAction(QStringLiteral("Удалить"));
+    N30->setObjectName(QStringLiteral("N30"));
+    connect(N30, &QAction::triggered, this, &JournalTab::N30Click);
+
+    connect(&job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
+    // One job at a time, and nothing deleted under it.
+    connect(&job, &JournalJob::runningChanged, this, [this](bool running) {
+        Button2->setEnabled(!running);
+        btn1->setEnabled(!running);
+        N30->setEnabled(!running);
+    });
+    for (QWidget *w : {static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(dbgrd1), static_cast<QWidget *>(dbgrd2),
+                       static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Label10)})
+        w->installEventFilter(this);
+    dbgrd1->viewport()->installEventFilter(this);
+}
+
+void JournalTab::buildGrids(QWidget *page)
+{
+    const QString blueBold = QStringLiteral("color: blue; font-weight: bold;");
+    const QString bold = QStringLiteral("font-weight: bold;");
+    Splitter1 = new QSplitter(Qt::Vertical, page);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    DBGrid1 = dataGrid("DBGrid1", m_data.qry_z,
+                       {col("z", "Z отчёт", 65, Left),
+                        col("data_z", "Дата отчёта", 135, Centre),
+                        col("NChk", "кол.чеков", 80, Left),
+                        col("NRet", "кол.врзвратов", 80, Left),
+                        col("STax0", "оборот Н", 80, Right),
+                        col("STax1", "оборот А", 80, Right),
+                        col("STax2", "оборот Б", 80, Right),
+                        col("STax3", "оборот В", 80, Right),
+                        col("STax4", "оборот Г", 80, Right),
+                        col("SRet0", "возврат Н", 60, Right),
+                        col("SRet1", "возврат А", 60, Right),
+                        col("SRet2", "возврат Б", 60, Right),
+                        col("SRet3", "возврат В", 60, Right),
+                        col("SRet4", "возврат Г", 60, Right)},
+                       blueBold, Splitter1);
+    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    dbgrd1 = dataGrid("dbgrd1", m_data.qry_ch,
+                      {col("di_chek", "ID Чек", DefaultWidth, Centre),
+                       col("z", "z", DefaultWidth, Centre),
+                       col("data_ch", "время", 110, Centre),
+                       col("type_ch", "тип", 80, Centre),
+                       col("sum_ch", "наличн.", DefaultWidth, Right),
+                       col("sum_ch2", "чек", 64, Right),
+                       col("sum_ch3", "кредит", 64, Right),
+                       col("sum_ch4", "карта", 64, Right),
+                       col("sum_ch5", "оплата", 64, Right),
+                       col("sum_disc", "дисконт", 64, Right)},
+                      bold, Splitter2);
+    dbgrd2 = dataGrid("dbgrd2", m_data.qry_pr,
+                      {col("di_chek", "ID чека", 60, Centre),
+                       col("data_pr", "время", 110, Centre),
+                       col("code_pr", "код ", 60, Centre),
+                       col("name_pr", "Наименование", DefaultWidth, Left),
+                       col("tax_pr", "налог", 40, Centre),
+                       col("price_pr", "цена", 60, Left),
+                       col("qty_pr", "кол-во", 50, Left),
+                       col("sum_pr", "сумма", 75, Left)},
+                      bold, Splitter2);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter1->setStretchFactor(1, 1);
+}
+
+void JournalTab::buildBottomPanel(QWidget *panel)
+{
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    Label10 = new QLabel(QStringLiteral("С отчёта №"), panel);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    row->addWidget(Label10);
+    Edit1 = new QLineEdit(QStringLiteral("1"), panel);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFixedWidth(60);
+    row->addWidget(Edit1);
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) { job.startingNumber = text; });
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, panel);
+        b->setObjectName(QString::fromLatin1(name));
+        row->addWidget(b);
+        return b;
+    };
+    Button2 = button("Button2", QStringLiteral("Обновить"));
+    Button8 = button("Button8", QStringLiteral("Стоп"));
+    Button1 = button("Button1", QStringLiteral("Эл журнал"));
+    Button1->setVisible(false); // the reader runs only as part of the download
+    Memo1 = new QTextEdit(panel);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setVisible(false);
+    row->addStretch(1);
+    btn1 = button("btn1", QStringLiteral("Удалить Данные"));
+    connect(Button2, &QPushButton::clicked, this, &JournalTab::Button2Click);
+    connect(Button8, &QPushButton::clicked, this, &JournalTab::Button8Click);
+    connect(btn1, &QPushButton::clicked, this, &JournalTab::btn1Click);
+}
+
+void JournalTab::Button2Click() { job.Button2Click(); }
+void JournalTab::Button8Click() { job.Button8Click(); }
+
+void JournalTab::btn1Click()
+{
+    if (!job.isRunning())
+        JournalDeletion::btn1Click(m_data);
+}
+
+void JournalTab::N30Click()
+{
+    if (!job.isRunning())
+        JournalDeletion::N30Click(m_data);
+}
+
+void JournalTab::DBLookupComboBox1Click() { Edit1->setText(QStringLiteral("1")); }
+
+void JournalTab::deleteCurrentRow(DataSet &dataSet)
+{
+    if (job.isRunning() || dataSet.currentRow() < 0)
+        return;
+    if (m_context.prompts.confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")))
+        dataSet.deleteCurrent();
+}
+
+bool JournalTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        // Digits only; Backspace and every other character are dropped.
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace || (!text.isEmpty() && !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9')))
+            return true;
+    } else if ((watched == Edit1 || watched == Label10) && event->type() == QEvent::MouseButtonPress) {
+        Edit1->clear();
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+            if (watched == DBGrid1)
+                deleteCurrentRow(*m_data.qry_z);
+            else if (watched == dbgrd1)
+                deleteCurrentRow(*m_data.qry_ch);
+            else if (watched == dbgrd2)
+                deleteCurrentRow(*m_data.qry_pr);
+            else
+                return false;
+            return true;
+        }
+    } else if (watched == dbgrd1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton)
+            PopupMenu4->popup(mouse->globalPosition().toPoint() + QPoint(20, 80));
+    }
+    return QObject::eventFilter(watched, event);
+}

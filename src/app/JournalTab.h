@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Session.h"
+#include "journal/JournalJob.h"
+
+#include <QObject>
+
+class DataSet;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableView;
+class QTextEdit;
+class TForm2;
+
+// The tab "Чтение КЛЭФ": the Z reports, the documents of the current Z report
+// and the goods lines of the current document, the download job's controls and
+// the deletions. Built into the page the main window gives it.
+class JournalTab : public QObject {
+    Q_OBJECT
+public:
+    JournalTab(QWidget *page, CommandContext context, TForm2 &data);
+
+    QTableView *DBGrid1, *dbgrd1, *dbgrd2;
+    QSplitter *Splitter1, *Splitter2;
+    QLabel *Label10;
+    QLineEdit *Edit1;
+    QPushButton *Button1, *Button2, *Button8, *btn1;
+    QTextEdit *Memo1;
+    QMenu *PopupMenu4;
+    QAction *N30;
+    JournalJob job;
+
+    void Button2Click();
+    void Button8Click();
+    void btn1Click();
+    void N30Click();
+    // Choosing a register in the lookup box: the next download reads from Z 1.
+    void DBLookupComboBox1Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildGrids(QWidget *page);
+    void buildBottomPanel(QWidget *panel);
+    // Ctrl+Delete in a grid: the current row alone, after the grid's question.
+    void deleteCurrentRow(DataSet &dataSet);
+
+    CommandContext m_context;
+    TForm2 &m_data;
+};

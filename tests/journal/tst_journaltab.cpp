@@ -1,0 +1,166 @@
+#include "JournalTestData.h"
+
+#include "app/JournalTab.h"
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "journal/JournalStore.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString Serial = QStringLiteral("SM4101000001");
+
+QString day(int id)
+{
+    return QStringLiteral("{\"id\":%1,\"valid\":1,\"Date\":1767600000,\"STax0\":12.50,\"STax1\":0,\"STax2\":0,\"STax3\":0,"
+                          "\"STax4\":0,\"SRet0\":0,\"SRet1\":0,\"SRet2\":0,\"SRet3\":0,\"SRet4\":0,\"NChk\":2,\"NRet\":0}")
+        .arg(id);
+}
+
+QString sale(int di)
+{
+    return QStringLiteral("{\"DI\":%1,\"datetime\":1767600000,\"F\":[{\"S\":{\"code\":5,\"name\":\"A\",\"qty\":1,"
+                          "\"price\":2.50,\"sum\":2.50,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":2.50}}]}")
+        .arg(di);
+}
+
+struct TabRig {
+    TabRig()
+    {
+        db.addRegister(Serial);
+        JournalStore store(*db.data, log);
+        store.ParseComplJson_Z(day(1), 0);
+        store.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1,%2]}").arg(sale(1), sale(2)), 0);
+        db.data->qry_z->refresh();
+        page.resize(1100, 600);
+        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        page.show();
+    }
+    JournalTestData db;
+    ActivityLog log;
+    Session session;
+    QWidget page;
+    JournalTab *tab;
+};
+
+} // namespace
+
+class TestJournalTab : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Formats::applyRunningFormats(); }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Z number") << "DBGrid1" << 0 << "Z отчёт" << 65;
+        QTest::newRow("returns") << "DBGrid1" << 3 << "кол.врзвратов" << 80;
+        QTest::newRow("last return") << "DBGrid1" << 13 << "возврат Г" << 60;
+        QTest::newRow("document z") << "dbgrd1" << 1 << "z" << 64;
+        QTest::newRow("document time") << "dbgrd1" << 2 << "время" << 110;
+        QTest::newRow("discount") << "dbgrd1" << 9 << "дисконт" << 64;
+        QTest::newRow("code") << "dbgrd2" << 2 << "код " << 60;
+        QTest::newRow("sum") << "dbgrd2" << 7 << "сумма" << 75;
+    }
+    void gridColumns()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, column);
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        TabRig rig;
+        auto *view = rig.page.findChild<QTableView *>(grid);
+        QVERIFY(view);
+        QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), title);
+        QCOMPARE(view->columnWidth(column), width);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+
+    void linkedGridsShowTheJournal()
+    {
+        TabRig rig;
+        QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 2);
+        QCOMPARE(rig.tab->dbgrd1->model()->index(0, 4).data().toString(), QStringLiteral("2.50"));
+        QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 1);
+        QCOMPARE(rig.tab->dbgrd2->model()->index(0, 5).data().toString(), QStringLiteral("2.50"));
+        QVERIFY(!rig.tab->Button1->isVisible());
+        QCOMPARE(rig.tab->Edit1->text(), QStringLiteral("1"));
+    }
+
+    void startingNumberField()
+    {
+        TabRig rig;
+        QLineEdit *edit = rig.tab->Edit1;
+        edit->setFocus();
+        edit->setCursorPosition(1);
+        QTest::keyClicks(edit, QStringLiteral("a-5 x7"));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QStringLiteral("157"));
+        QCOMPARE(rig.tab->job.startingNumber, QStringLiteral("157"));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(edit->text(), QString());
+        edit->setText(QStringLiteral("9"));
+        QTest::mousePress(rig.tab->Label10, Qt::LeftButton);
+        QCOMPARE(edit->text(), QString());
+        rig.tab->DBLookupComboBox1Click();
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+    }
+
+    void ctrlDeleteAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("yes") << true << 1;
+        QTest::newRow("no") << false << 2;
+    }
+    void ctrlDeleteAsksFirst()
+    {
+        QFETCH(bool, answer);
+        QFETCH(int, left);
+        TabRig rig;
+        rig.db.prompts.confirmAnswers.enqueue(answer);
+        QTest::keyClick(rig.tab->dbgrd1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(rig.db.prompts.prompts.size(), 1);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), left);
+    }
+
+    void popupOnRightButtonOnly()
+    {
+        TabRig rig;
+        QWidget *viewport = rig.tab->dbgrd1->viewport();
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(!rig.tab->PopupMenu4->isVisible());
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(10, 10));
+        QVERIFY(rig.tab->PopupMenu4->isVisible());
+        rig.tab->PopupMenu4->hide();
+        rig.tab->N30->trigger();
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch")), QStringList{"2"});
+        QCOMPARE(rig.db.count(QStringLiteral("tb_pr"), Serial), 1);
+    }
+
+    void deleteAllData()
+    {
+        TabRig rig;
+        QTest::mouseClick(rig.tab->btn1, Qt::LeftButton);
+        QVERIFY(rig.db.prompts.prompts.isEmpty());
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
+            QCOMPARE(rig.db.count(QLatin1String(table), Serial), 0);
+        QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 0);
+        QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestJournalTab)
+#include "tst_journaltab.moc"
