@@ -1,0 +1,146 @@
+#include "reports/PageRenderer.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace PageRenderer {
+
+QString installedFamily(const QString &family)
+{
+    static const QHash<QString, QString> map{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
+    };
+    return map.value(family.trimmed().toLower(), family);
+}
+
+QFont font(const ReportFont &f, const QPainter &painter)
+{
+    QFont font(installedFamily(f.family));
+    // Point sizes are resolved against the device resolution; the painter's scale
+    // already maps 96-dpi pixels onto the device.
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    font.setPointSizeF(f.pointSize * 96.0 / dpi);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+namespace {
+
+QPen pen(const ReportFrame &frame)
+{
+    QPen p(frame.color.isValid() ? frame.color : QColor(Qt::black));
+    p.setWidthF(std::max(0.1, frame.width));
+    p.setStyle(frame.style);
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+}
+
+void drawLine(QPainter &painter, const ReportFrame &frame, QPointF a, QPointF b)
+{
+    if (!frame.isDouble) {
+        painter.setPen(pen(frame));
+        painter.drawLine(a, b);
+        return;
+    }
+    // Two thin lines either side of the path.
+    ReportFrame thin = frame;
+    thin.width = std::max(0.5, frame.width / 3);
+    painter.setPen(pen(thin));
+    const QLineF line(a, b);
+    QPointF normal(-line.dy(), line.dx());
+    const double length = std::hypot(normal.x(), normal.y());
+    if (length > 0)
+        normal *= frame.width / length;
+    painter.drawLine(a + normal, b + normal);
+    painter.drawLine(a - normal, b - normal);
+}
+
+void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &style)
+{
+    const QRectF inner = item.rect.adjusted(style.gapX, style.gapY, -style.gapX, -style.gapY);
+    if (item.text.isEmpty() || inner.width() <= 0)
+        return;
+    painter.setFont(font(style.font, painter));
+    painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
+    int flags = style.hAlign == ReportItemStyle::AlignRight    ? Qt::AlignRight
+              : style.hAlign == ReportItemStyle::AlignCenter   ? Qt::AlignHCenter
+              : style.hAlign == ReportItemStyle::AlignBlock    ? Qt::AlignJustify
+                                                               : Qt::AlignLeft;
+    flags |= style.vAlign == ReportItemStyle::AlignMiddle ? Qt::AlignVCenter
+           : style.vAlign == ReportItemStyle::AlignBottom ? Qt::AlignBottom
+                                                          : Qt::AlignTop;
+    if (style.wordWrap)
+        flags |= Qt::TextWordWrap;
+    painter.save();
+    painter.setClipRect(item.rect);
+    QString text = item.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    painter.drawText(inner, flags, text);
+    painter.restore();
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= int(report.pages.size()))
+        return;
+    const ReportPage &page = report.pages[size_t(pageIndex)];
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const ReportItem &item : page.items) {
+        const ReportItemStyle &style = report.styles[size_t(item.style)];
+        const QRectF &r = item.rect;
+        switch (item.kind) {
+        case ReportItem::Text: {
+            if (style.fill.isValid())
+                painter.fillRect(r, style.fill);
+            drawText(painter, item, style);
+            const ReportFrame &f = style.frame;
+            if (f.sides & ReportFrame::Left)
+                drawLine(painter, f, r.topLeft(), r.bottomLeft());
+            if (f.sides & ReportFrame::Right)
+                drawLine(painter, f, r.topRight(), r.bottomRight());
+            if (f.sides & ReportFrame::Top)
+                drawLine(painter, f, r.topLeft(), r.topRight());
+            if (f.sides & ReportFrame::Bottom)
+                drawLine(painter, f, r.bottomLeft(), r.bottomRight());
+            break;
+        }
+        case ReportItem::Line: drawLine(painter, style.frame, r.topLeft(), r.topLeft() + QPointF(r.width(), r.height())); break;
+        case ReportItem::Rectangle:
+        case ReportItem::RoundRectangle:
+        case ReportItem::Ellipse: {
+            painter.setPen(pen(style.frame));
+            painter.setBrush(style.fill.isValid() ? QBrush(style.fill) : QBrush(Qt::NoBrush));
+            if (item.kind == ReportItem::Ellipse)
+                painter.drawEllipse(r);
+            else if (item.kind == ReportItem::RoundRectangle)
+                painter.drawRoundedRect(r, 8, 8);
+            else
+                painter.drawRect(r);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace PageRenderer

@@ -1,0 +1,164 @@
+#include "reports/ReportFormat.h"
+
+#include "core/Formats.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace ReportFormat {
+namespace {
+
+QString groupThousands(QString digits)
+{
+    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(' '));
+    return digits;
+}
+
+QString fixed(double value, int decimals, bool grouping)
+{
+    QString s = QString::number(std::abs(value), 'f', decimals);
+    QString whole = s.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = decimals > 0 ? s.section(QLatin1Char('.'), 1) : QString();
+    if (grouping)
+        whole = groupThousands(whole);
+    QString out = fraction.isEmpty() ? whole : whole + Formats::current().decimalSeparator + fraction;
+    const bool zero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return value < 0 && !zero ? QLatin1Char('-') + out : out;
+}
+
+// Delphi Format with one argument: "%2.2n", "%2.2f", "%d", "Итого: %2.2m".
+QString delphiFormat(const QString &pattern, const QVariant &value)
+{
+    static const QRegularExpression spec(QStringLiteral("%(-)?(\\d+)?(?:\\.(\\d+))?([dDfFnNmMeEgGsSxX])"));
+    const QRegularExpressionMatch m = spec.match(pattern);
+    if (!m.hasMatch())
+        return pattern;
+    const QChar type = m.captured(4).at(0).toLower();
+    const bool hasPrecision = m.capturedLength(3) > 0;
+    const int precision = m.captured(3).toInt();
+    bool ok = false;
+    const double v = toNumber(value, &ok);
+    QString text;
+    if (type == QLatin1Char('s') || (!ok && type != QLatin1Char('s'))) {
+        text = plainText(value);
+    } else if (type == QLatin1Char('d')) {
+        text = QString::number(qint64(std::trunc(v)));
+        if (hasPrecision && text.size() < precision)
+            text = text.rightJustified(precision, QLatin1Char('0'));
+    } else if (type == QLatin1Char('x')) {
+        text = QString::number(qint64(v), 16).toUpper();
+    } else if (type == QLatin1Char('f')) {
+        text = fixed(v, hasPrecision ? precision : 2, false);
+    } else if (type == QLatin1Char('n') || type == QLatin1Char('m')) {
+        text = fixed(v, hasPrecision ? precision : 2, true);
+    } else if (type == QLatin1Char('e')) {
+        text = QString::number(v, 'E', hasPrecision ? precision : 15);
+    } else {
+        text = QString::number(v, 'g', hasPrecision ? precision : 15);
+    }
+    const int width = m.captured(2).toInt();
+    if (text.size() < width)
+        text = m.capturedLength(1) ? text.leftJustified(width) : text.rightJustified(width);
+    QString out = pattern;
+    out.replace(m.capturedStart(), m.capturedLength(), text);
+    return out;
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: return value.toDateTime();
+    case QMetaType::QDate: return QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), value.toTime());
+    default: break;
+    }
+    QDateTime dt = QDateTime::fromString(value.toString(), Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt;
+}
+
+} // namespace
+
+double toNumber(const QVariant &value, bool *ok)
+{
+    bool valid = false;
+    double v = 0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        v = value.toDouble();
+        valid = true;
+        break;
+    default: {
+        QString text = value.toString().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = text.toDouble(&valid);
+    }
+    }
+    if (ok)
+        *ok = valid;
+    return valid ? v : 0;
+}
+
+QString plainText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return Formats::fromDouble(value.toDouble());
+    case QMetaType::QDate: return Formats::shortDateText(value.toDate());
+    case QMetaType::QTime: return Formats::longTimeText(value.toTime());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return Formats::shortDateText(dt.date());
+        return Formats::shortDateText(dt.date()) + QLatin1Char(' ') + Formats::longTimeText(dt.time());
+    }
+    default: return value.toString();
+    }
+}
+
+QString format(const QVariant &value, const TemplateFormat &format)
+{
+    if (format.pattern.isEmpty() || !value.isValid() || value.isNull())
+        return plainText(value);
+    QString text;
+    switch (format.kind) {
+    case TemplateFormat::Text: return plainText(value);
+    case TemplateFormat::Numeric: {
+        bool ok = false;
+        const double v = toNumber(value, &ok);
+        if (!ok)
+            return plainText(value);
+        const QString &p = format.pattern;
+        text = (p.contains(QLatin1Char('#')) || p.startsWith(QLatin1Char('0'))) ? Formats::formatFloat(p, v)
+                                                                                 : delphiFormat(p, value);
+        break;
+    }
+    case TemplateFormat::DateTime: {
+        const QDateTime dt = toDateTime(value);
+        if (!dt.isValid())
+            return plainText(value);
+        return Formats::formatDateTime(format.pattern, dt);
+    }
+    case TemplateFormat::Boolean: {
+        const QStringList texts = format.pattern.split(QLatin1Char(','));
+        const bool truth = value.typeId() == QMetaType::Bool ? value.toBool() : toNumber(value) != 0;
+        return texts.value(truth ? 1 : 0, plainText(value));
+    }
+    }
+    if (!format.decimalSeparator.isEmpty())
+        text.replace(Formats::current().decimalSeparator, format.decimalSeparator);
+    return text;
+}
+
+} // namespace ReportFormat

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "reports/ReportTemplate.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reads report templates in the XML layout of .fr3 files, restricted to the part
+// the engine prints. What the file holds beyond that is named in
+// ReportTemplate::skipped, so nothing is left out silently.
+class TemplateReader {
+public:
+    // False with *error set when the file is not a readable template.
+    static bool read(const QByteArray &bytes, ReportTemplate &result, QString *error);
+    static bool readFile(const QString &path, ReportTemplate &result, QString *error);
+};
