@@ -169,7 +169,8 @@ QString formatFloat(const QString &pattern, double value)
     QString result = whole;
     if (!fraction.isEmpty())
         result += state().decimalSeparator + fraction;
-    const bool negative = value < 0 && result.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const bool negative = value < 0 && result.contains(nonZeroDigit);
     return negative ? QLatin1Char('-') + result : result;
 }
 

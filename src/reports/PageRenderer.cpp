@@ -2,7 +2,9 @@
 
 #include <QPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
+#include <QFontMetricsF>
+#include <QHash>
+#include <optional>
 
 namespace PageRenderer {
 
@@ -70,13 +72,41 @@ void drawLine(QPainter &painter, const ReportFrame &frame, QPointF a, QPointF b)
     painter.drawLine(a - normal, b - normal);
 }
 
-void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &style)
+// Fonts and metrics of the styles, made once per page.
+struct StyleFonts {
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const StyleFonts &fonts)
 {
     const QRectF inner = item.rect.adjusted(style.gapX, style.gapY, -style.gapX, -style.gapY);
     if (item.text.isEmpty() || inner.width() <= 0)
         return;
-    painter.setFont(font(style.font, painter));
+    painter.setFont(fonts.font);
     painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
+    const bool multiLine = item.text.contains(QLatin1Char('\n'));
+    const double width = multiLine ? 0 : fonts.metrics.horizontalAdvance(item.text);
+    // Most cells hold one line that fits: place it directly, which is much
+    // cheaper than a text layout per cell in a long report.
+    if (!multiLine && width <= inner.width() + 0.5 && style.hAlign != ReportItemStyle::AlignBlock) {
+        const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - width
+                       : style.hAlign == ReportItemStyle::AlignCenter   ? inner.left() + (inner.width() - width) / 2
+                                                                        : inner.left();
+        const double height = fonts.metrics.height();
+        const double top = style.vAlign == ReportItemStyle::AlignMiddle ? inner.top() + (inner.height() - height) / 2
+                         : style.vAlign == ReportItemStyle::AlignBottom ? inner.bottom() - height
+                                                                        : inner.top();
+        const bool clip = top < item.rect.top() || top + height > item.rect.bottom() + 0.5;
+        if (clip) {
+            painter.save();
+            painter.setClipRect(item.rect);
+        }
+        painter.drawText(QPointF(x, top + fonts.metrics.ascent()), item.text);
+        if (clip)
+            painter.restore();
+        return;
+    }
     int flags = style.hAlign == ReportItemStyle::AlignRight    ? Qt::AlignRight
               : style.hAlign == ReportItemStyle::AlignCenter   ? Qt::AlignHCenter
               : style.hAlign == ReportItemStyle::AlignBlock    ? Qt::AlignJustify
@@ -101,32 +131,19 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
     if (pageIndex < 0 || pageIndex >= int(report.pages.size()))
         return;
     const ReportPage &page = report.pages[size_t(pageIndex)];
+    std::vector<std::optional<StyleFonts>> fonts(report.styles.size());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Three passes (backgrounds and shapes, texts, lines and frames) keep pen and
+    // font changes few: long reports alternate them on every cell otherwise.
     for (const ReportItem &item : page.items) {
         const ReportItemStyle &style = report.styles[size_t(item.style)];
         const QRectF &r = item.rect;
-        switch (item.kind) {
-        case ReportItem::Text: {
+        if (item.kind == ReportItem::Text) {
             if (style.fill.isValid())
                 painter.fillRect(r, style.fill);
-            drawText(painter, item, style);
-            const ReportFrame &f = style.frame;
-            if (f.sides & ReportFrame::Left)
-                drawLine(painter, f, r.topLeft(), r.bottomLeft());
-            if (f.sides & ReportFrame::Right)
-                drawLine(painter, f, r.topRight(), r.bottomRight());
-            if (f.sides & ReportFrame::Top)
-                drawLine(painter, f, r.topLeft(), r.topRight());
-            if (f.sides & ReportFrame::Bottom)
-                drawLine(painter, f, r.bottomLeft(), r.bottomRight());
-            break;
-        }
-        case ReportItem::Line: drawLine(painter, style.frame, r.topLeft(), r.topLeft() + QPointF(r.width(), r.height())); break;
-        case ReportItem::Rectangle:
-        case ReportItem::RoundRectangle:
-        case ReportItem::Ellipse: {
+        } else if (item.kind != ReportItem::Line) {
             painter.setPen(pen(style.frame));
             painter.setBrush(style.fill.isValid() ? QBrush(style.fill) : QBrush(Qt::NoBrush));
             if (item.kind == ReportItem::Ellipse)
@@ -136,8 +153,37 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
             else
                 painter.drawRect(r);
             painter.setBrush(Qt::NoBrush);
-            break;
         }
+    }
+    for (const ReportItem &item : page.items) {
+        if (item.kind != ReportItem::Text)
+            continue;
+        const ReportItemStyle &style = report.styles[size_t(item.style)];
+        auto &cached = fonts[size_t(item.style)];
+        if (!cached) {
+            const QFont qfont = font(style.font, painter);
+            cached = StyleFonts{qfont, QFontMetricsF(qfont, painter.device())};
+        }
+        drawText(painter, item, style, *cached);
+    }
+    for (const ReportItem &item : page.items) {
+        const ReportItemStyle &style = report.styles[size_t(item.style)];
+        const QRectF &r = item.rect;
+        const ReportFrame &f = style.frame;
+        if (item.kind == ReportItem::Line) {
+            drawLine(painter, f, r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
+        } else if (item.kind == ReportItem::Text && f.sides == 15 && !f.isDouble) {
+            painter.setPen(pen(f));
+            painter.drawRect(r);
+        } else if (item.kind == ReportItem::Text) {
+            if (f.sides & ReportFrame::Left)
+                drawLine(painter, f, r.topLeft(), r.bottomLeft());
+            if (f.sides & ReportFrame::Right)
+                drawLine(painter, f, r.topRight(), r.bottomRight());
+            if (f.sides & ReportFrame::Top)
+                drawLine(painter, f, r.topLeft(), r.topRight());
+            if (f.sides & ReportFrame::Bottom)
+                drawLine(painter, f, r.bottomLeft(), r.bottomRight());
         }
     }
     painter.restore();

@@ -436,17 +436,17 @@ QVariant ReportExpression::evaluateNode(int index, const ExpressionScope &scope)
     const QVariant a = evaluateNode(n.args[0], scope);
     const QVariant b = evaluateNode(n.args[1], scope);
     if (op == QLatin1String("+")) {
-        bool okA = false, okB = false;
-        const double x = ReportFormat::toNumber(a, &okA), y = ReportFormat::toNumber(b, &okB);
-        // Text joins text; a number and a text that reads as a number add up.
-        if ((isText(a) && isText(b)) || !okA || !okB) {
-            if (a.isNull() && okB)
-                return b;
-            if (b.isNull() && okA)
-                return a;
+        // Text joins text; beside a number, a text that reads as a number (or is
+        // empty) adds up, so 0 + <a> + <b> sums amounts stored as text.
+        auto numeric = [](const QVariant &v) {
+            bool ok = false;
+            ReportFormat::toNumber(v, &ok);
+            return ok || v.isNull() || (isText(v) && v.toString().trimmed().isEmpty());
+        };
+        const bool bothText = (isText(a) || a.isNull()) && (isText(b) || b.isNull());
+        if (bothText || !numeric(a) || !numeric(b))
             return ReportFormat::plainText(a) + ReportFormat::plainText(b);
-        }
-        return x + y;
+        return ReportFormat::toNumber(a) + ReportFormat::toNumber(b);
     }
     const double x = ReportFormat::toNumber(a), y = ReportFormat::toNumber(b);
     if (op == QLatin1String("-"))

@@ -3,6 +3,7 @@
 #include "core/Formats.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace ReportFormat {
@@ -23,7 +24,7 @@ QString fixed(double value, int decimals, bool grouping)
     if (grouping)
         whole = groupThousands(whole);
     QString out = fraction.isEmpty() ? whole : whole + Formats::current().decimalSeparator + fraction;
-    const bool zero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::none_of(out.begin(), out.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     return value < 0 && !zero ? QLatin1Char('-') + out : out;
 }
 
