@@ -2,7 +2,8 @@
 
 #include "reports/PageRenderer.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QSaveFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -42,14 +43,12 @@ QByteArray xmp(const QString &title)
 
 bool PdfExport::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
+    // The writer makes many small writes; gathering them in memory first is much
+    // faster than sending each to the file.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(Resolution);
         writer.setCreator(ProgramName);
         writer.setTitle(title);
@@ -75,7 +74,9 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
         }
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError || !file.flush()) {
+    buffer.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
         return false;

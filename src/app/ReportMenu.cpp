@@ -1,0 +1,101 @@
+#include "app/ReportMenu.h"
+
+#include "app/SalesTab.h"
+#include "app/TForm1.h"
+#include "app/TForm3.h"
+#include "core/WaitWithoutInput.h"
+#include "db/TForm2.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QVBoxLayout>
+
+ReportMenu::ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sales)
+    : QObject(&form1), m_form1(form1), m_form2(form2), m_form3(form3), m_sales(sales)
+{
+    setObjectName(QStringLiteral("ReportMenu"));
+    auto *layout = new QVBoxLayout(form1.TabOrder49);
+    DateTimePicker1 = new QDateEdit(QDate(2016, 1, 1), form1.TabOrder49);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker2 = new QDateEdit(form1.session.StampTime.date(), form1.TabOrder49);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    layout->addWidget(DateTimePicker1);
+    layout->addWidget(DateTimePicker2);
+    layout->addStretch(1);
+
+    const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
+        {form1.N23, &ReportMenu::N23Click}, {form1.N24, &ReportMenu::N24Click}, {form1.N25, &ReportMenu::N25Click},
+        {form1.N26, &ReportMenu::N26Click}, {form1.g3, &ReportMenu::g3Click},   {form1.N31, &ReportMenu::N31Click},
+        {form1.G2, &ReportMenu::G2Click}};
+    for (const auto &[action, handler] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    }
+
+    form3.bindings = [this](const ReportTemplate &tpl) {
+        const ReportCommands::UserDates dates = userDates();
+        return ReportCommands::bindings(tpl, m_form2, [dates](const QString &field) { return dates.value(field); });
+    };
+    // Closing the report window brings the journal's receipts back to their Z report.
+    form3.closed = [this] {
+        DataSet &receipts = *m_form2.qry_ch;
+        receipts.close();
+        receipts.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+        receipts.open();
+    };
+}
+
+ReportCommands::UserDates ReportMenu::userDates() const
+{
+    return {DateTimePicker1->date(), DateTimePicker2->date(), m_sales.dtp1->date(), m_sales.dtp2->date()};
+}
+
+ReportCommands::Inputs ReportMenu::inputs() const
+{
+    return {m_sales.CheckBox1->isChecked(), m_sales.columnField(0), m_sales.columnField(1), m_sales.fromBound(),
+            m_sales.toBound()};
+}
+
+void ReportMenu::waitForRunningJob()
+{
+    const std::shared_ptr<BackgroundTask> job = m_form1.task;
+    if (job && (job->state() == BackgroundTask::Queued || job->state() == BackgroundTask::Running))
+        waitWithoutInput([job] { job->wait(); });
+}
+
+void ReportMenu::runInBackground(ReportCommands::Command command)
+{
+    ReportCommands::prepareData(command, m_form2, inputs());
+    m_form3.show();
+    m_form3.raise();
+    m_form3.setIndicator(true);
+    std::shared_ptr<BackgroundTask> previous = m_form1.task;
+    if (previous && previous->state() == BackgroundTask::Running)
+        previous->cancel();
+    // The template is read here so that only the data sets it uses are copied,
+    // and copied now: nothing can change under the preparation.
+    Report loaded;
+    loaded.loadFromFile(ReportCommands::templatePath(command, QDir::currentPath()));
+    ReportBindings data = m_form3.bindings(loaded.reportTemplate());
+    m_form3.setPreparing(true);
+    auto job = std::make_shared<std::shared_ptr<BackgroundTask>>();
+    *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), &m_form3,
+                            [this, job](ReportJob::Result &result) {
+                                m_form3.takeJobResult(result);
+                                if (m_form1.task == *job)
+                                    m_form3.setPreparing(false);
+                                job->reset(); // the job no longer needs to know itself
+                            });
+    m_form1.task = *job;
+}
+
+void ReportMenu::G2Click()
+{
+    waitForRunningJob();
+    m_form3.show();
+    m_form3.raise();
+    m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::G2, QDir::currentPath()));
+    m_form3.prepareAndShow();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "reports/ReportCommands.h"
+
+#include <QObject>
+
+class QDateEdit;
+class SalesTab;
+class TForm1;
+class TForm2;
+class TForm3;
+
+// The commands of the menu "Отчёт": each readies its data, brings up the report
+// window and has its template prepared (in the background, but for "Приказ 49").
+class ReportMenu : public QObject {
+    Q_OBJECT
+public:
+    ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sales);
+
+    // The period pickers of the never-shown tab "Отчёт Приказ 49".
+    QDateEdit *DateTimePicker1, *DateTimePicker2;
+
+    void N23Click() { runInBackground(ReportCommands::N23); }
+    void N24Click() { runInBackground(ReportCommands::N24); }
+    void N25Click() { runInBackground(ReportCommands::N25); }
+    void N26Click() { runInBackground(ReportCommands::N26); }
+    void g3Click() { runInBackground(ReportCommands::g3); }
+    void N31Click() { runInBackground(ReportCommands::N31); }
+    void G2Click();
+
+    ReportCommands::UserDates userDates() const;
+
+private:
+    void runInBackground(ReportCommands::Command command);
+    ReportCommands::Inputs inputs() const;
+    // The report is shared: act only when no background preparation is running.
+    void waitForRunningJob();
+
+    TForm1 &m_form1;
+    TForm2 &m_form2;
+    TForm3 &m_form3;
+    SalesTab &m_sales;
+};

@@ -1,0 +1,214 @@
+#include "app/TForm3.h"
+
+#include "app/ActivityIndicator.h"
+#include "app/ReportPreview.h"
+#include "core/Formats.h"
+#include "core/UserPrompts.h"
+#include "reports/PageRenderer.h"
+#include "reports/PdfExport.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const QString BaseFileName = QStringLiteral("Отчёт");
+
+QPageLayout pageLayoutOf(const ReportPage &page)
+{
+    const QSizeF mm = page.paperMm;
+    const bool landscape = mm.width() > mm.height();
+    return QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+} // namespace
+
+TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Window), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Отчёт"));
+    resize(1184, 741);
+    if (QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(59);
+    auto *row = new QHBoxLayout(panel);
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, panel);
+        b->setObjectName(QString::fromUtf8(name));
+        row->addWidget(b);
+        return b;
+    };
+    Редактор = button("Редактор", QStringLiteral("Редактор"));
+    Button1 = button("Button1", QStringLiteral("Печать"));
+    Label1 = new QLabel(QStringLiteral("Сохранить в "), panel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    row->addSpacing(24);
+    row->addWidget(Label1);
+    Button2 = button("Button2", QStringLiteral("RTF"));
+    Button3 = button("Button3", QStringLiteral("PDF"));
+    Button4 = button("Button4", QStringLiteral("XLS"));
+    row->addStretch(1);
+    ActivityIndicator1 = new ActivityIndicator(panel);
+    ActivityIndicator1->setObjectName(QStringLiteral("ActivityIndicator1"));
+    row->addWidget(ActivityIndicator1);
+    layout->addWidget(panel);
+
+    hints = new QLabel(this);
+    hints->setObjectName(QStringLiteral("hints"));
+    hints->setWordWrap(true);
+    hints->setContentsMargins(8, 2, 8, 2);
+    hints->hide();
+    layout->addWidget(hints);
+
+    frxPreview1 = new ReportPreview(this);
+    frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
+    layout->addWidget(frxPreview1, 1);
+
+    // The designer and the RTF and XLS writers are not there yet.
+    Редактор->setEnabled(false);
+    Button2->setEnabled(false);
+    Button4->setEnabled(false);
+
+    askPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+    ActivityIndicator1->setAnimate(true);
+}
+
+TForm3::~TForm3() = default;
+
+QString TForm3::proposedFileName()
+{
+    return BaseFileName + QStringLiteral(" (") + Formats::shortDateText(QDate::currentDate()) + QLatin1Char(')');
+}
+
+void TForm3::loadTemplate(const QString &path)
+{
+    frxReport1.loadFromFile(path);
+}
+
+bool TForm3::prepareAndShow()
+{
+    const ReportBindings data = bindings ? bindings(frxReport1.reportTemplate()) : ReportBindings();
+    if (!frxReport1.prepare(data)) {
+        reportFailure();
+        return false;
+    }
+    showPrepared();
+    return true;
+}
+
+void TForm3::showPrepared()
+{
+    frxPreview1->setPages(&frxReport1.prepared());
+    const QString notes = frxReport1.errorText();
+    hints->setText(notes.isEmpty() ? QString() : QStringLiteral("Не напечатано из шаблона:\n") + notes);
+    hints->setVisible(!notes.isEmpty());
+}
+
+void TForm3::takeJobResult(ReportJob::Result &result)
+{
+    if (!result.ok) {
+        // The preview keeps its pages and the indicator keeps turning.
+        m_prompts.message(QStringLiteral("Отчёт"), result.errorText);
+        return;
+    }
+    frxReport1.setTemplate(std::move(result.tpl));
+    frxReport1.setPrepared(std::move(result.pages), result.errorText);
+    showPrepared();
+    setIndicator(false);
+}
+
+void TForm3::reportFailure()
+{
+    m_prompts.message(QStringLiteral("Отчёт"), frxReport1.errorText());
+}
+
+void TForm3::setIndicator(bool turning)
+{
+    ActivityIndicator1->setAnimate(turning);
+}
+
+void TForm3::setPreparing(bool preparing)
+{
+    Button1->setEnabled(!preparing);
+    Button3->setEnabled(!preparing);
+}
+
+void TForm3::print(QPrinter &printer)
+{
+    const PreparedReport &report = frxReport1.prepared();
+    const int count = int(report.pages.size());
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    if (from > to)
+        return;
+    printer.setPageLayout(pageLayoutOf(report.pages[size_t(from - 1)]));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
+        return;
+    }
+    for (int page = from; page <= to; ++page) {
+        if (page > from) {
+            printer.setPageLayout(pageLayoutOf(report.pages[size_t(page - 1)]));
+            printer.newPage();
+        }
+        painter.resetTransform();
+        const double scale = printer.resolution() / 96.0;
+        painter.scale(scale, scale);
+        PageRenderer::paintPage(painter, report, page - 1);
+    }
+    painter.end();
+}
+
+void TForm3::Button1Click()
+{
+    if (prepareAndShow()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(BaseFileName);
+        printer.setFromTo(1, int(frxReport1.prepared().pages.size()));
+        if (askPrinter(printer))
+            print(printer);
+    }
+    close();
+}
+
+void TForm3::Button3Click()
+{
+    if (prepareAndShow()) {
+        const QString path = m_prompts.saveFileName(QStringLiteral("Сохранить как"), QDir::currentPath(),
+                                                    QStringLiteral("Файл PDF (*.pdf)"),
+                                                    proposedFileName() + QStringLiteral(".pdf"));
+        QString error;
+        if (!path.isEmpty() && !PdfExport::write(frxReport1.prepared(), path, BaseFileName, &error))
+            m_prompts.message(QStringLiteral("Ошибка"), error);
+    }
+    close();
+}
+
+void TForm3::closeEvent(QCloseEvent *event)
+{
+    if (closed)
+        closed();
+    event->accept();
+}

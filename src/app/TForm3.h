@@ -1,0 +1,64 @@
+#pragma once
+
+#include "reports/Report.h"
+#include "reports/ReportJob.h"
+
+#include <QWidget>
+#include <functional>
+
+class ActivityIndicator;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class ReportPreview;
+class UserPrompts;
+
+// The report window "Отчёт": the program's one report, its preview, printing
+// and saving. Closing only hides it.
+class TForm3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm3(UserPrompts &prompts, QWidget *parent = nullptr);
+    ~TForm3() override;
+
+    Report frxReport1;
+
+    QPushButton *Редактор, *Button1, *Button2, *Button3, *Button4;
+    QLabel *Label1;
+    QLabel *hints; // what the template holds that was not printed
+    ActivityIndicator *ActivityIndicator1;
+    ReportPreview *frxPreview1;
+
+    // Snapshots of the data the template reads, taken when it prepares.
+    std::function<ReportBindings(const ReportTemplate &)> bindings;
+    // The print dialog; tests answer it.
+    std::function<bool(QPrinter &)> askPrinter;
+    // Runs when the window closes (the receipts data set returns to its Z report).
+    std::function<void()> closed;
+
+    // Operations of the report commands.
+    void loadTemplate(const QString &path);
+    // Prepares from scratch and shows; false (with the engine's message) on failure.
+    bool prepareAndShow();
+    void showPrepared();
+    // Pages of a background job; shown when it succeeded.
+    void takeJobResult(ReportJob::Result &result);
+    void setIndicator(bool turning);
+    // While a background preparation runs the buttons wait.
+    void setPreparing(bool preparing);
+
+    void Button1Click(); // print
+    void Button3Click(); // PDF
+
+    // "Отчёт (DD-MM-YY)" for today.
+    static QString proposedFileName();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void reportFailure();
+    void print(QPrinter &printer);
+
+    UserPrompts &m_prompts;
+};

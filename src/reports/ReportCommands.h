@@ -1,0 +1,44 @@
+#pragma once
+
+#include "reports/ReportBindings.h"
+#include "reports/ReportTemplate.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class TForm2;
+
+// The report commands of the "Отчёт" menu: their templates and what each
+// readies in the data sets before its template reads them.
+namespace ReportCommands {
+
+enum Command { N23, N24, N25, N26, g3, N31, G2 };
+
+// "<working directory>/Report/RepFull.fr3" and so on.
+QString templatePath(Command command, const QString &workingDirectory);
+// The command a template file belongs to; "пользовательский" for any other file.
+Command commandOfTemplate(const QString &templateName);
+
+struct Inputs {
+    bool autoSort = true;                           // CheckBox1
+    QString firstColumnField = QStringLiteral("data_pr");  // dbgrd3's first column
+    QString secondColumnField = QStringLiteral("di_pr");   // and second
+    QDateTime from, to;                             // dtp1, dtp2
+};
+
+// Readies the data sets on the UI thread; errors (a closed sales data set, a
+// failed re-open) are thrown to the caller.
+void prepareData(Command command, TForm2 &data, const Inputs &inputs);
+
+// Snapshots of the data sets the template reads, bound under their template names.
+ReportBindings bindings(const ReportTemplate &tpl, TForm2 &data,
+                        std::function<QString(const QString &)> userValue);
+
+// The user data set: dates of the pickers as "DD-MM-YY"; other names are empty.
+struct UserDates {
+    QDate nmyDate1, nmyDate2, zmyDate1, zmyDate2;
+    QString value(const QString &field) const;
+};
+
+} // namespace ReportCommands

@@ -1,0 +1,28 @@
+#include "reports/ReportJob.h"
+
+#include "reports/Report.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+std::shared_ptr<BackgroundTask> ReportJob::start(std::shared_ptr<BackgroundTask> previous, ReportTemplate tpl,
+                                                 QString loadError, ReportBindings bindings, QObject *context,
+                                                 std::function<void(Result &)> done)
+{
+    QPointer<QObject> receiver(context);
+    return BackgroundTask::start([previous = std::move(previous), tpl = std::move(tpl), loadError,
+                                  bindings = std::move(bindings), receiver, done](BackgroundTask &) mutable {
+        // The report is shared: wait until the earlier preparation is over.
+        if (previous)
+            previous->wait();
+        auto result = std::make_shared<Result>();
+        result->ok = Report::prepare(tpl, loadError, bindings, result->pages, &result->errorText);
+        result->tpl = std::move(tpl);
+        if (!receiver)
+            return;
+        // Posted before this job ends, so before any later job posts its pages:
+        // the pages arrive in the order the jobs ran.
+        QMetaObject::invokeMethod(
+            receiver.data(), [result, done] { done(*result); }, Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,162 @@
+#include "app/ActivityIndicator.h"
+#include "app/ReportMenu.h"
+#include "app/ReportPreview.h"
+#include "app/SalesTab.h"
+#include "app/TForm1.h"
+#include "app/TForm3.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+#include "db/TForm2.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// The sales tab and the report commands on real widgets over a real database file.
+class TestReportMenu : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
+        {
+            Database db;
+            db.open(path);
+            db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1', 'p')"));
+            db.exec(QStringLiteral(
+                "INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn) VALUES"
+                " (30, 1, '2026-12-01 07:00:00', '30', 'Сок', 1, 40, 40, '1', 'AB1'),"
+                " (10, 1, '2026-12-02 07:30:00', '10', 'Хлеб', 1, 5, 5, '2', 'AB1')"));
+        }
+        m_oldDir = QDir::currentPath();
+        QDir(m_dir->path()).mkdir(QStringLiteral("Report"));
+        for (const char *file : {"RepFull.fr3", "RepUser.fr3", "RepNak.fr3"})
+            QFile::copy(QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + QString::fromLatin1(file),
+                        m_dir->filePath(QStringLiteral("Report/")) + QString::fromLatin1(file));
+        QDir::setCurrent(m_dir->path());
+        m_form1 = std::make_unique<TForm1>(m_prompts);
+        m_form2 = std::make_unique<TForm2>();
+        QVERIFY(m_form2->openAtStart(path, m_prompts));
+        m_form3 = std::make_unique<TForm3>(m_prompts);
+        m_sales = new SalesTab(m_form1->TabSales, *m_form2, m_form1->activityLog, QDate(2026, 12, 15));
+        m_menu = new ReportMenu(*m_form1, *m_form2, *m_form3, *m_sales);
+    }
+
+    void cleanup()
+    {
+        if (m_form1->task)
+            m_form1->task->wait();
+        QCoreApplication::processEvents();
+        m_form3.reset();
+        m_form1.reset();
+        m_form2.reset();
+        QDir::setCurrent(m_oldDir);
+        m_dir.reset();
+    }
+
+    void salesTabAsDesigned()
+    {
+        QCOMPARE(m_sales->Button4->text(), QStringLiteral("Применить"));
+        QCOMPARE(m_sales->cbb1->currentText(), QStringLiteral("все"));
+        QCOMPARE(m_sales->cbb1->count(), 6);
+        QVERIFY(m_sales->cbb1->isEditable());
+        QVERIFY(m_sales->CheckBox1->isChecked());
+        QCOMPARE(m_sales->fromBound(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        QCOMPARE(m_sales->toBound(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        QAbstractItemModel *model = m_sales->dbgrd3->model();
+        QCOMPARE(model->columnCount(), 7);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дата"));
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("сумма"));
+        QCOMPARE(m_sales->dbgrd3->columnWidth(2), 258);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(m_sales->columnField(1), QStringLiteral("di_pr"));
+    }
+
+    void codeBoxesTakeDigitsOnly()
+    {
+        QTest::keyClicks(m_sales->edt3, QStringLiteral("1a2-3"));
+        QTest::keyClick(m_sales->edt3, Qt::Key_Backspace);
+        QCOMPARE(m_sales->edt3->text(), QStringLiteral("12"));
+    }
+
+    void titleClicksAndNameFilter()
+    {
+        QHeaderView *header = m_sales->dbgrd3->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
+        QTest::keyClicks(m_sales->edt5, QStringLiteral("хл"));
+        QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 1);
+    }
+
+    void twoBackgroundCommandsLeaveTheSecond()
+    {
+        m_form1->N23->trigger();
+        m_form1->N31->trigger();
+        QVERIFY(m_form3->isVisible());
+        QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
+        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        QCoreApplication::processEvents();
+        QVERIFY(texts().contains(QStringLiteral("Пользовательский отчёт")));
+        QVERIFY(m_form3->Button3->isEnabled());
+        QVERIFY(m_prompts.prompts.isEmpty());
+    }
+
+    void missingTemplateGivesEmptyReport()
+    {
+        m_form1->N24->trigger(); // RepGr.fr3 is not in this Report folder
+        QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
+        QCOMPARE(m_form3->frxPreview1->pageCount(), 0);
+        QVERIFY(m_prompts.prompts.isEmpty());
+    }
+
+    void order49InForeground()
+    {
+        m_form1->G2->trigger();
+        QVERIFY(m_form3->isVisible());
+        QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ")
+                                 + Formats::shortDateText(m_form1->session.StampTime.date())));
+        QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
+    }
+
+    void closingAfterReceiptsReportRestoresReceipts()
+    {
+        m_form1->g3->trigger();
+        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        QVERIFY(m_form2->qry_ch->sql().contains(QStringLiteral("BETWEEN")));
+        m_form3->close();
+        QCOMPARE(m_form2->qry_ch->sql(), QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+        QVERIFY(m_form2->qry_ch->isOpen());
+    }
+
+private:
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const ReportPage &page : m_form3->frxReport1.prepared().pages)
+            for (const ReportItem &item : page.items)
+                out << item.text;
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+    RecordingPrompts m_prompts;
+    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TForm3> m_form3;
+    SalesTab *m_sales = nullptr;
+    ReportMenu *m_menu = nullptr;
+};
+
+QTEST_MAIN(TestReportMenu)
+#include "tst_reportmenu.moc"

@@ -1,0 +1,186 @@
+#include "../reports/SalesRows.h"
+#include "app/ActivityIndicator.h"
+#include "app/ReportPreview.h"
+#include "app/TForm3.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString shipped(const QString &name)
+{
+    return QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + name;
+}
+
+ReportBindings sales(const QList<SaleLine> &lines)
+{
+    ReportBindings b;
+    b.dataSets.insert(QStringLiteral("frxDBDataset1"), salesRows(lines));
+    return b;
+}
+
+QStringList pageTexts(const PreparedReport &report)
+{
+    QStringList out;
+    for (const ReportPage &page : report.pages)
+        for (const ReportItem &item : page.items)
+            if (item.kind == ReportItem::Text)
+                out << item.text;
+    return out;
+}
+
+} // namespace
+
+class TestTForm3 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Formats::applyBackupFormats();
+        Formats::applyRunningFormats();
+    }
+
+    void panel()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Отчёт"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("Печать"));
+        QCOMPARE(form.Label1->text(), QStringLiteral("Сохранить в "));
+        QCOMPARE(form.Button2->text(), QStringLiteral("RTF"));
+        QCOMPARE(form.Button3->text(), QStringLiteral("PDF"));
+        QCOMPARE(form.Button4->text(), QStringLiteral("XLS"));
+        QVERIFY(form.Button1->isEnabled() && form.Button3->isEnabled());
+        QVERIFY(!form.Редактор->isEnabled() && !form.Button2->isEnabled() && !form.Button4->isEnabled());
+        QVERIFY(form.ActivityIndicator1->animate());
+        QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));
+        QCOMPARE(TForm3::proposedFileName(),
+                 QStringLiteral("Отчёт (") + QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) + ')');
+    }
+
+    void pdfButton_data()
+    {
+        QTest::addColumn<bool>("chooseFile");
+        QTest::newRow("saved") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+
+    void pdfButton()
+    {
+        QFETCH(bool, chooseFile);
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        int closedCount = 0;
+        form.closed = [&] { ++closedCount; };
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок яблочный"), 2, 40}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        form.show();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        prompts.fileAnswers.enqueue(chooseFile ? path : QString());
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
+        QCOMPARE(prompts.prompts[0].fileName, TForm3::proposedFileName() + QStringLiteral(".pdf"));
+        QCOMPARE(QFileInfo::exists(path), chooseFile);
+        QVERIFY(pageTexts(form.frxReport1.prepared()).contains(QStringLiteral("Сок яблочный")));
+        // The window closes either way, and closing resets the receipts.
+        QVERIFY(!form.isVisible());
+        QCOMPARE(closedCount, 1);
+    }
+
+    void printButton()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepFull.fr3")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        bool asked = false;
+        form.askPrinter = [&](QPrinter &printer) {
+            asked = true;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        };
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(asked);
+        QVERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(!form.isVisible());
+    }
+
+    void missingTemplateGivesEmptyReportQuietly()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        form.loadTemplate(QStringLiteral("/no/such/Report/RepFull.fr3"));
+        QVERIFY(form.prepareAndShow());
+        QCOMPARE(form.frxPreview1->pageCount(), 0);
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
+    void builtInLayoutUntilFirstLoad()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        form.bindings = [](const ReportTemplate &) {
+            ReportBindings b;
+            b.dataSets.insert(QStringLiteral("frxDBDataset4"),
+                              std::make_shared<ReportTable>(QStringList{"z", "data_z", "NChk", "NRet", "STax0",
+                                                                        "STax1", "STax2", "STax3", "STax4", "SRet0",
+                                                                        "SRet1", "SRet2", "SRet3", "SRet4"}));
+            return b;
+        };
+        QVERIFY(form.prepareAndShow());
+        QCOMPARE(pageTexts(form.frxReport1.prepared()).first(), QStringLiteral("Report"));
+    }
+
+    void failedPreparationKeepsPages()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        QVERIFY(form.prepareAndShow());
+        const int pages = form.frxPreview1->pageCount();
+        form.bindings = [](const ReportTemplate &) { return ReportBindings(); };
+        QVERIFY(!form.prepareAndShow());
+        QCOMPARE(form.frxPreview1->pageCount(), pages);
+        QVERIFY(prompts.lastMessage().contains(QStringLiteral("frxDBDataset1")));
+    }
+
+    void newestOfTwoJobsIsShown()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        form.setIndicator(true);
+        auto load = [](const QString &file) {
+            ReportTemplate tpl;
+            Report report;
+            report.loadFromFile(shipped(file));
+            return report.reportTemplate();
+        };
+        QList<SaleLine> many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
+        auto done = [&form](ReportJob::Result &r) { form.takeJobResult(r); };
+        auto first = ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), &form, done);
+        auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
+                                       sales({{1, QStringLiteral("последний"), 1, 1}}), &form, done);
+        QTRY_VERIFY(second->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(pageTexts(form.frxReport1.prepared()).contains(QStringLiteral("последний")));
+        QCoreApplication::processEvents();
+        QVERIFY(pageTexts(form.frxReport1.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
+        QVERIFY(!form.ActivityIndicator1->animate());
+    }
+};
+
+QTEST_MAIN(TestTForm3)
+#include "tst_tform3.moc"

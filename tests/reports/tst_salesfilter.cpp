@@ -1,0 +1,286 @@
+#include "core/ActivityLog.h"
+#include "core/Formats.h"
+#include "core/AppError.h"
+#include "core/RecordingPrompts.h"
+#include "db/TForm2.h"
+#include "reports/ReportCommands.h"
+#include "reports/SalesFilter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// The sales filter and the report commands' data preparation over a real database file.
+class TestSalesFilter : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Formats::applyBackupFormats();
+        Formats::applyRunningFormats();
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
+        {
+            Database db;
+            db.open(path);
+            db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1', 'p'), ('CD2', '127.0.0.2', 'p')"));
+            db.exec(QStringLiteral(
+                "INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn) VALUES"
+                " (30, 1, '2026-12-01 07:00:00', '30', 'Сок ''Яблоко''', 1, 40, 40, '1', 'AB1'),"
+                " (10, 1, '2026-12-01 07:30:00', '10', 'Скидка 100%', 1, 5, 5, '2', 'AB1'),"
+                " (20, 2, '2026-12-03 12:00:00', '20', 'Вода a_b', 2, 10, 20, '1', 'AB1'),"
+                " (40, 3, '2026-12-05 23:59:59', '40', 'Скидка 1000', 1, 7, 7, '3', 'AB1'),"
+                " (50, 4, '2026-12-06 00:00:00', '50', 'Хлеб', 1, 9, 9, '1', 'AB1'),"
+                " (NULL, 4, '2026-12-03 10:00:00', '', 'без кода', 1, 1, 1, '1', 'AB1'),"
+                " (60, 9, '2026-12-03 10:00:00', '60', 'Чужой', 1, 1, 1, '1', 'CD2')"));
+            db.exec(QStringLiteral("INSERT INTO tb_z (zn, z, data_z) VALUES ('AB1', 1, '2026-12-01 20:00:00')"));
+            db.exec(QStringLiteral("INSERT INTO tb_ch (di_chek, type_ch, data_ch, z, zn, sum_ch) VALUES"
+                                   " (1, 'Фиск.чек', '2026-12-01 07:00:00', 1, 'AB1', '45.00'),"
+                                   " (2, 'Фиск.чек', '2026-12-03 12:00:00', 1, 'AB1', '20.00'),"
+                                   " (9, 'Фиск.чек', '2026-12-03 10:00:00', 1, 'CD2', '1.00')"));
+        }
+        m_form2 = std::make_unique<TForm2>();
+        QVERIFY(m_form2->openAtStart(path, m_prompts));
+    }
+
+    void cleanup()
+    {
+        m_form2.reset();
+        m_dir.reset();
+    }
+
+    void statement_data()
+    {
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("codeFrom");
+        QTest::addColumn<QString>("codeTo");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params");
+        const QString head = QStringLiteral("select * from tb_pr WHERE data_pr BETWEEN :datN AND :datK");
+        const QString tail = QStringLiteral(" AND zn=:zn AND di_pr IS NOT NULL");
+        QTest::newRow("все, no codes") << "все" << "" << "" << true << head + tail << QStringList{"datK", "datN"};
+        QTest::newRow("typed tax text") << "1' OR '1'='1" << "" << "" << true
+                                        << head + " AND tax_pr = :tax" + tail << QStringList{"datK", "datN", "tax"};
+        QTest::newRow("one code box only") << "все" << "10" << "" << true << head + tail << QStringList{"datK", "datN"};
+        QTest::newRow("other code box only") << "все" << "" << "10" << true << head + tail
+                                             << QStringList{"datK", "datN"};
+        QTest::newRow("both code boxes") << "2" << "10" << "30" << true
+                                         << head + " AND tax_pr = :tax AND di_pr BETWEEN :codeN AND :codeK" + tail
+                                         << QStringList{"codeK", "codeN", "datK", "datN", "tax"};
+        QTest::newRow("code not a number") << "все" << "1;2" << "30" << false << "" << QStringList{};
+    }
+
+    void statement()
+    {
+        QFETCH(QString, tax);
+        QFETCH(QString, codeFrom);
+        QFETCH(QString, codeTo);
+        QFETCH(bool, ok);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QString built;
+        QVariantMap values;
+        QCOMPARE(SalesFilter::statement({QDateTime(), QDateTime(), tax, codeFrom, codeTo}, &built, &values), ok);
+        QCOMPARE(built, sql);
+        QCOMPARE(values.keys(), params);
+        if (values.contains(QStringLiteral("tax")))
+            QCOMPARE(values.value(QStringLiteral("tax")).toString(), tax);
+    }
+
+    void apply_data()
+    {
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("codeFrom");
+        QTest::addColumn<QString>("codeTo");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("date range, whole days") << "все" << "" << "" << QStringList{"30", "10", "20", "40"};
+        QTest::newRow("tax 1") << "1" << "" << "" << QStringList{"30", "20"};
+        QTest::newRow("tax typed with a quote") << "1'" << "" << "" << QStringList{};
+        QTest::newRow("code range") << "все" << "15" << "35" << QStringList{"30", "20"};
+        QTest::newRow("one code box") << "все" << "15" << "" << QStringList{"30", "10", "20", "40"};
+        QTest::newRow("bad code: empty, silent") << "все" << "x" << "35" << QStringList{};
+    }
+
+    void apply()
+    {
+        QFETCH(QString, tax);
+        QFETCH(QString, codeFrom);
+        QFETCH(QString, codeTo);
+        QFETCH(QStringList, codes);
+        ActivityLog log;
+        DataSet &sales = *m_form2->qry_rep;
+        const SalesFilter::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+                                       QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
+        SalesFilter::apply(sales, panel, log);
+        QCOMPARE(log.lines(), (QStringList{"01-12-26 00:00:00", "05-12-26 23:59:59"}));
+        QCOMPARE(codesOf(sales), codes);
+        if (codeFrom == QLatin1String("x"))
+            QVERIFY(!sales.isOpen());
+    }
+
+    void nameFilter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("apostrophe") << "Сок 'Я" << QStringList{"30"};
+        QTest::newRow("percent is a percent") << "100%" << QStringList{"10"};
+        QTest::newRow("underscore is an underscore") << "a_b" << QStringList{"20"};
+        QTest::newRow("any case") << "СКИДКА" << QStringList{"10", "40"};
+        QTest::newRow("emptied: all rows") << "" << QStringList{"30", "10", "20", "40", "50"};
+    }
+
+    void nameFilter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, codes);
+        DataSet &sales = *m_form2->qry_rep;
+        SalesFilter::setNameFilter(sales, QStringLiteral("Вода"));
+        SalesFilter::setNameFilter(sales, text);
+        QCOMPARE(codesOf(sales), codes);
+    }
+
+    void applyKeepsNameFilterAndDropsSort()
+    {
+        ActivityLog log;
+        DataSet &sales = *m_form2->qry_rep;
+        SalesFilter filter;
+        filter.titleClick(sales, QStringLiteral("di_pr"));
+        filter.titleClick(sales, QStringLiteral("di_pr"));
+        SalesFilter::setNameFilter(sales, QStringLiteral("скидка"));
+        QCOMPARE(codesOf(sales), (QStringList{"40", "10"}));
+        SalesFilter::apply(sales, {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
+                                   QStringLiteral("все"), {}, {}},
+                           log);
+        QCOMPARE(codesOf(sales), (QStringList{"10", "40"}));
+    }
+
+    void titleClicksToggleEachColumn()
+    {
+        DataSet &sales = *m_form2->qry_rep;
+        SalesFilter filter;
+        filter.titleClick(sales, QStringLiteral("data_pr"));
+        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr ASC"));
+        filter.titleClick(sales, QStringLiteral("data_pr"));
+        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr DESC"));
+        filter.titleClick(sales, QStringLiteral("di_pr"));
+        QCOMPARE(sales.sortSpec(), QStringLiteral("di_pr ASC"));
+        QCOMPARE(codesOf(sales), (QStringList{"10", "20", "30", "40", "50"}));
+        filter.titleClick(sales, QStringLiteral("data_pr"));
+        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr ASC"));
+        sales.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, filter.titleClick(sales, QStringLiteral("di_pr")));
+    }
+
+    void keyFilter_data()
+    {
+        QTest::addColumn<QChar>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digit") << QChar('7') << true;
+        QTest::newRow("backspace") << QChar(8) << true;
+        QTest::newRow("letter") << QChar('a') << false;
+        QTest::newRow("minus") << QChar('-') << false;
+        QTest::newRow("ctrl+v") << QChar(22) << false;
+    }
+
+    void keyFilter()
+    {
+        QFETCH(QChar, typed);
+        QFETCH(bool, accepted);
+        QCOMPARE(SalesFilter::acceptsKey(typed), accepted);
+    }
+
+    void salesCommandsSortAndResetReceiptLines_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("autoSort");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList byTitle{"50", "40", "30", "20", "10"};
+        QTest::newRow("full, auto-sort") << int(ReportCommands::N23) << true
+                                         << QStringList{"10", "20", "30", "40", "50"};
+        QTest::newRow("full, no auto-sort") << int(ReportCommands::N23) << false << byTitle;
+        QTest::newRow("by goods short, no auto-sort") << int(ReportCommands::N25) << false << byTitle;
+        QTest::newRow("by date, no auto-sort") << int(ReportCommands::N26) << false
+                                               << QStringList{"30", "10", "20", "40", "50"};
+    }
+
+    void salesCommandsSortAndResetReceiptLines()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, autoSort);
+        QFETCH(QStringList, codes);
+        DataSet &sales = *m_form2->qry_rep;
+        SalesFilter filter;
+        filter.titleClick(sales, QStringLiteral("di_pr"));
+        filter.titleClick(sales, QStringLiteral("di_pr"));
+        ReportCommands::Inputs inputs;
+        inputs.autoSort = autoSort;
+        ReportCommands::prepareData(ReportCommands::Command(command), *m_form2, inputs);
+        QCOMPARE(codesOf(sales), codes);
+        QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
+        QCOMPARE(m_form2->qry_pr->rowCount(), 7);
+        // The snapshot handed to the template has the same order.
+        ReportTemplate tpl;
+        tpl.dataSetNames << QStringLiteral("frxDBDataset1");
+        const ReportBindings b = ReportCommands::bindings(tpl, *m_form2, {});
+        QCOMPARE(b.dataSets.keys(), QStringList{"frxDBDataset1"});
+        const ReportRows &rows = *b.dataSets.value(QStringLiteral("frxDBDataset1"));
+        QStringList snapshot;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            snapshot << rows.value(r, rows.fieldIndex(QStringLiteral("code_pr"))).toString();
+        QCOMPARE(snapshot, codes);
+    }
+
+    void sortingClosedSalesIsRefused()
+    {
+        m_form2->qry_rep->close();
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::N23, *m_form2, {}));
+    }
+
+    void receiptsDateRange()
+    {
+        ReportCommands::Inputs inputs;
+        inputs.from = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+        inputs.to = QDateTime(QDate(2026, 12, 2), QTime(23, 59, 59));
+        ReportCommands::prepareData(ReportCommands::g3, *m_form2, inputs);
+        DataSet &receipts = *m_form2->qry_ch;
+        QCOMPARE(receipts.sql(), QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK  AND zn=:zn"));
+        QCOMPARE(receipts.rowCount(), 1);
+        QCOMPARE(receipts.text(QStringLiteral("sum_ch")), QStringLiteral("45.00"));
+    }
+
+    void userDates()
+    {
+        const ReportCommands::UserDates dates{QDate(2016, 1, 1), QDate(2026, 12, 15), QDate(2020, 1, 1),
+                                              QDate(2026, 12, 14)};
+        QCOMPARE(dates.value(QStringLiteral("NmyDate1")), QStringLiteral("01-01-16"));
+        QCOMPARE(dates.value(QStringLiteral("NmyDate2")), QStringLiteral("15-12-26"));
+        QCOMPARE(dates.value(QStringLiteral("ZmyDate1")), QStringLiteral("01-01-20"));
+        QCOMPARE(dates.value(QStringLiteral("ZmyDate2")), QStringLiteral("14-12-26"));
+        QCOMPARE(dates.value(QStringLiteral("zmydate2")), QString());
+        QCOMPARE(dates.value(QStringLiteral("Other")), QString());
+    }
+
+private:
+    static QStringList codesOf(DataSet &ds)
+    {
+        QStringList out;
+        if (!ds.isOpen())
+            return out;
+        const int f = ds.fieldIndex(QStringLiteral("code_pr"));
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << ds.valueAt(r, f).toString();
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm2> m_form2;
+    RecordingPrompts m_prompts;
+};
+
+QTEST_GUILESS_MAIN(TestSalesFilter)
+#include "tst_salesfilter.moc"
