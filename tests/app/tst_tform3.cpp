@@ -5,6 +5,7 @@
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
 
+#include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
