@@ -158,9 +158,9 @@ void GoodsTab::showHeaderText(const QString &text) { DBMemo2->setPlainText(text)
 
 RegisterTarget GoodsTab::target() const
 {
-    if (!activeRegister)
-        throw AppError(QStringLiteral("Нет активного РРО: список РРО не открыт"));
-    return activeRegister();
+    if (!m_form.activeRegister)
+        throw AppError(QStringLiteral("Нет активного РРО"));
+    return m_form.activeRegister();
 }
 
 // ---- tool strip

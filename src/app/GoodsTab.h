@@ -26,9 +26,7 @@ public:
     GoodsTab(TForm1 &form, QWidget *parent);
     ~GoodsTab() override;
 
-    // Where the register commands go and where "УКТ ЗЕТ" reads its records
-    // (the data module fills these in).
-    std::function<RegisterTarget()> activeRegister;
+    // Where "УКТ ЗЕТ" reads its records (the data module fills this in).
     std::function<QList<GoodsUktZed::Record>()> uktZedRecords;
 
     GoodsGrid *grid;

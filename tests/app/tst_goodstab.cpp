@@ -220,7 +220,7 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
     Window w;
-    w.tab.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
+    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
     w.tab.считать->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     QCOMPARE(w.grid.rows(), 42);
@@ -236,7 +236,7 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
 void TestGoodsTab::refusedBatchSize()
 {
     Window w;
-    w.tab.activeRegister = [] { return RegisterTarget{"SIM", "127.0.0.1:1", "1"}; };
+    w.form.activeRegister = [] { return RegisterTarget{"SIM", "127.0.0.1:1", "1"}; };
     w.grid.setRowTexts(1, {"1", "", "x"});
     w.tab.EditPLU->setText(QStringLiteral("-1"));
     w.tab.Записать->click();
