@@ -401,6 +401,7 @@ private:
     {
         ReportPage page;
         page.paperMm = m_page->paperMm;
+        page.marginsMm = m_page->marginsMm;
         m_out.pages.push_back(std::move(page));
         m_pageOpen = true;
         m_y = pageTop();
@@ -446,11 +447,26 @@ private:
             printBand(m_layout->byName.value(band->child));
     }
 
-    QString memoText(const TemplateObject &object)
+    // Marks an item whose whole text is one numeric value.
+    static void noteNumber(const QVariant &value, const TemplateFormat &format, ReportItem &item)
+    {
+        const int type = value.typeId();
+        const bool numeric = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+                          || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float;
+        bool ok = numeric;
+        const double number = numeric || format.kind == TemplateFormat::Numeric ? ReportFormat::toNumber(value, &ok) : 0;
+        item.isNumber = ok && std::isfinite(number);
+        item.number = item.isNumber ? number : 0;
+    }
+
+    QString memoText(const TemplateObject &object, ReportItem &item)
     {
         const CompiledMemo &memo = m_memos[&object];
-        if (memo.dataField >= 0)
-            return ReportFormat::format(fieldValue(memo.dataField), object.format);
+        if (memo.dataField >= 0) {
+            const QVariant value = fieldValue(memo.dataField);
+            noteNumber(value, object.format, item);
+            return ReportFormat::format(value, object.format);
+        }
         QString text;
         for (const Segment &s : memo.segments) {
             if (s.expression < 0) {
@@ -458,7 +474,10 @@ private:
                 continue;
             }
             const QVariant value = m_expressions[size_t(s.expression)]->evaluate(*this);
-            text += ReportFormat::format(value, s.inlineFormat ? s.format : object.format);
+            const TemplateFormat &format = s.inlineFormat ? s.format : object.format;
+            if (memo.segments.size() == 1)
+                noteNumber(value, format, item);
+            text += ReportFormat::format(value, format);
         }
         return text;
     }
@@ -471,10 +490,13 @@ private:
             ReportItem item;
             item.style = m_styles.value(&object);
             item.rect = object.rect.translated(left, m_y);
+            item.region = band->kind == TemplateBand::PageHeader   ? ReportItem::PageHeader
+                        : band->kind == TemplateBand::PageFooter ? ReportItem::PageFooter
+                                                                 : ReportItem::Body;
             switch (object.kind) {
             case TemplateObject::Memo: {
                 item.kind = ReportItem::Text;
-                item.text = memoText(object);
+                item.text = memoText(object, item);
                 const ReportItemStyle &style = object.style;
                 if (item.text.isEmpty() && !style.fill.isValid() && style.frame.sides == 0)
                     continue;

@@ -48,7 +48,14 @@ struct ReportItemStyle {
 
 struct ReportItem {
     enum Kind : quint8 { Text, Line, Rectangle, RoundRectangle, Ellipse };
+    // The band kind an item came from: exporters keep page headers and footers apart.
+    enum Region : quint8 { Body, PageHeader, PageFooter };
     Kind kind = Text;
+    Region region = Body;
+    // A text that shows one number (a numeric field or expression): exporters
+    // that keep values write `number` instead of the formatted text.
+    bool isNumber = false;
+    double number = 0;
     int style = 0;   // index into PreparedReport::styles
     QRectF rect;     // a line runs from topLeft() to bottomRight(); its height may be negative
     QString text;
@@ -56,6 +63,7 @@ struct ReportItem {
 
 struct ReportPage {
     QSizeF paperMm{210, 297};
+    QMarginsF marginsMm{10, 10, 10, 10}; // of the template page it was laid out from
     std::vector<ReportItem> items;
     QSizeF sizePx() const { return paperMm * ReportPixelsPerMm; }
 };

@@ -1,0 +1,81 @@
+#include "reports/ReportExport.h"
+
+#include "core/Formats.h"
+#include "core/UserPrompts.h"
+#include "reports/PdfExport.h"
+#include "reports/RtfWriter.h"
+#include "reports/XlsxReportWriter.h"
+
+#include <QFileInfo>
+
+namespace ReportExport {
+
+namespace {
+const QString BaseName = QStringLiteral("Отчёт");
+
+QString filter(Format format)
+{
+    switch (format) {
+    case Format::Rtf: return QStringLiteral("RTF (*.rtf)");
+    case Format::Pdf: return QStringLiteral("PDF (*.pdf)");
+    case Format::Xlsx: return QStringLiteral("Excel (*.xlsx)");
+    }
+    return {};
+}
+} // namespace
+
+QString extension(Format format)
+{
+    switch (format) {
+    case Format::Rtf: return QStringLiteral("rtf");
+    case Format::Pdf: return QStringLiteral("pdf");
+    case Format::Xlsx: return QStringLiteral("xlsx");
+    }
+    return {};
+}
+
+bool formatOf(const QString &path, Format *format)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (Format f : {Format::Rtf, Format::Pdf, Format::Xlsx})
+        if (suffix == extension(f)) {
+            *format = f;
+            return true;
+        }
+    return false;
+}
+
+QString proposedName(Format format, const QDate &today)
+{
+    return QStringLiteral("%1 (%2).%3").arg(BaseName, Formats::shortDateText(today), extension(format));
+}
+
+bool write(const PreparedReport &report, Format format, const QString &path, QString *error)
+{
+    const QString title = QFileInfo(path).completeBaseName();
+    switch (format) {
+    case Format::Rtf: return RtfWriter::write(report, path, title, error);
+    case Format::Pdf: return PdfExport::write(report, path, title, error);
+    case Format::Xlsx: return XlsxReportWriter::write(report, path, title, error);
+    }
+    return false;
+}
+
+bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QDate &today)
+{
+    QString path = prompts.saveFileName(QStringLiteral("Сохранить отчёт"), QString(), filter(format),
+                                        proposedName(format, today));
+    if (path.isEmpty())
+        return false;
+    Format chosen;
+    if (!formatOf(path, &chosen) || chosen != format)
+        path += QLatin1Char('.') + extension(format);
+    QString error;
+    if (!write(report, format, path, &error)) {
+        prompts.message(QStringLiteral("Ошибка"), error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportExport

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "reports/ReportPage.h"
+
+#include <QDate>
+#include <QString>
+
+class UserPrompts;
+
+// Saving prepared pages in one of the export formats, as the report window's
+// buttons and the command line do.
+namespace ReportExport {
+
+enum class Format { Rtf, Pdf, Xlsx };
+
+QString extension(Format format); // "rtf", "pdf", "xlsx"
+// The format a file name asks for by its extension; false when it names none.
+bool formatOf(const QString &path, Format *format);
+// "Отчёт (14-12-26).rtf": the base name, the date in the short date form, the extension.
+QString proposedName(Format format, const QDate &today);
+// Writes the file; false with *error set when it cannot be written.
+bool write(const PreparedReport &report, Format format, const QString &path, QString *error);
+// Asks where to save (the proposed name offered), writes there and reports a
+// failure to the user. False when cancelled or failed.
+bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QDate &today);
+
+} // namespace ReportExport

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writing an exported report: all or nothing, so a failed write (full disk, no
+// permission) leaves an existing file as it was.
+namespace ReportFile {
+
+// False with *error set to a message for the user.
+bool write(const QString &path, const QByteArray &bytes, QString *error);
+QString failure(const QString &path, const QString &reason);
+
+} // namespace ReportFile
