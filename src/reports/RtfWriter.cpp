@@ -75,7 +75,7 @@ public:
         out += "}\n{\\*\\generator " + escaped(ProgramName) + ";}\n{\\info{\\title " + escaped(m_title)
              + "}{\\author " + escaped(ProgramName) + "}{\\operator " + escaped(ProgramName) + "}}\n";
         if (!m_report.pages.empty())
-            out += pageSize(m_report.pages.front(), "");
+            out += pageSize(m_report.pages.front(), false);
         out += "\\viewkind1\n" + body + "}\n";
         return out;
     }
@@ -101,24 +101,25 @@ private:
         return int(m_colors.size());
     }
 
-    static QByteArray pageSize(const ReportPage &page, const QByteArray &suffix)
+    // The document's paper (section == false) or one section's.
+    static QByteArray pageSize(const ReportPage &page, bool section)
     {
         const QMarginsF &m = page.marginsMm;
-        QByteArray out = "\\paperw" + suffix + QByteArray::number(mmTwips(page.paperMm.width())) + "\\paperh" + suffix
-                       + QByteArray::number(mmTwips(page.paperMm.height())) + "\\margl" + suffix
-                       + QByteArray::number(mmTwips(m.left())) + "\\margr" + suffix
-                       + QByteArray::number(mmTwips(m.right())) + "\\margt" + suffix
-                       + QByteArray::number(mmTwips(m.top())) + "\\margb" + suffix
-                       + QByteArray::number(mmTwips(m.bottom()));
+        auto word = [section](const char *document, const char *sectionWord, double mm) {
+            return QByteArray("\\") + (section ? sectionWord : document) + QByteArray::number(mmTwips(mm));
+        };
+        QByteArray out = word("paperw", "pgwsxn", page.paperMm.width()) + word("paperh", "pghsxn", page.paperMm.height())
+                       + word("margl", "marglsxn", m.left()) + word("margr", "margrsxn", m.right())
+                       + word("margt", "margtsxn", m.top()) + word("margb", "margbsxn", m.bottom());
         if (page.paperMm.width() > page.paperMm.height())
-            out += suffix.isEmpty() ? "\\landscape" : "\\lndscpsxn";
+            out += section ? "\\lndscpsxn" : "\\landscape";
         return out;
     }
 
     QByteArray section(const ReportPage &page)
     {
         // "pgwsxn" and friends: each page keeps its own paper.
-        QByteArray out = "\\sectd\\sbkpage" + pageSize(page, "sxn");
+        QByteArray out = "\\sectd\\sbkpage" + pageSize(page, true);
         // Header and footer start at the paper's edge so they never push the
         // page's own positioned content.
         out += "\\headery0\\footery0\n";

@@ -128,7 +128,7 @@ private Q_SLOTS:
                                        QStringLiteral("37.5")}));
         // Every page brings its header and footer; the total closes the last one.
         QCOMPARE(rows.count(rows[1]), 3);
-        QCOMPARE(rows.last()[2], QStringLiteral("Страница 3 из 3"));
+        QCOMPARE(rows.last()[1], QStringLiteral("Страница 3 из 3"));
         QCOMPARE(rows[rows.size() - 2], (QStringList{QStringLiteral("Итого"), QString(), QStringLiteral("5812.5")}));
         int names = 0;
         for (const QStringList &row : rows)
