@@ -161,8 +161,7 @@ private:
         QByteArray out = "{\\shp{\\*\\shpinst\\shpleft" + QByteArray::number(twips(r.left())) + "\\shptop"
                        + QByteArray::number(twips(r.top())) + "\\shpright" + QByteArray::number(twips(r.right()))
                        + "\\shpbottom" + QByteArray::number(twips(r.bottom()))
-                       + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt"
-                       + (outline ? "0" : "1") + "\\shpz" + QByteArray::number(m_shapes++);
+                       + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" + QByteArray::number(m_shapes++);
         auto property = [&out](const char *name, const QByteArray &value) {
             out += QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
         };
@@ -192,8 +191,6 @@ private:
         } else {
             property("fLine", "0");
         }
-        if (!outline)
-            property("fBehindDocument", "1");
         out += "}}\n";
         return out;
     }
@@ -202,9 +199,7 @@ private:
     {
         QByteArray out;
         const QRectF r = item.rect;
-        // The fill lies behind the text, the frame lines over the box's edges.
-        if (style.fill.isValid())
-            out += shape(r, 1, style, style.fill, false);
+        // The frame's sides are lines over the box's edges, drawn after the box.
         const ReportFrame &f = style.frame;
         if (f.sides & ReportFrame::Left)
             out += shape(QRectF(r.topLeft(), QSizeF(0, r.height())), 20, style, QColor(), true);
@@ -214,40 +209,45 @@ private:
             out += shape(QRectF(r.topLeft(), QSizeF(r.width(), 0)), 20, style, QColor(), true);
         if (f.sides & ReportFrame::Bottom)
             out += shape(QRectF(r.bottomLeft(), QSizeF(r.width(), 0)), 20, style, QColor(), true);
-        if (item.text.isEmpty())
+        if (item.text.isEmpty() && !style.fill.isValid())
             return out;
+        const QByteArray lines = out;
 
+        // A text box: it keeps its place and size whatever the flow of the page.
+        QByteArray box = shape(r, 202, style, style.fill, false);
+        box.chop(3); // reopen the shape instance: "}}\n"
+        auto property = [&box](const char *name, int value) {
+            box += QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + QByteArray::number(value) + "}}";
+        };
+        property("dxTextLeft", int(std::lround(style.gapX * EmuPerPixel)));
+        property("dxTextRight", int(std::lround(style.gapX * EmuPerPixel)));
+        property("dyTextTop", int(std::lround(style.gapY * EmuPerPixel)));
+        property("dyTextBottom", int(std::lround(style.gapY * EmuPerPixel)));
+        property("anchorText", style.vAlign == ReportItemStyle::AlignMiddle   ? 1
+                               : style.vAlign == ReportItemStyle::AlignBottom ? 2
+                                                                              : 0);
+        property("fFitShapeToText", 0);
+        if (!style.wordWrap)
+            property("WrapText", 2);
         const ReportFont &font = style.font;
-        // Vertical placement by space before the paragraph, from the lines it holds.
-        const double lineHeight = font.pointSize * 96.0 / 72.0 * 1.15;
-        const double textHeight = (item.text.count(QLatin1Char('\n')) + 1) * lineHeight;
-        double before = style.gapY;
-        if (style.vAlign == ReportItemStyle::AlignMiddle)
-            before = std::max(0.0, (r.height() - textHeight) / 2);
-        else if (style.vAlign == ReportItemStyle::AlignBottom)
-            before = std::max(0.0, r.height() - textHeight - style.gapY);
         const char *align = style.hAlign == ReportItemStyle::AlignRight    ? "\\qr"
                           : style.hAlign == ReportItemStyle::AlignCenter ? "\\qc"
                           : style.hAlign == ReportItemStyle::AlignBlock  ? "\\qj"
                                                                          : "\\ql";
-        out += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy"
-             + QByteArray::number(twips(r.top())) + "\\absw" + QByteArray::number(std::max(1, twips(r.width())))
-             + "\\absh-" + QByteArray::number(std::max(1, twips(r.height())))
-             + "\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0\\overlay" + align + "\\li" + QByteArray::number(twips(style.gapX))
-             + "\\ri" + QByteArray::number(twips(style.gapX)) + "\\sb" + QByteArray::number(twips(before))
-             + "\\sa0\\sl0\\f" + QByteArray::number(fontIndex(font.family)) + "\\fs"
+        box += "{\\shptxt \\pard\\plain" + QByteArray(align) + "\\sa0\\sb0\\f"
+             + QByteArray::number(fontIndex(font.family)) + "\\fs"
              + QByteArray::number(std::max(2, int(std::lround(font.pointSize * 2)))) + "\\cf"
              + QByteArray::number(colorIndex(font.color));
         if (font.bold)
-            out += "\\b";
+            box += "\\b";
         if (font.italic)
-            out += "\\i";
+            box += "\\i";
         if (font.underline)
-            out += "\\ul";
+            box += "\\ul";
         if (font.strikeOut)
-            out += "\\strike";
-        out += ' ' + escaped(item.text) + "\\par\n";
-        return out;
+            box += "\\strike";
+        box += ' ' + escaped(item.text) + "\\par}}}\n";
+        return box + lines;
     }
 
     const PreparedReport &m_report;

@@ -6,9 +6,10 @@
 #include <QString>
 
 // Writes prepared pages as an RTF document, one section (page) per report page at
-// its paper size and margins. Texts become frames at their place on the page with
-// their fonts and alignment; frames, fills, lines and shapes become drawing
-// objects; page headers and footers go into the section's header and footer.
+// its paper size and margins. Everything is a drawing object placed on the page:
+// texts are text boxes with their fonts, alignment and fill, frames are lines,
+// lines and shapes are themselves; page headers and footers go into the
+// section's header and footer.
 class RtfWriter {
 public:
     static QByteArray toRtf(const PreparedReport &report, const QString &title);

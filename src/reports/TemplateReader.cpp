@@ -144,28 +144,12 @@ public:
     }
 
 private:
-    // Older files keep attributes as 8-bit text and only the memo text as UTF-8;
-    // they were read byte for byte and are decoded here.
-    QString decoded(const QString &name, const QString &value) const
-    {
-        if (!m_legacy)
-            return value;
-        for (QChar c : value)
-            if (c.unicode() > 0xFF)
-                return value;
-        const QByteArray bytes = value.toLatin1();
-        if (name == QLatin1String("Text"))
-            return QString::fromUtf8(bytes);
-        QStringDecoder cp1251("windows-1251");
-        return cp1251.isValid() ? QString(cp1251(bytes)) : value;
-    }
-
     Attributes attributes()
     {
         Attributes a;
         for (const QXmlStreamAttribute &attr : m_xml.attributes()) {
             const QString name = attr.name().toString();
-            a.insert(name, decoded(name, attr.value().toString()));
+            a.insert(name, TemplateReader::attributeText(name, attr.value().toString(), m_legacy));
         }
         return a;
     }
@@ -363,20 +347,43 @@ QString escapeLoneAmpersands(const QString &text)
 bool TemplateReader::read(const QByteArray &bytes, ReportTemplate &result, QString *error)
 {
     result = ReportTemplate();
-    const qsizetype declarationEnd = bytes.indexOf("?>");
-    const QByteArray declaration = declarationEnd > 0 ? bytes.left(declarationEnd) : QByteArray();
-    const bool legacy = declaration.startsWith("<?xml") && !declaration.contains("standalone");
-    QString text = legacy ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
-    if (legacy)
-        text.replace(0, int(declarationEnd) + 2, QStringLiteral("<?xml version=\"1.0\"?>"));
+    bool legacy = false;
+    const QString text = documentText(bytes, &legacy);
     QString message;
     Reader reader(result, legacy);
-    if (!reader.run(escapeLoneAmpersands(text), &message)) {
+    if (!reader.run(text, &message)) {
         if (error)
             *error = message;
         return false;
     }
     return true;
+}
+
+QString TemplateReader::documentText(const QByteArray &bytes, bool *legacy)
+{
+    const qsizetype declarationEnd = bytes.indexOf("?>");
+    const QByteArray declaration = declarationEnd > 0 ? bytes.left(declarationEnd) : QByteArray();
+    *legacy = declaration.startsWith("<?xml") && !declaration.contains("standalone");
+    QString text = *legacy ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    if (*legacy)
+        text.replace(0, int(declarationEnd) + 2, QStringLiteral("<?xml version=\"1.0\"?>"));
+    return escapeLoneAmpersands(text);
+}
+
+// Older files keep attributes as 8-bit text and only the memo text as UTF-8; they
+// were read byte for byte and are decoded here.
+QString TemplateReader::attributeText(const QString &name, const QString &value, bool legacy)
+{
+    if (!legacy)
+        return value;
+    for (QChar c : value)
+        if (c.unicode() > 0xFF)
+            return value;
+    const QByteArray bytes = value.toLatin1();
+    if (name == QLatin1String("Text"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.isValid() ? QString(cp1251(bytes)) : value;
 }
 
 bool TemplateReader::readFile(const QString &path, ReportTemplate &result, QString *error)

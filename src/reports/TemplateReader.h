@@ -13,4 +13,9 @@ public:
     // False with *error set when the file is not a readable template.
     static bool read(const QByteArray &bytes, ReportTemplate &result, QString *error);
     static bool readFile(const QString &path, ReportTemplate &result, QString *error);
+
+    // The file as well-formed XML text, and whether it is an older file whose
+    // attributes are 8-bit text (their values then go through attributeText).
+    static QString documentText(const QByteArray &bytes, bool *legacy);
+    static QString attributeText(const QString &name, const QString &value, bool legacy);
 };

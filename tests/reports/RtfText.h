@@ -15,6 +15,7 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
     enum Target { Body, Header, Footer, Skip };
     QList<RtfSection> sections(1);
     QList<Target> stack{Body};
+    bool starred = false;
     auto append = [&](const QString &text) {
         switch (stack.last()) {
         case Body: sections.last().body += text; break;
@@ -39,7 +40,7 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 continue;
             }
             if (next == '*') {
-                stack.last() = Skip;
+                starred = true;
                 ++i;
                 continue;
             }
@@ -56,6 +57,10 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
             if (k < rtf.size() && rtf[k] == ' ')
                 ++k;
             i = k - 1;
+            // Optional destinations are skipped, except the drawing objects that hold text boxes.
+            if (starred && word != "shpinst")
+                stack.last() = Skip;
+            starred = false;
             if (word == "u") {
                 append(QString(QChar(char16_t(quint16(qint16(number))))));
                 ++i; // the replacement character for readers without Unicode
@@ -69,7 +74,7 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 stack.last() = stack.last() == Skip ? Skip : Header;
             } else if (word == "footer") {
                 stack.last() = stack.last() == Skip ? Skip : Footer;
-            } else if (word == "fonttbl" || word == "colortbl" || word == "info" || word == "shp") {
+            } else if (word == "fonttbl" || word == "colortbl" || word == "info" || word == "sp") {
                 stack.last() = Skip;
             }
         } else if (c != '\r' && c != '\n') {
