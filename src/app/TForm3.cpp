@@ -1,14 +1,17 @@
 #include "app/TForm3.h"
 
 #include "app/ActivityIndicator.h"
+#include "app/ReportDesigner.h"
 #include "app/ReportPreview.h"
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
 #include "reports/PageRenderer.h"
 #include "reports/PdfExport.h"
+#include "reports/ReportExport.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,10 +80,6 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
     frxPreview1->setObjectName(QStringLiteral("frxPreview1"));
     layout->addWidget(frxPreview1, 1);
 
-    // The designer and the RTF and XLS writers are not there yet.
-    Редактор->setEnabled(false);
-    Button2->setEnabled(false);
-    Button4->setEnabled(false);
 
     askPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
@@ -88,6 +87,9 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
     };
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Редактор, &QPushButton::clicked, this, &TForm3::РедакторClick);
+    connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
     ActivityIndicator1->setAnimate(true);
 }
 
@@ -149,6 +151,9 @@ void TForm3::setPreparing(bool preparing)
 {
     Button1->setEnabled(!preparing);
     Button3->setEnabled(!preparing);
+    Button2->setEnabled(!preparing);
+    Редактор->setEnabled(!preparing);
+    Button4->setEnabled(!preparing);
 }
 
 void TForm3::print(QPrinter &printer)
@@ -204,6 +209,35 @@ void TForm3::Button3Click()
             m_prompts.message(QStringLiteral("Ошибка"), error);
     }
     close();
+}
+
+void TForm3::Button2Click()
+{
+    if (prepareAndShow())
+        ReportExport::saveWithPrompt(frxReport1.prepared(), ReportExport::Format::Rtf, m_prompts, QDate::currentDate());
+    close();
+}
+
+void TForm3::Button4Click()
+{
+    if (prepareAndShow())
+        ReportExport::saveWithPrompt(frxReport1.prepared(), ReportExport::Format::Xlsx, m_prompts, QDate::currentDate());
+    close();
+}
+
+void TForm3::РедакторClick()
+{
+    // The template's own file when there is one, so that the designer keeps what
+    // it does not understand; else the template as it is held.
+    const ReportTemplate &tpl = frxReport1.reportTemplate();
+    TemplateDocument document;
+    if (tpl.sourcePath.isEmpty() || !document.loadFile(tpl.sourcePath, nullptr))
+        document = TemplateDocument::fromTemplate(tpl);
+    auto preview = [this](const ReportTemplate &t, PreparedReport &out, QString *error) {
+        return Report::prepare(t, QString(), bindings ? bindings(t) : ReportBindings(), out, error);
+    };
+    ReportDesigner designer(std::move(document), m_prompts, preview, QFileInfo(tpl.sourcePath).fileName(), this);
+    designer.exec();
 }
 
 void TForm3::closeEvent(QCloseEvent *event)

@@ -49,6 +49,9 @@ public:
 
     void Button1Click(); // print
     void Button3Click(); // PDF
+    void Button2Click(); // RTF
+    void РедакторClick(); // the designer, modal
+    void Button4Click(); // XLS
 
     // "Отчёт (DD-MM-YY)" for today.
     static QString proposedFileName();

@@ -6,6 +6,7 @@
 #include "reports/RtfWriter.h"
 #include "reports/XlsxReportWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace ReportExport {
@@ -16,9 +17,9 @@ const QString BaseName = QStringLiteral("Отчёт");
 QString filter(Format format)
 {
     switch (format) {
-    case Format::Rtf: return QStringLiteral("RTF (*.rtf)");
-    case Format::Pdf: return QStringLiteral("PDF (*.pdf)");
-    case Format::Xlsx: return QStringLiteral("Excel (*.xlsx)");
+    case Format::Rtf: return QStringLiteral("Файл RTF (*.rtf)");
+    case Format::Pdf: return QStringLiteral("Файл PDF (*.pdf)");
+    case Format::Xlsx: return QStringLiteral("Файл Excel (*.xlsx)");
     }
     return {};
 }
@@ -63,7 +64,7 @@ bool write(const PreparedReport &report, Format format, const QString &path, QSt
 
 bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QDate &today)
 {
-    QString path = prompts.saveFileName(QStringLiteral("Сохранить отчёт"), QString(), filter(format),
+    QString path = prompts.saveFileName(QStringLiteral("Сохранить как"), QDir::currentPath(), filter(format),
                                         proposedName(format, today));
     if (path.isEmpty())
         return false;

@@ -70,6 +70,7 @@ struct ReportTemplate {
     QStringList dataSetNames;         // <Datasets>, or none in older files
     QMap<QString, QString> variables; // name -> expression text
     QStringList skipped;              // what the file holds outside what we read
+    QString sourcePath;               // the file it was read from; empty for one made in memory
 
     // The data set names the template refers to anywhere.
     QStringList usedDataSets(const QStringList &known) const;

@@ -394,5 +394,7 @@ bool TemplateReader::readFile(const QString &path, ReportTemplate &result, QStri
             *error = QStringLiteral("Не удалось открыть файл %1").arg(path);
         return false;
     }
-    return read(file.readAll(), result, error);
+    const bool ok = read(file.readAll(), result, error);
+    result.sourcePath = path;
+    return ok;
 }

@@ -56,23 +56,30 @@ private Q_SLOTS:
         QCOMPARE(form.Button2->text(), QStringLiteral("RTF"));
         QCOMPARE(form.Button3->text(), QStringLiteral("PDF"));
         QCOMPARE(form.Button4->text(), QStringLiteral("XLS"));
-        QVERIFY(form.Button1->isEnabled() && form.Button3->isEnabled());
-        QVERIFY(!form.Редактор->isEnabled() && !form.Button2->isEnabled() && !form.Button4->isEnabled());
+        QVERIFY(form.Редактор->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled()
+                && form.Button3->isEnabled() && form.Button4->isEnabled());
         QVERIFY(form.ActivityIndicator1->animate());
         QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));
         QCOMPARE(TForm3::proposedFileName(),
                  QStringLiteral("Отчёт (") + QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) + ')');
     }
 
-    void pdfButton_data()
+    void saveButtons_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("extension");
         QTest::addColumn<bool>("chooseFile");
-        QTest::newRow("saved") << true;
-        QTest::newRow("dialog cancelled") << false;
+        QTest::newRow("pdf saved") << "Button3" << "pdf" << true;
+        QTest::newRow("pdf dialog cancelled") << "Button3" << "pdf" << false;
+        QTest::newRow("rtf saved") << "Button2" << "rtf" << true;
+        QTest::newRow("rtf dialog cancelled") << "Button2" << "rtf" << false;
+        QTest::newRow("xls saved") << "Button4" << "xlsx" << true;
     }
 
-    void pdfButton()
+    void saveButtons()
     {
+        QFETCH(QString, button);
+        QFETCH(QString, extension);
         QFETCH(bool, chooseFile);
         RecordingPrompts prompts;
         TForm3 form(prompts);
@@ -82,13 +89,13 @@ private Q_SLOTS:
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         form.show();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        const QString path = dir.filePath(QStringLiteral("out.") + extension);
         prompts.fileAnswers.enqueue(chooseFile ? path : QString());
-        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
-        QCOMPARE(prompts.prompts[0].fileName, TForm3::proposedFileName() + QStringLiteral(".pdf"));
-        QCOMPARE(QFileInfo::exists(path), chooseFile);
+        QCOMPARE(prompts.prompts[0].fileName, TForm3::proposedFileName() + QLatin1Char('.') + extension);
+        QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
         QVERIFY(pageTexts(form.frxReport1.prepared()).contains(QStringLiteral("Сок яблочный")));
         // The window closes either way, and closing resets the receipts.
         QVERIFY(!form.isVisible());
