@@ -62,6 +62,10 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Where open() and refresh() place the current row: on the first row whose
+    // `field` equals what `value` gives at that moment, else on the first row.
+    // The details follow only the final position.
+    void setOpenPosition(const QString &field, std::function<QVariant()> value);
     // Close and open again; the current row stays on the same key where it can.
     void refresh();
     // Executes a statement that returns no rows, with this data set's parameters
@@ -99,9 +103,12 @@ public:
     QString displayTextAt(int row, int fieldIndex) const;
 
     // Sorting and filtering work on the fetched rows. `spec` is
-    // "field ASC|DESC[, field ASC|DESC]"; empty removes the sort.
+    // "field ASC|DESC[, field ASC|DESC]"; empty removes the sort. The sort
+    // moves to the first row and stays for later fetches until replaced.
     void sortBy(const QString &spec);
     QString sortSpec() const;
+    // While `accept` runs, rows are counted over all fetched rows (sorted), so
+    // it reads a row with valueAt(row, fieldIndex) and the like.
     void setFilter(std::function<bool(const DataSet &, int row)> accept);
     void clearFilter();
 
@@ -114,13 +121,19 @@ public:
     void post();
     void cancel();
     void deleteCurrent();
+    // True when the data set has a table and key to write to.
+    bool canModify() const;
+    QString updateTable() const;
+    QString keyField() const;
 
 Q_SIGNALS:
     void opened();
     void closed();
-    void rowsReset();              // fetched again, sorted or filtered
+    void rowsAboutToReset();       // the rows are about to change as a whole
+    void rowsReset();              // fetched again, sorted, filtered, a row inserted, dropped or deleted
     void currentRowChanged(int row);
-    void currentValuesChanged();   // the current row's values changed (edit, post)
+    void currentValuesChanged();   // the current row's values changed (post, cancel)
+    void fieldValueChanged(int fieldIndex); // one value of the current row was set
     void stateChanged(DataSet::State state);
 
 private:

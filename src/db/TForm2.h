@@ -34,9 +34,14 @@ public:
     // every reload of the UKT ZED lists.
     QStringList typePickList;
     QStringList kfPickList;
+    // Replaces kfPickList with the codes of qry_kf from its current row to the
+    // end (re-open qry_kf first to read them all); leaves qry_kf at eof.
     void reloadKfPickList();
 
 Q_SIGNALS:
     void pickListsChanged();
     void activeRegisterChanged(const QString &zn);
+
+private:
+    QString m_activeZn;
 };

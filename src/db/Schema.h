@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The tables of the program's database and the steps that bring a file of an
+// older build up to date.
+namespace Schema {
+
+struct Table {
+    QString name;
+    QStringList columns;
+};
+
+// Every table with every column the program reads or writes.
+const QList<Table> &tables();
+
+// Step i brings a file of version i to version i + 1; step 0 creates a new file.
+const QList<QStringList> &migrations();
+inline int latestVersion() { return int(migrations().size()); }
+
+} // namespace Schema

@@ -1,0 +1,113 @@
+#include "db/Statement.h"
+
+#include "db/DbError.h"
+
+#include <QDateTime>
+#include <sqlite3.h>
+
+Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+{
+    if (!db)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        fail();
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::fail() const
+{
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+QString Statement::isoText(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void Statement::bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
+    case QMetaType::QDateTime: {
+        const QByteArray text = isoText(value.toDateTime()).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QByteArray text = value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void Statement::bind(const QVariantMap &params)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= count; ++i) {
+        const char *raw = sqlite3_bind_parameter_name(m_stmt, i);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw + 1);
+        QVariant value;
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                value = it.value();
+                break;
+            }
+        }
+        bindValue(m_stmt, i, value);
+    }
+}
+
+QStringList Statement::parameterNames() const
+{
+    QStringList names;
+    const int count = sqlite3_bind_parameter_count(m_stmt);
+    for (int i = 1; i <= count; ++i)
+        if (const char *raw = sqlite3_bind_parameter_name(m_stmt, i))
+            names.append(QString::fromUtf8(raw + 1));
+    return names;
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+void Statement::run()
+{
+    while (step()) {
+    }
+}

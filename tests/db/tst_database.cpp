@@ -1,0 +1,125 @@
+#include "core/RecordingPrompts.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+#include "db/TForm2.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void createsMissingFile();
+    void brokenFileShowsTheFailure_data();
+    void brokenFileShowsTheFailure();
+    void oldFileWithoutVersionOpens();
+};
+
+namespace {
+// A file made with raw SQL, as another tool or an older build would leave it.
+void makeFile(const QString &path, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    for (const QString &sql : statements)
+        QCOMPARE(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+QStringList firstSchemaWithout(const QString &table, const QString &column)
+{
+    QStringList statements;
+    for (const Schema::Table &t : Schema::tables()) {
+        if (t.name == table && column.isEmpty())
+            continue;
+        QStringList columns = t.columns;
+        if (t.name == table)
+            columns.removeAll(column);
+        statements.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, columns.join(QLatin1Char(','))));
+    }
+    return statements;
+}
+} // namespace
+
+void TestDatabase::createsMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazes/bazess.accdb"));
+    RecordingPrompts prompts;
+    TForm2 form2;
+    QVERIFY(form2.openAtStart(path, prompts));
+    QVERIFY(prompts.prompts.isEmpty());
+    QVERIFY(QFile::exists(path));
+
+    sqlite3 *db = form2.con_tb.handle();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(stmt, 0), Schema::latestVersion());
+    sqlite3_finalize(stmt);
+    // Keys are autonumbers: the database assigns them.
+    form2.con_tb.exec(QStringLiteral("INSERT INTO tb_zn (zn) VALUES ('A'), ('B')"));
+    sqlite3_prepare_v2(db, "SELECT id_zn FROM tb_zn ORDER BY id_zn", -1, &stmt, nullptr);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(stmt, 0), 1);
+    sqlite3_finalize(stmt);
+    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_rep, form2.qry_k,
+                        form2.qry_f, form2.qry_type, form2.qry_kf, form2.qry_pz})
+        QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
+}
+
+void TestDatabase::brokenFileShowsTheFailure_data()
+{
+    QTest::addColumn<QStringList>("statements"); // empty: the text fixture
+    QTest::newRow("not a database") << QStringList();
+    QTest::newRow("missing column") << firstSchemaWithout(QStringLiteral("tb_pr"), QStringLiteral("tax_pr"));
+    QTest::newRow("missing table") << firstSchemaWithout(QStringLiteral("tb_kf"), QString());
+    QTest::newRow("newer version") << QStringList{QStringLiteral("PRAGMA user_version = 999")};
+}
+
+void TestDatabase::brokenFileShowsTheFailure()
+{
+    QFETCH(QStringList, statements);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    if (statements.isEmpty())
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
+                                QStringLiteral("/broken-not-a-database.accdb"),
+                            path));
+    else
+        makeFile(path, statements);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    RecordingPrompts prompts;
+    TForm2 form2;
+    QVERIFY(!form2.openAtStart(path, prompts));
+    QCOMPARE(prompts.prompts.size(), 1);
+    QCOMPARE(prompts.lastMessage(), QStringLiteral("Тевалор: Ошибка Базы данных (MS Access)"));
+    // The program runs on with empty views, and the file is left as it was.
+    QVERIFY(!form2.qry_zn->isOpen());
+    QCOMPARE(form2.qry_zn->rowCount(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestDatabase::oldFileWithoutVersionOpens()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    QStringList statements = Schema::migrations().first();
+    statements.append(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1', 'p')"));
+    makeFile(path, statements);
+    RecordingPrompts prompts;
+    TForm2 form2;
+    QVERIFY(form2.openAtStart(path, prompts));
+    QCOMPARE(form2.activeRegisterZn(), QStringLiteral("AB1"));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
