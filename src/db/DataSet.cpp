@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Text values of all rows live in large chunks; a cell holds a 64-bit reference
 // (chunk, offset, size). Far smaller than one string object per cell.
-class TextPool {
+class TextPool
+{
 public:
     static constexpr quint64 ChunkSize = 1 << 20;
     static constexpr quint64 MaxSize = (1 << 24) - 1;
@@ -120,27 +122,42 @@ struct Column {
     {
         nulls.push_back(true);
         switch (type) {
-        case DataSet::Text: texts.push_back(0); break;
-        case DataSet::Double: doubles.push_back(0); break;
-        default: ints.push_back(0);
+        case DataSet::Text:
+            texts.push_back(0);
+            break;
+        case DataSet::Double:
+            doubles.push_back(0);
+            break;
+        default:
+            ints.push_back(0);
         }
     }
     void erase(qsizetype row)
     {
         nulls.erase(nulls.begin() + row);
         switch (type) {
-        case DataSet::Text: texts.erase(texts.begin() + row); break;
-        case DataSet::Double: doubles.erase(doubles.begin() + row); break;
-        default: ints.erase(ints.begin() + row);
+        case DataSet::Text:
+            texts.erase(texts.begin() + row);
+            break;
+        case DataSet::Double:
+            doubles.erase(doubles.begin() + row);
+            break;
+        default:
+            ints.erase(ints.begin() + row);
         }
     }
     void popBack()
     {
         nulls.pop_back();
         switch (type) {
-        case DataSet::Text: texts.pop_back(); break;
-        case DataSet::Double: doubles.pop_back(); break;
-        default: ints.pop_back();
+        case DataSet::Text:
+            texts.pop_back();
+            break;
+        case DataSet::Double:
+            doubles.pop_back();
+            break;
+        default:
+            ints.pop_back();
         }
     }
 };
@@ -201,9 +218,12 @@ struct DataSet::Private {
             const std::string_view bytes = pool.get(c.texts[srow]);
             return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
         }
-        case Integer: return QVariant::fromValue<qint64>(c.ints[srow]);
-        case Double: return c.doubles[srow];
-        case DateTime: return unpackDateTime(c.ints[srow]);
+        case Integer:
+            return QVariant::fromValue<qint64>(c.ints[srow]);
+        case Double:
+            return c.doubles[srow];
+        case DateTime:
+            return unpackDateTime(c.ints[srow]);
         }
         return {};
     }
@@ -211,8 +231,8 @@ struct DataSet::Private {
     void setStored(int srow, int field, const QVariant &value)
     {
         Column &c = columns[field];
-        if (!value.isValid() || value.isNull() || (c.type != Text && value.toString().isEmpty() &&
-                                                     value.typeId() == QMetaType::QString)) {
+        if (!value.isValid() || value.isNull() ||
+            (c.type != Text && value.toString().isEmpty() && value.typeId() == QMetaType::QString)) {
             c.nulls[srow] = true;
             return;
         }
@@ -231,8 +251,8 @@ struct DataSet::Private {
         }
         case Double: {
             bool ok = true;
-            c.doubles[srow] = value.typeId() == QMetaType::QString ? Formats::toDouble(value.toString(), &ok)
-                                                                  : value.toDouble(&ok);
+            c.doubles[srow] =
+                value.typeId() == QMetaType::QString ? Formats::toDouble(value.toString(), &ok) : value.toDouble(&ok);
             if (!ok)
                 throw DbError(QStringLiteral("\"%1\" не число").arg(value.toString()));
             break;
@@ -266,8 +286,10 @@ struct DataSet::Private {
             const int r = pool.get(c.texts[a]).compare(pool.get(c.texts[b]));
             return r < 0 ? -1 : (r > 0 ? 1 : 0);
         }
-        case Double: return c.doubles[a] < c.doubles[b] ? -1 : (c.doubles[a] > c.doubles[b] ? 1 : 0);
-        default: return c.ints[a] < c.ints[b] ? -1 : (c.ints[a] > c.ints[b] ? 1 : 0);
+        case Double:
+            return c.doubles[a] < c.doubles[b] ? -1 : (c.doubles[a] > c.doubles[b] ? 1 : 0);
+        default:
+            return c.ints[a] < c.ints[b] ? -1 : (c.ints[a] > c.ints[b] ? 1 : 0);
         }
     }
 
@@ -385,8 +407,8 @@ void DataSet::Private::fetch()
             int primary = 0, autoinc = 0;
             if (tables[i].compare(newTable, Qt::CaseInsensitive) == 0 &&
                 sqlite3_table_column_metadata(database.handle(), nullptr, tables[i].toUtf8().constData(),
-                                              origins[i].toUtf8().constData(), nullptr, nullptr, nullptr,
-                                              &primary, &autoinc) == SQLITE_OK &&
+                                              origins[i].toUtf8().constData(), nullptr, nullptr, nullptr, &primary,
+                                              &autoinc) == SQLITE_OK &&
                 primary) {
                 newKey = newFields[i].name;
             }
@@ -587,7 +609,10 @@ DataSet::~DataSet()
     delete d;
 }
 
-QString DataSet::name() const { return d->name; }
+QString DataSet::name() const
+{
+    return d->name;
+}
 
 void DataSet::setSql(const QString &sql)
 {
@@ -595,7 +620,10 @@ void DataSet::setSql(const QString &sql)
     d->sql = sql;
 }
 
-QString DataSet::sql() const { return d->sql; }
+QString DataSet::sql() const
+{
+    return d->sql;
+}
 
 void DataSet::setUpdateTable(const QString &table, const QString &keyField)
 {
@@ -612,7 +640,10 @@ void DataSet::setMaster(DataSet *master)
         master->d->details.append(this);
 }
 
-DataSet *DataSet::master() const { return d->master; }
+DataSet *DataSet::master() const
+{
+    return d->master;
+}
 
 void DataSet::setParam(const QString &name, const QVariant &value)
 {
@@ -688,7 +719,10 @@ void DataSet::close()
     Q_EMIT currentRowChanged(-1);
 }
 
-bool DataSet::isOpen() const { return d->open; }
+bool DataSet::isOpen() const
+{
+    return d->open;
+}
 
 void DataSet::refresh()
 {
@@ -725,12 +759,27 @@ void DataSet::execSql(const QString &sql, const QVariantMap &extra)
     statement.run();
 }
 
-int DataSet::fieldCount() const { return int(d->fields.size()); }
-const DataSet::Field &DataSet::field(int index) const { return d->fields.at(index); }
-int DataSet::fieldIndex(const QString &name) const { return d->fieldByName.value(name.toLower(), -1); }
+int DataSet::fieldCount() const
+{
+    return int(d->fields.size());
+}
+const DataSet::Field &DataSet::field(int index) const
+{
+    return d->fields.at(index);
+}
+int DataSet::fieldIndex(const QString &name) const
+{
+    return d->fieldByName.value(name.toLower(), -1);
+}
 
-int DataSet::rowCount() const { return int(d->order.size()); }
-int DataSet::currentRow() const { return d->current; }
+int DataSet::rowCount() const
+{
+    return int(d->order.size());
+}
+int DataSet::currentRow() const
+{
+    return d->current;
+}
 
 bool DataSet::setCurrentRow(int row)
 {
@@ -787,8 +836,14 @@ void DataSet::prior()
     }
 }
 
-bool DataSet::eof() const { return d->eof; }
-bool DataSet::bof() const { return d->bof; }
+bool DataSet::eof() const
+{
+    return d->eof;
+}
+bool DataSet::bof() const
+{
+    return d->bof;
+}
 
 bool DataSet::locate(const QString &field, const QVariant &value)
 {
@@ -824,9 +879,12 @@ QString DataSet::text(const QString &field) const
     if (v.isNull())
         return {};
     switch (d->fields[f].type) {
-    case Double: return Formats::fromDouble(v.toDouble());
-    case DateTime: return Statement::isoText(v.toDateTime());
-    default: return v.toString();
+    case Double:
+        return Formats::fromDouble(v.toDouble());
+    case DateTime:
+        return Statement::isoText(v.toDateTime());
+    default:
+        return v.toString();
     }
 }
 
@@ -889,7 +947,8 @@ QString DataSet::displayTextAt(int row, int fieldIndex) const
         const QString date = Formats::shortDateText(dt.date());
         return dt.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + Formats::longTimeText(dt.time());
     }
-    default: return v.toString();
+    default:
+        return v.toString();
     }
 }
 
@@ -912,7 +971,10 @@ void DataSet::sortBy(const QString &spec)
     d->notifyDetails(false);
 }
 
-QString DataSet::sortSpec() const { return d->sortSpec; }
+QString DataSet::sortSpec() const
+{
+    return d->sortSpec;
+}
 
 void DataSet::setFilter(std::function<bool(const DataSet &, int)> accept)
 {
@@ -939,7 +1001,10 @@ void DataSet::clearFilter()
     setFilter({});
 }
 
-DataSet::State DataSet::state() const { return d->state; }
+DataSet::State DataSet::state() const
+{
+    return d->state;
+}
 
 void DataSet::insert()
 {
@@ -1021,11 +1086,10 @@ void DataSet::post()
         QStringList columns;
         for (const QString &n : names)
             columns.append(quoted(n));
-        const QString sql = columns.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d->table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(d->table), columns.join(QLatin1Char(',')),
-                                           placeholders.join(QLatin1Char(',')));
+        const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(d->table))
+                                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                    .arg(quoted(d->table), columns.join(QLatin1Char(',')),
+                                                         placeholders.join(QLatin1Char(',')));
         d->database.exec(sql, values);
         d->setStored(srow, keyIndex, QVariant::fromValue<qint64>(sqlite3_last_insert_rowid(d->database.handle())));
     } else {
@@ -1113,5 +1177,11 @@ bool DataSet::canModify() const
     return d->open && !d->table.isEmpty() && !d->key.isEmpty() && d->fieldByName.contains(d->key.toLower());
 }
 
-QString DataSet::updateTable() const { return d->table; }
-QString DataSet::keyField() const { return d->key; }
+QString DataSet::updateTable() const
+{
+    return d->table;
+}
+QString DataSet::keyField() const
+{
+    return d->key;
+}

@@ -19,7 +19,8 @@ class Database;
 // Field names are case-insensitive ("Z" and "z" are one field). Date-time
 // values travel as QDateTime (stored as ISO text "YYYY-MM-DD HH:MM:SS").
 // Failures of the database throw DbError (an AppError).
-class DataSet : public QObject {
+class DataSet : public QObject
+{
     Q_OBJECT
 public:
     enum State { Inactive, Browse, Insert, Edit };
@@ -28,9 +29,9 @@ public:
     struct Field {
         QString name;
         FieldType type = Text;
-        int width = 0;             // text width in characters; 0 = not limited
-        QString displayFormat;     // "0.00", "dd.mm.yyyy"...; empty = as stored
-        bool readOnly = false;     // autonumber keys and computed columns
+        int width = 0;         // text width in characters; 0 = not limited
+        QString displayFormat; // "0.00", "dd.mm.yyyy"...; empty = as stored
+        bool readOnly = false; // autonumber keys and computed columns
     };
 
     DataSet(const QString &name, Database &database, QObject *parent = nullptr);
@@ -80,11 +81,11 @@ public:
     // Rows (after filter and sort) and the current row.
     int rowCount() const;
     bool isEmpty() const { return rowCount() == 0; }
-    int currentRow() const;          // -1 when empty or inactive
+    int currentRow() const; // -1 when empty or inactive
     bool setCurrentRow(int row);
     void first();
     void last();
-    void next();                     // past the last row sets eof()
+    void next(); // past the last row sets eof()
     void prior();
     bool eof() const;
     bool bof() const;
@@ -129,10 +130,10 @@ public:
 Q_SIGNALS:
     void opened();
     void closed();
-    void rowsAboutToReset();       // the rows are about to change as a whole
-    void rowsReset();              // fetched again, sorted, filtered, a row inserted, dropped or deleted
+    void rowsAboutToReset(); // the rows are about to change as a whole
+    void rowsReset();        // fetched again, sorted, filtered, a row inserted, dropped or deleted
     void currentRowChanged(int row);
-    void currentValuesChanged();   // the current row's values changed (post, cancel)
+    void currentValuesChanged();            // the current row's values changed (post, cancel)
     void fieldValueChanged(int fieldIndex); // one value of the current row was set
     void stateChanged(DataSet::State state);
 

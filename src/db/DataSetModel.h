@@ -10,18 +10,19 @@ class DataSet;
 // A table model over a data set, one model column per column spec. Views show
 // the data set through it: titles, widths, alignments, display formats, pick
 // lists and masked columns.
-class DataSetModel : public QAbstractTableModel {
+class DataSetModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     struct Column {
         QString field;
-        QString title;                                          // empty: the field name
-        int width = 64;                                         // pixels
+        QString title;  // empty: the field name
+        int width = 64; // pixels
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        QString displayFormat;                                  // empty: the field's own
+        QString displayFormat; // empty: the field's own
         bool readOnly = false;
-        QStringList pickList;                                   // the in-cell editor offers these
-        bool masked = false;                                    // shown as '*' per character
+        QStringList pickList; // the in-cell editor offers these
+        bool masked = false;  // shown as '*' per character
     };
     // The value as stored (numbers as numbers), for sorting and tests.
     static constexpr int RawValueRole = Qt::UserRole + 1;

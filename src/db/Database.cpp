@@ -22,7 +22,8 @@ Database::~Database()
     delete d;
 }
 
-namespace {
+namespace
+{
 int userVersion(sqlite3 *db)
 {
     Statement query(db, QStringLiteral("PRAGMA user_version"));

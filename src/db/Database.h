@@ -8,7 +8,8 @@ struct sqlite3;
 // The connection to the program's database file (one SQLite file). Data sets
 // read and write through it; commands use it directly only for transactions.
 // Failures throw DbError.
-class Database {
+class Database
+{
 public:
     Database();
     ~Database();
@@ -36,7 +37,8 @@ private:
 };
 
 // Rolls back unless committed; for a group of writes that stands or falls together.
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
     ~Transaction()

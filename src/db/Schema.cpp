@@ -1,8 +1,10 @@
 #include "db/Schema.h"
 
-namespace Schema {
+namespace Schema
+{
 
-namespace {
+namespace
+{
 // Dates are stored as local ISO text; the declared type DATETIME tells the data
 // sets to read them as date-times.
 const QStringList createTables = {
@@ -37,14 +39,13 @@ const QList<Table> &tables()
     static const QList<Table> all = {
         {QStringLiteral("tb_zn"), {"id_zn", "zn", "ip", "pass", "inf"}},
         {QStringLiteral("tb_z"),
-         {"id_zn", "zn", "z", "data_z", "NChk", "NRet", "STax0", "STax1", "STax2", "STax3", "STax4", "SRet0",
-          "SRet1", "SRet2", "SRet3", "SRet4"}},
+         {"id_zn", "zn", "z", "data_z", "NChk", "NRet", "STax0", "STax1", "STax2", "STax3", "STax4", "SRet0", "SRet1",
+          "SRet2", "SRet3", "SRet4"}},
         {QStringLiteral("tb_ch"),
          {"id_ch", "di_chek", "type_ch", "data_ch", "z", "sum_ch", "sum_ch2", "sum_ch3", "sum_ch4", "sum_ch5", "zn",
           "sum_disc"}},
         {QStringLiteral("tb_pr"),
-         {"pr", "di_pr", "di_chek", "data_pr", "code_pr", "name_pr", "qty_pr", "price_pr", "sum_pr", "tax_pr",
-          "zn"}},
+         {"pr", "di_pr", "di_chek", "data_pr", "code_pr", "name_pr", "qty_pr", "price_pr", "sum_pr", "tax_pr", "zn"}},
         {QStringLiteral("tb_k"), {"id_k", "name_pr", "type", "kf"}},
         {QStringLiteral("tb_kf"), {"id_kf", "kf"}},
         {QStringLiteral("tb_type"), {"id_type", "type"}},

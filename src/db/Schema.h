@@ -6,7 +6,8 @@
 
 // The tables of the program's database and the steps that bring a file of an
 // older build up to date.
-namespace Schema {
+namespace Schema
+{
 
 struct Table {
     QString name;
@@ -18,6 +19,9 @@ const QList<Table> &tables();
 
 // Step i brings a file of version i to version i + 1; step 0 creates a new file.
 const QList<QStringList> &migrations();
-inline int latestVersion() { return int(migrations().size()); }
+inline int latestVersion()
+{
+    return int(migrations().size());
+}
 
 } // namespace Schema

@@ -10,7 +10,8 @@ struct sqlite3_stmt;
 
 // One prepared statement with `:name` parameters. Values are always bound,
 // never pasted into the text. Failures throw DbError.
-class Statement {
+class Statement
+{
 public:
     Statement(sqlite3 *db, const QString &sql);
     ~Statement();

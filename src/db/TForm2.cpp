@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace {
+namespace
+{
 using Field = DataSet::Field;
 
 const QList<Field> registerFields = {
@@ -51,8 +52,8 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
         return ds;
     };
     qry_zn = make("qry_zn", QStringLiteral("select * from tb_zn"), nullptr, registerFields);
-    qry_z = make("qry_z", QStringLiteral("select * from tb_z WHERE zn=:zn ORDER BY tb_z.z   ASC"), qry_zn,
-                 zReportFields);
+    qry_z =
+        make("qry_z", QStringLiteral("select * from tb_z WHERE zn=:zn ORDER BY tb_z.z   ASC"), qry_zn, zReportFields);
     qry_ch = make("qry_ch", QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"), qry_z, documentFields);
     qry_pr = make("qry_pr", QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek  and zn=:zn"), qry_ch,
                   goodsLineFields(60));
@@ -70,21 +71,21 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
                     {{QStringLiteral("type"), DataSet::Text, 255, {}, false}});
     qry_kf = make("qry_kf", QStringLiteral("select * from tb_kf"), nullptr,
                   {{QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0"), false}});
-    qry_pz = make("qry_pz",
-                  QStringLiteral("SELECT   T2.name_pr , T2.type ,SUM (T1.qty_pr)  as summa, T2.kf ,SUM (T1.qty_pr)*T2.kf "
-                                 " as kolvo  FROM tb_pr T1 INNER JOIN tb_k T2 ON T2.name_pr = T1.name_pr WHERE T1.zn "
-                                 "=:zn group by T2.name_pr,T2.type,T2.kf  ORDER BY  T2.type ASC"),
-                  qry_zn,
-                  {{QStringLiteral("name_pr"), DataSet::Text, 30, {}, false},
-                   {QStringLiteral("type"), DataSet::Text, 30, {}, false},
-                   {QStringLiteral("summa"), DataSet::Double, 0, QStringLiteral("0.00"), false},
-                   {QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0.000"), false},
-                   {QStringLiteral("kolvo"), DataSet::Double, 0, QStringLiteral("0.000"), true}});
+    qry_pz =
+        make("qry_pz",
+             QStringLiteral("SELECT   T2.name_pr , T2.type ,SUM (T1.qty_pr)  as summa, T2.kf ,SUM (T1.qty_pr)*T2.kf "
+                            " as kolvo  FROM tb_pr T1 INNER JOIN tb_k T2 ON T2.name_pr = T1.name_pr WHERE T1.zn "
+                            "=:zn group by T2.name_pr,T2.type,T2.kf  ORDER BY  T2.type ASC"),
+             qry_zn,
+             {{QStringLiteral("name_pr"), DataSet::Text, 30, {}, false},
+              {QStringLiteral("type"), DataSet::Text, 30, {}, false},
+              {QStringLiteral("summa"), DataSet::Double, 0, QStringLiteral("0.00"), false},
+              {QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0.000"), false},
+              {QStringLiteral("kolvo"), DataSet::Double, 0, QStringLiteral("0.000"), true}});
 
     // A re-opened register list comes back to the register the lookup box holds.
-    qry_zn->setOpenPosition(QStringLiteral("zn"), [this] {
-        return m_activeZn.isEmpty() ? QVariant() : QVariant(m_activeZn);
-    });
+    qry_zn->setOpenPosition(QStringLiteral("zn"),
+                            [this] { return m_activeZn.isEmpty() ? QVariant() : QVariant(m_activeZn); });
     // Moving in the register list (grid, navigator) moves the active register.
     auto follow = [this] {
         if (qry_zn->currentRow() < 0 || qry_zn->state() == DataSet::Insert)

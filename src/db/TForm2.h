@@ -10,7 +10,8 @@ class UserPrompts;
 
 // The data module: the database connection, the ten data sets and the pick
 // lists they feed. Never shown.
-class TForm2 : public QObject {
+class TForm2 : public QObject
+{
     Q_OBJECT
 public:
     explicit TForm2(QObject *parent = nullptr);

@@ -9,7 +9,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
-class TestDatabase : public QObject {
+class TestDatabase : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void createsMissingFile();
@@ -18,7 +19,8 @@ private Q_SLOTS:
     void oldFileWithoutVersionOpens();
 };
 
-namespace {
+namespace
+{
 // A file made with raw SQL, as another tool or an older build would leave it.
 void makeFile(const QString &path, const QStringList &statements)
 {
@@ -66,8 +68,8 @@ void TestDatabase::createsMissingFile()
     QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(stmt, 0), 1);
     sqlite3_finalize(stmt);
-    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_rep, form2.qry_k,
-                        form2.qry_f, form2.qry_type, form2.qry_kf, form2.qry_pz})
+    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_rep, form2.qry_k, form2.qry_f,
+                        form2.qry_type, form2.qry_kf, form2.qry_pz})
         QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
 }
 
@@ -86,9 +88,8 @@ void TestDatabase::brokenFileShowsTheFailure()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
     if (statements.isEmpty())
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
-                                QStringLiteral("/broken-not-a-database.accdb"),
-                            path));
+        QVERIFY(QFile::copy(
+            QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) + QStringLiteral("/broken-not-a-database.accdb"), path));
     else
         makeFile(path, statements);
     QFile file(path);

@@ -10,7 +10,8 @@
 #include <memory>
 
 // The data sets over a real database file: two registers with journals, one without.
-class TestDataSet : public QObject {
+class TestDataSet : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -45,7 +46,8 @@ void TestDataSet::init()
             " ('CD2', '127.0.0.2', 'secret2', 'Shop C'), ('EF3', '127.0.0.3', 'secret3', '')",
             "INSERT INTO tb_z (zn, z, data_z, NChk) VALUES ('AB1', 2, '2026-12-02 20:00:00', 1),"
             " ('AB1', 1, '2026-12-01 20:00:00', 3), ('CD2', 7, '2026-11-30 21:15:00', 1)",
-            "INSERT INTO tb_ch (di_chek, type_ch, data_ch, z, zn) VALUES (12, 'Фиск.чек', '2026-12-01 10:00:00', 1, 'AB1'),"
+            "INSERT INTO tb_ch (di_chek, type_ch, data_ch, z, zn) VALUES (12, 'Фиск.чек', '2026-12-01 10:00:00', 1, "
+            "'AB1'),"
             " (10, 'Фиск.чек', '2026-12-01 09:00:00', 1, 'AB1'), (11, 'Возврат', '2026-12-01 09:30:00', 1, 'AB1'),"
             " (20, 'Фиск.чек', '2026-12-02 11:00:00', 2, 'AB1'), (70, 'Фиск.чек', '2026-11-30 12:00:00', 7, 'CD2')",
             "INSERT INTO tb_pr (di_pr, di_chek, code_pr, name_pr, qty_pr, price_pr, sum_pr, zn) VALUES"
@@ -93,8 +95,8 @@ void TestDataSet::chainFollowsTheActiveRegister_data()
                                     << QStringList{"Хліб"};
     QTest::newRow("second register") << "CD2" << QStringList{"7"} << QStringList{"70"} << QStringList{"Сир"} << 1
                                      << QStringList{"Сир"} << QStringList();
-    QTest::newRow("register without journal") << "EF3" << QStringList() << QStringList() << QStringList() << 0
-                                              << QStringList() << QStringList();
+    QTest::newRow("register without journal")
+        << "EF3" << QStringList() << QStringList() << QStringList() << 0 << QStringList() << QStringList();
 }
 
 void TestDataSet::chainFollowsTheActiveRegister()
