@@ -356,6 +356,38 @@ struct DataSet::Private {
             throw DbError(QStringLiteral("Набор данных %1 только для чтения").arg(name));
     }
     void moveTo(int row);
+
+    // Removes a visible row from the fetched rows (not from the table).
+    void dropStored(int row)
+    {
+        const int srow = order[row];
+        for (Column &c : columns)
+            c.erase(srow);
+        order.erase(order.begin() + row);
+        for (int &r : order)
+            if (r > srow)
+                --r;
+        current = std::min(current, int(order.size()) - 1);
+    }
+    // True unless a linked field of the row differs from the master's current value.
+    bool belongsToMaster(int srow) const
+    {
+        if (!master)
+            return true;
+        const QVariantMap linked = currentMasterValues();
+        for (auto it = linked.constBegin(); it != linked.constEnd(); ++it) {
+            const int f = fieldByName.value(it.key(), -1);
+            if (f < 0)
+                continue;
+            const QVariant mine = stored(srow, f);
+            if (it.value().isNull() || mine.isNull())
+                return false;
+            const bool same = columns[f].type == Text ? mine.toString() == it.value().toString() : mine == it.value();
+            if (!same)
+                return false;
+        }
+        return true;
+    }
 };
 
 void DataSet::Private::fetch()
@@ -1021,7 +1053,8 @@ void DataSet::insert()
         if (f >= 0)
             d->setStored(srow, f, it.value());
     }
-    const int at = std::max(d->current, 0);
+    // New rows go to the end, where a fetch of the table would put them too.
+    const int at = rowCount();
     d->order.insert(d->order.begin() + at, srow);
     d->current = at;
     d->state = Insert;
@@ -1105,7 +1138,17 @@ void DataSet::post()
     d->state = Browse;
     d->modified = false;
     d->backup.clear();
-    // A sorted or filtered data set puts the row where it now belongs.
+    if (!d->belongsToMaster(srow)) {
+        // The row went to another master row (or there is none): a detail shows only its master's rows.
+        Q_EMIT rowsAboutToReset();
+        d->dropStored(d->current);
+        Q_EMIT rowsReset();
+        Q_EMIT stateChanged(Browse);
+        Q_EMIT currentRowChanged(d->current);
+        d->notifyDetails(false);
+        return;
+    }
+    // A sorted data set puts the row where it now belongs.
     if (!d->sortKeys.empty()) {
         Q_EMIT rowsAboutToReset();
         d->applyOrder(srow);
@@ -1160,13 +1203,7 @@ void DataSet::deleteCurrent()
     d->database.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\"=:key").arg(d->table, d->key),
                      {{QStringLiteral("key"), d->stored(srow, fieldIndex(d->key))}});
     Q_EMIT rowsAboutToReset();
-    for (Column &c : d->columns)
-        c.erase(srow);
-    d->order.erase(d->order.begin() + d->current);
-    for (int &r : d->order)
-        if (r > srow)
-            --r;
-    d->current = std::min(d->current, rowCount() - 1);
+    d->dropStored(d->current);
     Q_EMIT rowsReset();
     Q_EMIT currentRowChanged(d->current);
     d->notifyDetails(false);

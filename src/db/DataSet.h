@@ -113,8 +113,10 @@ public:
     void setFilter(std::function<bool(const DataSet &, int row)> accept);
     void clearFilter();
 
-    // Editing. insert() starts a new row that takes the master's linked fields;
+    // Editing. insert() starts a new row at the end that takes the master's linked fields;
     // post() writes it (an autonumber key is read back); cancel() drops it.
+    // A detail's row posted with linked fields that no longer match the master's
+    // current row leaves the fetched rows (it is in the table, under its own master).
     State state() const;
     void insert();
     void edit();
