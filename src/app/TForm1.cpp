@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
 
+#include "app/DBEdit.h"
+#include "app/DBLookupComboBox.h"
 #include "app/GoodsTab.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
@@ -101,7 +103,7 @@ void TForm1::buildTopPanel(QWidget *panel)
     Label3->setMinimumWidth(110);
     label("lbl1", QStringLiteral("Оператор  1"));
     label("lbl2", QStringLiteral("Пароль"));
-    DBEdit1 = new QLineEdit(panel);
+    DBEdit1 = new DBEdit(panel);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setEchoMode(QLineEdit::Password);
     DBEdit1->setReadOnly(true);
@@ -109,7 +111,7 @@ void TForm1::buildTopPanel(QWidget *panel)
     DBEdit1->setFixedWidth(90);
     row->addWidget(DBEdit1);
     label("Label4", QStringLiteral("IP"));
-    DBEdit2 = new QLineEdit(panel);
+    DBEdit2 = new DBEdit(panel);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setReadOnly(true);
     DBEdit2->setEnabled(false);
@@ -119,7 +121,7 @@ void TForm1::buildTopPanel(QWidget *panel)
     подключить->setObjectName(QStringLiteral("подключить"));
     row->addWidget(подключить);
     label("Label5", QStringLiteral("номер активного РРО"));
-    DBLookupComboBox1 = new QComboBox(panel);
+    DBLookupComboBox1 = new DBLookupComboBox(panel);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(150);
     row->addWidget(DBLookupComboBox1);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class DBEdit;
+class DBLookupComboBox;
 class GoodsTab;
 class QAction;
 class QComboBox;
@@ -18,6 +20,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class RegistersTab;
+class TForm2;
 class UserPrompts;
 
 // The main window: owns every command, the activity log and the state of the run.
@@ -63,8 +67,8 @@ public:
 
     // Top panel.
     QLabel *Label1, *Label3, *LabelStat;
-    QLineEdit *DBEdit1, *DBEdit2;
-    QComboBox *DBLookupComboBox1;
+    DBEdit *DBEdit1, *DBEdit2;
+    DBLookupComboBox *DBLookupComboBox1;
     QPushButton *подключить;
     QWidget *Image1;
 
@@ -72,6 +76,10 @@ public:
     QTabWidget *PageControl1;
     GoodsTab *goodsTab;
     QWidget *TabGoods, *TabJournal, *TabSales, *TabOrder49, *TabRegisters, *TabCodes, *TabTypes;
+
+    // The data module and the tabs over its data sets, once bound (bindDataModule).
+    TForm2 *Form2 = nullptr;
+    RegistersTab *registersTab = nullptr;
 
     // Menu entries whose commands live in the feature folders.
     QAction *X2, *C1, *X3, *C2, *N29;

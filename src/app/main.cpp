@@ -1,6 +1,8 @@
+#include "app/DataBinding.h"
 #include "app/GuardedApplication.h"
 #include "app/TForm1.h"
 #include "app/WidgetPrompts.h"
+#include "db/TForm2.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,10 @@ int main(int argc, char **argv)
     app.setPrompts(&prompts);
     TForm1 form1(prompts);
     prompts.setParent(&form1);
+    // The data module comes after the main window's start-up; it goes with the window.
+    auto *form2 = new TForm2(&form1);
+    form2->openAtStart(TForm2::defaultDatabasePath(), prompts);
+    bindDataModule(form1, *form2);
     form1.show();
     return app.exec();
 }

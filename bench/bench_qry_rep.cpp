@@ -1,0 +1,124 @@
+// Opens qry_rep over 1,000,000 goods lines of one register and compares the
+// time with a bare sqlite3 loop that steps the same statement and reads every
+// column. Prints the times, their ratio and the peak memory of the process.
+#include "db/DataSet.h"
+#include "db/Database.h"
+#include "db/TForm2.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+const int Lines = 1000000;
+const char *Statement = "select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL";
+
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// A busy register's journal: receipts of a few lines each, names from a catalogue.
+void fill(Database &db)
+{
+    Transaction transaction(db);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db.handle(),
+                       "INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, "
+                       "tax_pr, zn) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                       -1, &stmt, nullptr);
+    for (int i = 0; i < Lines; ++i) {
+        const int code = 1 + (i * 7919) % 5000;
+        const int receipt = i / 4;
+        const QByteArray time = QStringLiteral("2026-%1-%2 %3:%4:00")
+                                    .arg(1 + receipt / 25000 % 12, 2, 10, QLatin1Char('0'))
+                                    .arg(1 + receipt / 1000 % 28, 2, 10, QLatin1Char('0'))
+                                    .arg(8 + receipt / 60 % 12, 2, 10, QLatin1Char('0'))
+                                    .arg(receipt % 60, 2, 10, QLatin1Char('0'))
+                                    .toUtf8();
+        const QByteArray name = QStringLiteral("Товар номер %1 упаковка 0,5 кг").arg(code).toUtf8();
+        const QByteArray codeText = QByteArray::number(code);
+        sqlite3_bind_double(stmt, 1, code);
+        sqlite3_bind_int(stmt, 2, receipt);
+        sqlite3_bind_text(stmt, 3, time.constData(), int(time.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, codeText.constData(), int(codeText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 5, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(stmt, 6, 1 + i % 3);
+        sqlite3_bind_double(stmt, 7, 10.5 + code % 100);
+        sqlite3_bind_double(stmt, 8, (1 + i % 3) * (10.5 + code % 100));
+        sqlite3_bind_text(stmt, 9, "А", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 10, "AB1", -1, SQLITE_STATIC);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    transaction.commit();
+}
+
+// The floor: step the statement and read every column, keeping nothing.
+double bareLoop(sqlite3 *db, long long &checksum)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, Statement, -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, "AB1", -1, SQLITE_STATIC);
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: checksum += sqlite3_column_int64(stmt, c); break;
+            case SQLITE_FLOAT: checksum += (long long)sqlite3_column_double(stmt, c); break;
+            case SQLITE_TEXT:
+                checksum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
+                break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    return timer.nsecsElapsed() / 1e9;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Database db;
+    db.open(dir.filePath(QStringLiteral("bazess.accdb")));
+    std::printf("filling %d lines...\n", Lines);
+    fill(db);
+    std::printf("peak memory after filling: %.1f MB\n", peakKilobytes() / 1024.0);
+
+    long long checksum = 0;
+    double bare = bareLoop(db.handle(), checksum);
+    bare = std::min(bare, bareLoop(db.handle(), checksum));
+
+    DataSet rep(QStringLiteral("qry_rep"), db);
+    rep.setSql(QString::fromLatin1(Statement));
+    rep.setParam(QStringLiteral("zn"), QStringLiteral("AB1"));
+    double opened = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        rep.close();
+        QElapsedTimer timer;
+        timer.start();
+        rep.open();
+        opened = std::min(opened, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("rows: %d (checksum %lld)\n", rep.rowCount(), checksum);
+    std::printf("bare sqlite3 loop: %.3f s\n", bare);
+    std::printf("qry_rep open:      %.3f s\n", opened);
+    std::printf("ratio:             %.2f (target <= 2.5)\n", opened / bare);
+    std::printf("peak memory:       %.1f MB (target <= 250)\n", peakKilobytes() / 1024.0);
+    return 0;
+}
