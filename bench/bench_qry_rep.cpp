@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-namespace {
+namespace
+{
 const int Lines = 1000000;
 const char *Statement = "select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL";
 
@@ -76,12 +77,17 @@ double bareLoop(sqlite3 *db, long long &checksum)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: checksum += sqlite3_column_int64(stmt, c); break;
-            case SQLITE_FLOAT: checksum += (long long)sqlite3_column_double(stmt, c); break;
+            case SQLITE_INTEGER:
+                checksum += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                checksum += (long long)sqlite3_column_double(stmt, c);
+                break;
             case SQLITE_TEXT:
                 checksum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     }

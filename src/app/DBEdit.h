@@ -7,7 +7,8 @@ class DataSet;
 
 // A line edit showing one field of a data set's current row; unless read-only,
 // typing edits the row.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit
+{
     Q_OBJECT
 public:
     explicit DBEdit(QWidget *parent = nullptr);

@@ -7,7 +7,8 @@ class DataSet;
 // A drop-down list of the key field of a data set's rows. It shows the key
 // value it is given and reports the key the user chooses; what a choice moves
 // is up to whoever listens.
-class DBLookupComboBox : public QComboBox {
+class DBLookupComboBox : public QComboBox
+{
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);

@@ -7,7 +7,8 @@ class DataSet;
 
 // A multi-line text showing one field of a data set's current row; unless
 // read-only, typing edits the row.
-class DBMemo : public QPlainTextEdit {
+class DBMemo : public QPlainTextEdit
+{
     Q_OBJECT
 public:
     explicit DBMemo(QWidget *parent = nullptr);

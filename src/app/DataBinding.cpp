@@ -8,7 +8,8 @@
 
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // The password and IP boxes show the active register; the lookup box chooses it.
 void bindTopPanel(TForm1 &form1, TForm2 &form2)
 {

@@ -9,7 +9,8 @@ class DataSet;
 // Ties one field of a data set's current row to an editing widget: tells the
 // widget when the value to show changed, and writes the user's text back
 // (starting an edit of the row). Shared by the data-bound edit and memo.
-class DataFieldLink : public QObject {
+class DataFieldLink : public QObject
+{
     Q_OBJECT
 public:
     DataFieldLink(std::function<void(const QString &)> show, QObject *parent);

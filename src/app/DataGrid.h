@@ -8,7 +8,8 @@ class DataSet;
 
 // A grid over a data set: its current row is the data set's current row, cells
 // edit the data set in place (pick lists and masked columns included).
-class DataGrid : public QTableView {
+class DataGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit DataGrid(QWidget *parent = nullptr);

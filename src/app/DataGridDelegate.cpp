@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace {
+namespace
+{
 const DataSetModel::Column *columnOf(const QModelIndex &index)
 {
     const auto *model = qobject_cast<const DataSetModel *>(index.model());

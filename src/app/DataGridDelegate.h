@@ -4,12 +4,12 @@
 
 // In-cell editors of a data grid: a drop-down for columns with a pick list, a
 // masked line for masked columns, the usual editor otherwise.
-class DataGridDelegate : public QStyledItemDelegate {
+class DataGridDelegate : public QStyledItemDelegate
+{
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 };

@@ -6,17 +6,19 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 struct ButtonLook {
     const char *name;
     const char *text;
     const char *hint;
 };
 const ButtonLook looks[DataNavigator::ButtonCount] = {
-    {"nbFirst", "|◀", "Первая запись"},  {"nbPrior", "◀", "Предыдущая запись"}, {"nbNext", "▶", "Следующая запись"},
-    {"nbLast", "▶|", "Последняя запись"}, {"nbInsert", "+", "Добавить запись"},  {"nbDelete", "−", "Удалить запись"},
-    {"nbEdit", "▲", "Изменить запись"},   {"nbPost", "✓", "Сохранить изменения"}, {"nbCancel", "✕", "Отменить изменения"},
-    {"nbRefresh", "↻", "Обновить данные"},
+    {"nbFirst", "|◀", "Первая запись"},      {"nbPrior", "◀", "Предыдущая запись"},
+    {"nbNext", "▶", "Следующая запись"},     {"nbLast", "▶|", "Последняя запись"},
+    {"nbInsert", "+", "Добавить запись"},    {"nbDelete", "−", "Удалить запись"},
+    {"nbEdit", "▲", "Изменить запись"},      {"nbPost", "✓", "Сохранить изменения"},
+    {"nbCancel", "✕", "Отменить изменения"}, {"nbRefresh", "↻", "Обновить данные"},
 };
 } // namespace
 
@@ -53,20 +55,39 @@ void DataNavigator::click(Button which)
         return;
     DataSet &ds = *m_dataSet;
     switch (which) {
-    case First: ds.first(); break;
-    case Prior: ds.prior(); break;
-    case Next: ds.next(); break;
-    case Last: ds.last(); break;
-    case Insert: ds.insert(); break;
+    case First:
+        ds.first();
+        break;
+    case Prior:
+        ds.prior();
+        break;
+    case Next:
+        ds.next();
+        break;
+    case Last:
+        ds.last();
+        break;
+    case Insert:
+        ds.insert();
+        break;
     case Delete:
         if (m_prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?")))
             ds.deleteCurrent();
         break;
-    case Edit: ds.edit(); break;
-    case Post: ds.post(); break;
-    case Cancel: ds.cancel(); break;
-    case Refresh: ds.refresh(); break;
-    case ButtonCount: break;
+    case Edit:
+        ds.edit();
+        break;
+    case Post:
+        ds.post();
+        break;
+    case Cancel:
+        ds.cancel();
+        break;
+    case Refresh:
+        ds.refresh();
+        break;
+    case ButtonCount:
+        break;
     }
     updateButtons();
 }

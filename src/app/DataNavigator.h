@@ -9,7 +9,8 @@ class UserPrompts;
 // The record navigator: first, prior, next, last, insert, delete (asked first),
 // edit, post, cancel and refresh of one data set. The buttons are named
 // nbFirst ... nbRefresh.
-class DataNavigator : public QWidget {
+class DataNavigator : public QWidget
+{
     Q_OBJECT
 public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };

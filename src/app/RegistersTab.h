@@ -11,7 +11,8 @@ class TForm2;
 
 // The tab "Регистрация PPO": the register list with its navigator, and the
 // active register's header lines.
-class RegistersTab : public QWidget {
+class RegistersTab : public QWidget
+{
     Q_OBJECT
 public:
     RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent);

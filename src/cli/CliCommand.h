@@ -13,7 +13,8 @@ class TForm2;
 
 // What a command of orneta-cli gets: its options, the log and prompts that
 // the command line prints, and the data module opened on demand.
-class CliRun {
+class CliRun
+{
 public:
     explicit CliRun(const QMap<QString, QString> &options);
     ~CliRun();

@@ -6,8 +6,10 @@ const QList<CliCommand> &cliCommands()
 {
     static const QList<CliCommand> table = {
         {{"registers", "list"}, {}, QStringLiteral("registers list"), &RegistersCommands::list},
-        {{"registers", "add"}, {"zn", "ip", "password"},
-         QStringLiteral("registers add --zn Z --ip ADDR --password P"), &RegistersCommands::add},
+        {{"registers", "add"},
+         {"zn", "ip", "password"},
+         QStringLiteral("registers add --zn Z --ip ADDR --password P"),
+         &RegistersCommands::add},
         {{"registers", "remove"}, {"zn"}, QStringLiteral("registers remove --zn Z"), &RegistersCommands::remove},
     };
     return table;

@@ -6,7 +6,8 @@
 
 #include <cstdio>
 
-namespace RegistersCommands {
+namespace RegistersCommands
+{
 
 // Serial number and address, tab-separated; the password is never printed.
 bool list(CliRun &run)
@@ -16,7 +17,8 @@ bool list(CliRun &run)
         return false;
     DataSet &registers = *data->qry_zn;
     for (registers.first(); !registers.eof(); registers.next()) {
-        const QString line = registers.text(QStringLiteral("zn")) + QLatin1Char('\t') + registers.text(QStringLiteral("ip"));
+        const QString line =
+            registers.text(QStringLiteral("zn")) + QLatin1Char('\t') + registers.text(QStringLiteral("ip"));
         std::printf("%s\n", line.toUtf8().constData());
     }
     return true;

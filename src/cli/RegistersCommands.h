@@ -3,7 +3,8 @@
 class CliRun;
 
 // registers list | add | remove: the register list without the window.
-namespace RegistersCommands {
+namespace RegistersCommands
+{
 bool list(CliRun &run);
 bool add(CliRun &run);
 bool remove(CliRun &run);

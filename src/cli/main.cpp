@@ -5,7 +5,8 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-namespace {
+namespace
+{
 enum ExitStatus { Success = 0, Failed = 1, WrongUsage = 2 };
 
 void printLine(const QString &text)
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
         run.prompts.message(QStringLiteral("Ошибка"), error.text());
     }
     for (const RecordingPrompts::Prompt &shown : run.prompts.messages())
-        if (shown.caption == QLatin1String("Ошибка") || shown.caption == QLatin1String("Тевалор"))
+        if (shown.caption == QStringLiteral("Ошибка") || shown.caption == QStringLiteral("Тевалор"))
             return Failed;
     return Success;
 }

@@ -3,9 +3,11 @@
 #include "core/Session.h"
 #include "db/TForm2.h"
 
-namespace RegisterList {
+namespace RegisterList
+{
 
-namespace {
+namespace
+{
 const QString ErrorCaption = QStringLiteral("Ошибка");
 }
 

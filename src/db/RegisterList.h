@@ -7,7 +7,8 @@ struct CommandContext;
 
 // Keeping the register list (tb_zn) without the grid: the command line adds and
 // removes registers through these. A refusal is shown captioned "Ошибка".
-namespace RegisterList {
+namespace RegisterList
+{
 
 // Adds a register; refused when the serial number is empty or already listed.
 bool add(TForm2 &data, CommandContext &context, const QString &zn, const QString &ip, const QString &pass);

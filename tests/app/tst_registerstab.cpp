@@ -17,7 +17,8 @@
 #include <memory>
 
 // The register tab and the top panel on real widgets over a real database file.
-class TestRegistersTab : public QObject {
+class TestRegistersTab : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();

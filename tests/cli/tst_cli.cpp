@@ -4,7 +4,8 @@
 
 // orneta-cli run as a process against a database in a temporary folder that
 // holds one register, AB1.
-class TestCli : public QObject {
+class TestCli : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -34,7 +35,10 @@ TestCli::Result TestCli::run(const QStringList &args)
 
 void TestCli::init()
 {
-    m_db = m_dir.filePath(QStringLiteral("%1/bazess.accdb").arg(QTest::currentDataTag()));
+    // A database of its own for every test and data row.
+    m_db = m_dir.filePath(
+        QStringLiteral("%1-%2/bazess.accdb")
+            .arg(QString::fromLatin1(QTest::currentTestFunction()), QString::fromLatin1(QTest::currentDataTag())));
     const Result added = run({QStringLiteral("registers"), QStringLiteral("add"), QStringLiteral("--zn"),
                               QStringLiteral("AB1"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--password"), QStringLiteral("secret1"), QStringLiteral("--db"), m_db});
@@ -47,11 +51,11 @@ void TestCli::commands_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("output");
     QTest::newRow("list") << QStringList{"registers", "list", "--db", "DB"} << 0 << QStringList{"AB1\t127.0.0.1"};
-    QTest::newRow("options first") << QStringList{"--db", "DB", "--zn", "CD2", "--ip", "127.0.0.2", "--password",
-                                                  "pw", "registers", "add"}
+    QTest::newRow("options first") << QStringList{"--db",      "DB",         "--zn", "CD2",       "--ip",
+                                                  "127.0.0.2", "--password", "pw",   "registers", "add"}
                                    << 0 << QStringList();
-    QTest::newRow("add twice") << QStringList{"registers", "add", "--zn", "AB1", "--ip", "x", "--password", "p",
-                                              "--db", "DB"}
+    QTest::newRow("add twice") << QStringList{"registers", "add",        "--zn", "AB1",  "--ip",
+                                              "x",         "--password", "p",    "--db", "DB"}
                                << 1 << QStringList{"Ошибка: РРО AB1 уже есть в списке"};
     QTest::newRow("remove") << QStringList{"--db", "DB", "registers", "remove", "--zn", "AB1"} << 0 << QStringList();
     QTest::newRow("remove unknown") << QStringList{"--db", "DB", "registers", "remove", "--zn", "ZZ9"} << 1
@@ -78,9 +82,9 @@ void TestCli::commands()
 
 void TestCli::addedRegisterIsListedWithoutPassword()
 {
-    QCOMPARE(run({"registers", "add", "--zn", "CD2", "--ip", "127.0.0.2", "--password", "hidden-pw", "--db", m_db})
-                 .exitCode,
-             0);
+    QCOMPARE(
+        run({"registers", "add", "--zn", "CD2", "--ip", "127.0.0.2", "--password", "hidden-pw", "--db", m_db}).exitCode,
+        0);
     const Result listed = run({"--db", m_db, "registers", "list"});
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.lines, (QStringList{"AB1\t127.0.0.1", "CD2\t127.0.0.2"}));
