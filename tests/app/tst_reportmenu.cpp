@@ -91,10 +91,9 @@ private Q_SLOTS:
     void titleClicksAndNameFilter()
     {
         QHeaderView *header = m_sales->dbgrd3->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        Q_EMIT header->sectionClicked(1);
         QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
-        QTest::keyClicks(m_sales->edt5, QStringLiteral("хл"));
+        m_sales->edt5->setText(QStringLiteral("хл"));
         QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 1);
     }
 

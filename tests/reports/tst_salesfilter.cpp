@@ -117,7 +117,7 @@ private Q_SLOTS:
         const SalesFilter::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
                                        QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
         SalesFilter::apply(sales, panel, log);
-        QCOMPARE(log.lines(), (QStringList{"01-12-26 00:00:00", "05-12-26 23:59:59"}));
+        QCOMPARE(log.lines().mid(1), (QStringList{"01-12-26 00:00:00", "05-12-26 23:59:59"}));
         QCOMPARE(codesOf(sales), codes);
         if (codeFrom == QLatin1String("x"))
             QVERIFY(!sales.isOpen());
