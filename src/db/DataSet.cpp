@@ -324,10 +324,10 @@ struct DataSet::Private {
         return linked;
     }
 
-    std::vector<SortKey> parseSort(const QString &spec, bool strict) const
+    std::vector<SortKey> parseSort(const QString &order, bool strict) const
     {
         std::vector<SortKey> keys;
-        for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const QStringList words = part.simplified().split(QLatin1Char(' '));
             const int f = fieldByName.value(words.value(0).toLower(), -1);
             if (f < 0) {
@@ -984,12 +984,12 @@ QString DataSet::displayTextAt(int row, int fieldIndex) const
     }
 }
 
-void DataSet::sortBy(const QString &spec)
+void DataSet::sortBy(const QString &order)
 {
     // Before opening, the fields are not known yet: the sort is checked at the fetch.
-    const std::vector<SortKey> keys = d->parseSort(spec, d->open);
+    const std::vector<SortKey> keys = d->parseSort(order, d->open);
     d->checkBrowseMode();
-    d->sortSpec = spec;
+    d->sortSpec = order;
     d->sortKeys = keys;
     if (!d->open)
         return;

@@ -7,7 +7,7 @@
 
 class DataSet;
 
-// A table model over a data set, one model column per column spec. Views show
+// A table model over a data set, one model column per column description. Views show
 // the data set through it: titles, widths, alignments, display formats, pick
 // lists and masked columns.
 class DataSetModel : public QAbstractTableModel

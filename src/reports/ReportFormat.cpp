@@ -31,8 +31,8 @@ QString fixed(double value, int decimals, bool grouping)
 // Delphi Format with one argument: "%2.2n", "%2.2f", "%d", "Итого: %2.2m".
 QString delphiFormat(const QString &pattern, const QVariant &value)
 {
-    static const QRegularExpression spec(QStringLiteral("%(-)?(\\d+)?(?:\\.(\\d+))?([dDfFnNmMeEgGsSxX])"));
-    const QRegularExpressionMatch m = spec.match(pattern);
+    static const QRegularExpression formatItem(QStringLiteral("%(-)?(\\d+)?(?:\\.(\\d+))?([dDfFnNmMeEgGsSxX])"));
+    const QRegularExpressionMatch m = formatItem.match(pattern);
     if (!m.hasMatch())
         return pattern;
     const QChar type = m.captured(4).at(0).toLower();
