@@ -6,12 +6,16 @@
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
+#include "db/BackupSettings.h"
+#include "db/Database.h"
+#include "db/DatabaseBackup.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +25,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString DeveloperPage = QStringLiteral("https://orneta.example/");
 const QString VideoLink = QStringLiteral("https://orneta.example/video");
 
 // A plain area that reports clicks.
-class ClickArea : public QWidget {
+class ClickArea : public QWidget
+{
 public:
     ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(parent), m_onClick(std::move(onClick)) {}
 
@@ -230,12 +236,35 @@ void TForm1::startUp()
     activityLog.append(QStringLiteral("запуск программы"));
     session.StampTime = QDateTime::currentDateTime();
     // Still the user's own formats at this point.
-    activityLog.append(Formats::shortDateText(session.StampTime.date()) + QStringLiteral("  ")
-                       + Formats::longTimeText(session.StampTime.time()));
+    activityLog.append(Formats::shortDateText(session.StampTime.date()) + QStringLiteral("  ") +
+                       Formats::longTimeText(session.StampTime.time()));
     session.StartDir = QDir::currentPath();
     session.StampTime = QDateTime::currentDateTime();
-    Formats::applyBackupFormats();
+    // A failed backup is shown and leaves the formats as the backup set them.
+    if (!backUpDatabase())
+        return;
     Formats::applyRunningFormats();
+}
+
+bool TForm1::backUpDatabase()
+{
+    try {
+        const QString databaseFile = QDir(session.StartDir).filePath(QStringLiteral("bazes/bazess.accdb"));
+        DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
+        // At the very first start there is no database yet: make it, then archive it.
+        backup.prepare([](const QString &path) {
+            Database database;
+            database.open(path);
+            database.close();
+        });
+        Formats::applyBackupFormats();
+        backup.write(DatabaseBackup::archiveFile(session.StartDir, Formats::shortDateText(session.StampTime.date()),
+                                                 Formats::shortTimeText(session.StampTime.time())));
+        return true;
+    } catch (const AppError &e) {
+        m_prompts.message(QGuiApplication::applicationDisplayName(), e.text());
+        return false;
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -253,10 +282,22 @@ void TForm1::restartClick()
         QCoreApplication::quit();
 }
 
-void TForm1::helpConnectClick() { openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Help.mht")))); }
-void TForm1::helpErrorsClick() { openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Error.mht")))); }
-void TForm1::aboutDeveloperClick() { openExternal(QUrl(DeveloperPage)); }
-void TForm1::Image1Click() { openExternal(QUrl(VideoLink)); }
+void TForm1::helpConnectClick()
+{
+    openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Help.mht"))));
+}
+void TForm1::helpErrorsClick()
+{
+    openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Error.mht"))));
+}
+void TForm1::aboutDeveloperClick()
+{
+    openExternal(QUrl(DeveloperPage));
+}
+void TForm1::Image1Click()
+{
+    openExternal(QUrl(VideoLink));
+}
 
 void TForm1::aboutProgramClick()
 {

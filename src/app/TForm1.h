@@ -96,6 +96,8 @@ private:
     void buildTabs();
     void buildMenus();
     void startUp();
+    // Start-up steps 10 to 12: the database archive; false when it failed.
+    bool backUpDatabase();
 
     UserPrompts &m_prompts;
 };

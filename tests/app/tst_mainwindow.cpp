@@ -30,7 +30,12 @@ private:
         return nullptr;
     }
 
+    // Every start writes the database and its archive into the current folder.
+    QTemporaryDir m_startDir;
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(QDir::setCurrent(m_startDir.path())); }
+
     void captionSizeAndTabs()
     {
         RecordingPrompts prompts;

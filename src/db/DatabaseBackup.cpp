@@ -1,0 +1,70 @@
+#include "db/DatabaseBackup.h"
+
+#include "core/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+DatabaseBackup::DatabaseBackup(const QString &databaseFile, const QString &password)
+    : m_databaseFile(databaseFile), m_password(password)
+{
+}
+
+QString DatabaseBackup::archiveFile(const QString &startDir, const QString &dateText, const QString &timeText)
+{
+    return QDir(startDir).filePath(QStringLiteral("Arch/%1/%2.zip").arg(dateText, timeText));
+}
+
+void DatabaseBackup::prepare(const std::function<void(const QString &)> &createDatabase)
+{
+    if (!QFileInfo::exists(m_databaseFile) && createDatabase)
+        createDatabase(m_databaseFile);
+    QFile file(m_databaseFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не удалось прочитать файл базы данных %1: %2")
+                           .arg(QDir::toNativeSeparators(m_databaseFile), file.errorString()));
+}
+
+void DatabaseBackup::write(const QString &archiveFile) const
+{
+    // Folders that exist already are fine; a failure shows when the archive is saved.
+    QDir().mkpath(QFileInfo(archiveFile).absolutePath());
+
+    auto failure = [&](const QString &reason) {
+        return AppError(QStringLiteral("Не удалось записать архив базы данных %1: %2")
+                            .arg(QDir::toNativeSeparators(archiveFile), reason));
+    };
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw failure(reason);
+    }
+    // zip_close writes a temporary file and renames it over the target only when
+    // everything succeeded, so a failed backup never spoils an older archive.
+    auto abandon = [&]() {
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return failure(reason);
+    };
+    zip_source_t *source = zip_source_file(archive, QFile::encodeName(m_databaseFile).constData(), 0, -1);
+    if (!source)
+        throw abandon();
+    const zip_int64_t index = zip_file_add(archive, EntryName, source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw abandon();
+    }
+    const QByteArray password = m_password.toUtf8();
+    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 5) != 0 ||
+        zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password.constData()) != 0)
+        throw abandon();
+    if (zip_close(archive) != 0)
+        throw abandon();
+}

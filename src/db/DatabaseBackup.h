@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The copy of the database that every start packs into a password-protected zip:
+// one entry "bazess.accdb", Deflate level 5, AES-256. Failures throw AppError
+// with a text for the user (never holding the password).
+class DatabaseBackup
+{
+public:
+    static constexpr const char *EntryName = "bazess.accdb";
+
+    DatabaseBackup(const QString &databaseFile, const QString &password);
+
+    // <startDir>/Arch/<dateText>/<timeText>.zip, e.g. Arch/14-12-26/09 05 07.zip.
+    static QString archiveFile(const QString &startDir, const QString &dateText, const QString &timeText);
+
+    // Checks that the database file can be read. At the very first start there is
+    // none yet: `createDatabase` is then called with its path to make it.
+    void prepare(const std::function<void(const QString &)> &createDatabase = {});
+    // Creates the archive folders and writes the archive, replacing a file of the
+    // same name (a second start within one second).
+    void write(const QString &archiveFile) const;
+
+private:
+    QString m_databaseFile;
+    QString m_password;
+};
