@@ -1,11 +1,22 @@
 #include "app/DataBinding.h"
 
+#include "app/CodesTab.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
+#include "app/DBMemo.h"
+#include "app/GoodsTab.h"
+#include "app/JournalTab.h"
 #include "app/RegistersTab.h"
+#include "app/ReportMenu.h"
+#include "app/SalesTab.h"
 #include "app/TForm1.h"
+#include "app/TForm3.h"
+#include "db/RestoreCommand.h"
 #include "db/TForm2.h"
+#include "journal/JournalReader.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace
@@ -20,6 +31,38 @@ void bindTopPanel(TForm1 &form1, TForm2 &form2)
     lookup->setKeyValue(form2.activeRegisterZn());
     QObject::connect(lookup, &DBLookupComboBox::keyChosen, &form2, &TForm2::setActiveRegister);
     QObject::connect(&form2, &TForm2::activeRegisterChanged, lookup, &DBLookupComboBox::setKeyValue);
+}
+
+// The register commands talk to the active register's row of qry_zn; the
+// header lands in its inf field, left in edit mode for the user to post.
+void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
+{
+    form1.activeRegister = [&form2] { return JournalReader::activeRegister(form2); };
+    form1.putActiveRegisterInf = [&form2](const QString &inf) {
+        DataSet &registers = *form2.qry_zn;
+        registers.edit();
+        registers.setValue(QStringLiteral("inf"), inf);
+    };
+    QPushButton *header = form1.registersTab->Button5;
+    header->setEnabled(true);
+    QObject::connect(header, &QPushButton::clicked, &form1, &TForm1::Button5Click);
+    form1.N29->setEnabled(true);
+    QObject::connect(form1.N29, &QAction::triggered, &form1, [&form1, &form2] {
+        CommandContext context = form1.context();
+        RestoreCommand::N29Click(context, form2, [&form1] { form1.restartClick(); });
+    });
+}
+
+// "УКТ ЗЕТ" reads qry_f, the in-cell selector offers the codes of tb_kf and the
+// box at the right shows the active register's header.
+void bindGoodsTab(TForm1 &form1, TForm2 &form2)
+{
+    GoodsTab &goods = *form1.goodsTab;
+    goods.uktZedTable = form2.qry_f;
+    goods.setUktZedCodes(form2.kfPickList);
+    QObject::connect(&form2, &TForm2::pickListsChanged, &goods,
+                     [&goods, &form2] { goods.setUktZedCodes(form2.kfPickList); });
+    goods.DBMemo2->setDataField(form2.qry_zn, QStringLiteral("inf"));
 }
 
 // A tab page gets its content as the page's only widget.
@@ -37,4 +80,15 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
     form1.Form2 = &form2;
     bindTopPanel(form1, form2);
     form1.registersTab = fillPage(form1.TabRegisters, new RegistersTab(form1, form2, form1.TabRegisters));
+    form1.codesTab = fillPage(form1.TabCodes, new CodesTab(form1.context(), form2, form1.TabCodes));
+    bindRegisterCommands(form1, form2);
+    bindGoodsTab(form1, form2);
+
+    form1.journalTab = new JournalTab(form1.TabJournal, form1.context(), form2);
+    // Another register's journal is read from its first Z report on.
+    QObject::connect(form1.DBLookupComboBox1, &DBLookupComboBox::keyChosen, form1.journalTab,
+                     &JournalTab::DBLookupComboBox1Click);
+    form1.salesTab = new SalesTab(form1.TabSales, form2, form1.activityLog, form1.session.StampTime.date());
+    form1.Form3 = new TForm3(form1.prompts(), &form1);
+    form1.reportMenu = new ReportMenu(form1, form2, *form1.Form3, *form1.salesTab);
 }

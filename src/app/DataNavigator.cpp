@@ -53,6 +53,8 @@ void DataNavigator::click(Button which)
 {
     if (!m_dataSet || !m_buttons[which]->isEnabled())
         return;
+    if (beforeAction)
+        beforeAction(which);
     DataSet &ds = *m_dataSet;
     switch (which) {
     case First:
@@ -71,7 +73,7 @@ void DataNavigator::click(Button which)
         ds.insert();
         break;
     case Delete:
-        if (m_prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?")))
+        if (confirmDelete(m_prompts))
             ds.deleteCurrent();
         break;
     case Edit:
@@ -90,6 +92,11 @@ void DataNavigator::click(Button which)
         break;
     }
     updateButtons();
+}
+
+bool DataNavigator::confirmDelete(UserPrompts &prompts)
+{
+    return prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?"));
 }
 
 void DataNavigator::updateButtons()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class DataSet;
 class QToolButton;
@@ -20,6 +21,10 @@ public:
     void setDataSet(DataSet *dataSet);
     QToolButton *button(Button which) const { return m_buttons[which]; }
     void click(Button which);
+    // Runs before a button acts (the code table's refresh rebuilds its pick lists first).
+    std::function<void(Button)> beforeAction;
+    // The question asked before a record is deleted.
+    static bool confirmDelete(UserPrompts &prompts);
 
 private:
     void updateButtons();

@@ -1,5 +1,6 @@
 #include "app/GoodsTab.h"
 
+#include "app/DBMemo.h"
 #include "app/GoodsGridView.h"
 #include "app/TForm1.h"
 #include "core/AppError.h"
@@ -10,6 +11,7 @@
 #include "goods/GoodsSort.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
+#include "goods/YKTZET.h"
 #include "register/ClearGoodsTable.h"
 
 #include <QAction>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,7 +52,7 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
         StringGrid1->setColumnWidth(c, ColumnWidths[c]);
     left->addWidget(StringGrid1, 1);
 
-    DBMemo2 = new QPlainTextEdit(this);
+    DBMemo2 = new DBMemo(this);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
     DBMemo2->setFrameShape(QFrame::NoFrame);
     DBMemo2->setReadOnly(true);
@@ -154,7 +155,6 @@ void GoodsTab::setUktZedCodes(const QStringList &codes)
     ComboBox1->addItems(codes);
 }
 
-void GoodsTab::showHeaderText(const QString &text) { DBMemo2->setPlainText(text); }
 
 RegisterTarget GoodsTab::target() const
 {
@@ -169,8 +169,8 @@ void GoodsTab::Button7Click() { GoodsSort::sortByCode(*grid); }
 
 void GoodsTab::Button9Click()
 {
-    if (uktZedRecords)
-        GoodsUktZed::fill(*grid, uktZedRecords());
+    if (uktZedTable)
+        YKTZET(*uktZedTable, *grid);
 }
 
 void GoodsTab::считатьClick()

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "goods/GoodsUktZed.h"
 #include "register/RegisterTarget.h"
 
 #include <QPoint>
 #include <QWidget>
-#include <functional>
 
+class DataSet;
+class DBMemo;
 class GoodsGrid;
 class GoodsGridView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class TForm1;
 
@@ -26,8 +25,8 @@ public:
     GoodsTab(TForm1 &form, QWidget *parent);
     ~GoodsTab() override;
 
-    // Where "УКТ ЗЕТ" reads its records (the data module fills this in).
-    std::function<QList<GoodsUktZed::Record>()> uktZedRecords;
+    // Where "УКТ ЗЕТ" reads its records: qry_f, once the data module is bound.
+    DataSet *uktZedTable = nullptr;
 
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;
@@ -35,12 +34,11 @@ public:
     QLabel *Label2, *Label11, *Label12;
     QLineEdit *EditPLU;
     QComboBox *ComboBox1;
-    QPlainTextEdit *DBMemo2;
+    DBMemo *DBMemo2;
     QMenu *PopupMenu1;
 
     // The UKT ZED editor's list: an empty entry, then the codes.
     void setUktZedCodes(const QStringList &codes);
-    void showHeaderText(const QString &text);
 
     // Tool strip and menu commands.
     void Button7Click();

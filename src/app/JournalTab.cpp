@@ -1,5 +1,6 @@
 #include "app/JournalTab.h"
 
+#include "app/DataNavigator.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"
 #include "journal/JournalDeletion.h"
@@ -209,7 +210,7 @@ void JournalTab::deleteCurrentRow(DataSet &dataSet)
 {
     if (job.isRunning() || dataSet.currentRow() < 0)
         return;
-    if (m_context.prompts.confirm(QStringLiteral("Confirm"), QStringLiteral("Delete record?")))
+    if (DataNavigator::confirmDelete(m_context.prompts))
         dataSet.deleteCurrent();
 }
 

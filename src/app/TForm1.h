@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 
+class CodesTab;
 class DBEdit;
 class DBLookupComboBox;
 class GoodsTab;
+class JournalTab;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -21,7 +23,10 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class RegistersTab;
+class ReportMenu;
+class SalesTab;
 class TForm2;
+class TForm3;
 class UserPrompts;
 
 // The main window: owns every command, the activity log and the state of the run.
@@ -80,6 +85,12 @@ public:
     // The data module and the tabs over its data sets, once bound (bindDataModule).
     TForm2 *Form2 = nullptr;
     RegistersTab *registersTab = nullptr;
+    CodesTab *codesTab = nullptr;
+    JournalTab *journalTab = nullptr;
+    SalesTab *salesTab = nullptr;
+    // The report window, hidden until a report command shows it.
+    TForm3 *Form3 = nullptr;
+    ReportMenu *reportMenu = nullptr;
 
     // Menu entries whose commands live in the feature folders.
     QAction *X2, *C1, *X3, *C2, *N29;

@@ -1,8 +1,12 @@
 #include "app/DataBinding.h"
+#include "app/DemoRegister.h"
 #include "app/GuardedApplication.h"
 #include "app/TForm1.h"
 #include "app/WidgetPrompts.h"
+#include "core/AppError.h"
 #include "db/TForm2.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,19 @@ int main(int argc, char **argv)
     auto *form2 = new TForm2(&form1);
     form2->openAtStart(TForm2::defaultDatabasePath(), prompts);
     bindDataModule(form1, *form2);
+    // --demo: a simulated register beside the program becomes the active register.
+    DemoRegister demo;
+    if (app.arguments().contains(QStringLiteral("--demo"))) {
+        const QString failure = QStringLiteral("Демонстрационный РРО не запущен: %1");
+        try {
+            if (demo.start(QCoreApplication::applicationDirPath()))
+                demo.enterInto(*form2);
+            else
+                prompts.message(QStringLiteral("Ошибка"), failure.arg(demo.errorString()));
+        } catch (const AppError &e) {
+            prompts.message(QStringLiteral("Ошибка"), failure.arg(e.text()));
+        }
+    }
     form1.show();
     return app.exec();
 }

@@ -1,0 +1,175 @@
+#include "SimulatedRegister.h"
+#include "app/CodesTab.h"
+#include "app/DBLookupComboBox.h"
+#include "app/DBMemo.h"
+#include "app/DataBinding.h"
+#include "app/DataGrid.h"
+#include "app/DataNavigator.h"
+#include "app/GoodsTab.h"
+#include "app/JournalTab.h"
+#include "app/RegistersTab.h"
+#include "app/TForm1.h"
+#include "app/TForm3.h"
+#include "core/RecordingPrompts.h"
+#include "db/TForm2.h"
+#include "goods/GoodsGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// The main window bound to a real database file: every tab and menu command
+// reaches the data module.
+class TestDataBinding : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyCommandIsConnected();
+    void headerLandsInTheActiveRegistersRow();
+    void choosingARegisterRestartsTheJournalAtOne();
+    void uktZedFillReadsTheAbbreviationTable();
+    void codeRefreshReachesBothPickLists();
+    void popupDeleteRemovesTheFocusedAbbreviation();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form1;
+    TForm2 *m_form2 = nullptr;
+    QString m_oldDir;
+};
+
+void TestDataBinding::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_oldDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path()); // the start-up archive goes here
+    const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
+    {
+        Database db;
+        db.open(path);
+        db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1:1', 'p1', ''),"
+                               " ('CD2', '127.0.0.1:1', 'p2', '')"));
+        db.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES ('', 'ПИВО', 2203), ('', 'СИР', 406)"));
+        db.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (2203), (406)"));
+    }
+    m_prompts = std::make_unique<RecordingPrompts>();
+    m_form1 = std::make_unique<TForm1>(*m_prompts);
+    m_form2 = new TForm2(m_form1.get());
+    QVERIFY(m_form2->openAtStart(path, *m_prompts));
+    bindDataModule(*m_form1, *m_form2);
+    m_form1->show();
+}
+
+void TestDataBinding::cleanup()
+{
+    m_form1.reset();
+    m_prompts.reset();
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+}
+
+void TestDataBinding::everyCommandIsConnected()
+{
+    for (QAction *action : m_form1->findChildren<QAction *>()) {
+        if (action->menu() || action->isSeparator() || action->objectName().startsWith(QLatin1String("menuExport")))
+            continue;
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName() + QStringLiteral(" ") + action->text()));
+    }
+    QVERIFY(m_form1->registersTab->Button5->isEnabled());
+    QVERIFY(m_form1->TabJournal->findChild<QWidget *>(QStringLiteral("dbgrd1")));
+    QVERIFY(m_form1->TabSales->findChild<QWidget *>(QStringLiteral("dbgrd3")));
+    QVERIFY(m_form1->TabCodes->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
+    QVERIFY(m_form1->Form3 && !m_form1->Form3->isVisible());
+}
+
+void TestDataBinding::headerLandsInTheActiveRegistersRow()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--password", "p2", "--header-line", "Магазин"}), qPrintable(sim.errorString()));
+    DataSet &registers = *m_form2->qry_zn;
+    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
+    registers.edit();
+    registers.setValue(QStringLiteral("ip"), sim.address());
+    registers.post();
+    m_form2->setActiveRegister(QStringLiteral("CD2"));
+
+    m_form1->registersTab->Button5->click();
+
+    QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
+    QCOMPARE(registers.state(), DataSet::Edit); // the user posts it
+    QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
+    QCOMPARE(m_form1->goodsTab->DBMemo2->toPlainText(), QStringLiteral("Магазин\n"));
+    QVERIFY(m_prompts->messages().isEmpty());
+}
+
+void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
+{
+    QLineEdit *from = m_form1->journalTab->Edit1;
+    from->setText(QStringLiteral("17"));
+    DBLookupComboBox *lookup = m_form1->DBLookupComboBox1;
+    const int other = lookup->findText(QStringLiteral("CD2"));
+    QVERIFY(other >= 0);
+    lookup->setCurrentIndex(other);
+    Q_EMIT lookup->activated(other);
+    QCOMPARE(m_form2->activeRegisterZn(), QStringLiteral("CD2"));
+    QCOMPARE(from->text(), QStringLiteral("1"));
+}
+
+void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
+{
+    GoodsGrid &grid = *m_form1->goodsTab->grid;
+    grid.setCell(GoodsGrid::Code, 1, QStringLiteral("1"));
+    grid.setCell(GoodsGrid::Name, 1, QStringLiteral("ПИВО світле"));
+    grid.setCell(GoodsGrid::Code, 2, QStringLiteral("2"));
+    grid.setCell(GoodsGrid::Name, 2, QStringLiteral("Хліб"));
+    m_form1->goodsTab->Button9->click();
+    QCOMPARE(grid.cell(GoodsGrid::UktZed, 1), QStringLiteral("2203"));
+    QCOMPARE(grid.cell(GoodsGrid::UktZed, 2), QString());
+}
+
+void TestDataBinding::codeRefreshReachesBothPickLists()
+{
+    auto *codes = m_form1->codesTab;
+    QComboBox *selector = m_form1->goodsTab->ComboBox1;
+    QCOMPARE(selector->count(), 3);
+    QCOMPARE(selector->itemText(0), QString());
+
+    DataSet &table = *m_form2->qry_kf;
+    table.insert();
+    table.setValue(QStringLiteral("kf"), 2203100000.0);
+    table.post();
+    QCOMPARE(selector->count(), 3); // not before the refresh
+
+    codes->DBNavigator3->click(DataNavigator::Refresh);
+    QCOMPARE(selector->count(), 4);
+    QCOMPARE(selector->itemText(3), QStringLiteral("2203100000"));
+    const QStringList columnList = codes->DBGrid5->dataModel()->column(2).pickList;
+    QCOMPARE(columnList, QStringList({"2203", "406", "2203100000"}));
+}
+
+void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
+{
+    CodesTab *codes = m_form1->codesTab;
+    DataGrid *grid = codes->DBGrid5;
+    QCOMPARE(m_form2->qry_f->rowCount(), 2);
+    const QModelIndex cell = grid->model()->index(1, 1);
+    const QString abbreviation = cell.data().toString();
+    grid->setCurrentIndex(cell);
+
+    codes->PopupMenu5->actions().first()->trigger();
+
+    QCOMPARE(m_form2->qry_f->rowCount(), 1);
+    QVERIFY(grid->model()->index(0, 1).data().toString() != abbreviation);
+    QCOMPARE(m_form1->activityLog.lines().last(), abbreviation);
+}
+
+QTEST_MAIN(TestDataBinding)
+#include "tst_databinding.moc"
