@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <memory>
 #include <sqlite3.h>
+#include <unordered_map>
 
 struct Database::Private {
     sqlite3 *db = nullptr;
     QString path;
+    // Statements of exec, kept prepared: a data set posting row after row runs
+    // the same few statements thousands of times.
+    std::unordered_map<QString, std::unique_ptr<Statement>> prepared;
 };
 
 Database::Database() : d(new Private) {}
@@ -88,6 +93,7 @@ void Database::open(const QString &path)
 
 void Database::close()
 {
+    d->prepared.clear(); // the file closes only once its statements are gone
     if (d->db) {
         sqlite3_close_v2(d->db);
         d->db = nullptr;
@@ -106,7 +112,20 @@ QString Database::path() const
 
 void Database::exec(const QString &sql, const QVariantMap &params)
 {
-    Statement statement(d->db, sql);
+    const int MaxPrepared = 64;
+    auto found = d->prepared.find(sql);
+    if (found == d->prepared.end()) {
+        auto statement = std::make_unique<Statement>(d->db, sql);
+        if (d->prepared.size() >= MaxPrepared)
+            d->prepared.clear();
+        found = d->prepared.emplace(sql, std::move(statement)).first;
+    }
+    Statement &statement = *found->second;
+    // Reset also after a failure, so that no half-run statement holds the file.
+    struct ResetAfterRun {
+        Statement &statement;
+        ~ResetAfterRun() { statement.reset(); }
+    } resetAfterRun{statement};
     statement.bind(params);
     statement.run();
 }

@@ -111,3 +111,9 @@ void Statement::run()
     while (step()) {
     }
 }
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}

@@ -27,6 +27,8 @@ public:
     bool step();
     // Runs to the end; for statements that return no rows.
     void run();
+    // Ready to run again; releases what the last run held.
+    void reset();
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
