@@ -1,9 +1,11 @@
 // Opens qry_rep over 1,000,000 goods lines of one register and compares the
 // time with a bare sqlite3 loop that steps the same statement and reads every
-// column. Prints the times, their ratio and the peak memory of the process.
+// column. Prints the times, their ratio and the peak memory of the process,
+// then the times of the sales tab's name filter and title-click sorts.
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/TForm2.h"
+#include "reports/SalesFilter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,5 +128,23 @@ int main(int argc, char **argv)
     std::printf("qry_rep open:      %.3f s\n", opened);
     std::printf("ratio:             %.2f (target <= 2.5)\n", opened / bare);
     std::printf("peak memory:       %.1f MB (target <= 250)\n", peakKilobytes() / 1024.0);
+
+    // What the sales tab does on the same rows: typing in the name filter and
+    // clicking column titles.
+    auto seconds = [](const auto &step) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        return timer.nsecsElapsed() / 1e9;
+    };
+    const double filtered = seconds([&] { SalesFilter::setNameFilter(rep, QStringLiteral("НОМЕР 12")); });
+    std::printf("name filter \"НОМЕР 12\": %.3f s (%d lines shown)\n", filtered, rep.rowCount());
+    const double cleared = seconds([&] { SalesFilter::setNameFilter(rep, QString()); });
+    std::printf("name filter cleared:   %.3f s (%d lines shown)\n", cleared, rep.rowCount());
+    SalesFilter titles;
+    for (const char *field : {"name_pr", "name_pr", "sum_pr", "data_pr"}) {
+        const double sorted = seconds([&] { titles.titleClick(rep, QString::fromLatin1(field)); });
+        std::printf("title click %-8s     %.3f s\n", field, sorted);
+    }
     return 0;
 }
