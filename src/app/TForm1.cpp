@@ -81,7 +81,8 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
     connect(подключить, &QPushButton::clicked, this, &TForm1::подключитьClick);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A fixed window: the client area as designed, whatever the panel's texts ask for.
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(&session, &Session::topPanelChanged, this, [this] {
         Label1->setText(session.Label1);
@@ -104,9 +105,9 @@ void TForm1::buildTopPanel(QWidget *panel)
         return l;
     };
     Label1 = label("Label1", QStringLiteral("Марка"));
-    Label1->setMinimumWidth(120);
+    Label1->setMinimumWidth(90);
     Label3 = label("Label3", QStringLiteral("PPO"));
-    Label3->setMinimumWidth(110);
+    Label3->setMinimumWidth(100);
     label("lbl1", QStringLiteral("Оператор  1"));
     label("lbl2", QStringLiteral("Пароль"));
     DBEdit1 = new DBEdit(panel);
@@ -132,6 +133,9 @@ void TForm1::buildTopPanel(QWidget *panel)
     DBLookupComboBox1->setMinimumWidth(150);
     row->addWidget(DBLookupComboBox1);
     LabelStat = label("LabelStat", QString());
+    // A long message wraps within the panel instead of widening the fixed window.
+    LabelStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LabelStat->setWordWrap(true);
     row->addWidget(LabelStat, 1);
     Image1 = new ClickArea([this] { Image1Click(); }, panel);
     Image1->setObjectName(QStringLiteral("Image1"));
