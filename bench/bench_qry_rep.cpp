@@ -12,11 +12,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 
 namespace
 {
-const int Lines = 1000000;
+int Lines = 1000000; // or the first argument
 const char *Statement = "select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL";
 
 long peakKilobytes()
@@ -33,6 +34,9 @@ long peakKilobytes()
 // A busy register's journal: receipts of a few lines each, names from a catalogue.
 void fill(Database &db)
 {
+    // The goods-name index takes keys in random order: with SQLite's small
+    // default cache the fill would thrash the disk for an hour.
+    db.exec(QStringLiteral("PRAGMA cache_size = -524288"));
     Transaction transaction(db);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db.handle(),
@@ -65,6 +69,16 @@ void fill(Database &db)
     }
     sqlite3_finalize(stmt);
     transaction.commit();
+    db.exec(QStringLiteral("PRAGMA cache_size = -2000")); // back to the default
+    db.exec(QStringLiteral("PRAGMA shrink_memory"));
+}
+
+// Starts the peak-memory count afresh, so the figure is that of the data set.
+void resetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 // The floor: step the statement and read every column, keeping nothing.
@@ -101,12 +115,15 @@ double bareLoop(sqlite3 *db, long long &checksum)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        Lines = std::atoi(argv[1]);
     QTemporaryDir dir;
     Database db;
     db.open(dir.filePath(QStringLiteral("bazess.accdb")));
     std::printf("filling %d lines...\n", Lines);
     fill(db);
-    std::printf("peak memory after filling: %.1f MB\n", peakKilobytes() / 1024.0);
+    std::printf("peak memory after filling: %.1f MB (not counted below)\n", peakKilobytes() / 1024.0);
+    resetPeakMemory();
 
     long long checksum = 0;
     double bare = bareLoop(db.handle(), checksum);

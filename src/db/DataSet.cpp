@@ -13,6 +13,8 @@
 #include <numeric>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -341,6 +343,7 @@ struct DataSet::Private {
     }
     void fetch();
     void applyOrder(int keepStored);
+    std::vector<int> textRanks(int field) const;
     void notifyDetails(bool force);
     void followMaster(bool force);
     void checkBrowseMode();
@@ -560,6 +563,36 @@ void DataSet::Private::fetch()
     notifyDetails(true);
 }
 
+// The place of each stored row's text in the order of the distinct texts (-1
+// for NULL, which sorts first). Texts repeat (goods names), so sorting the
+// distinct ones and then the rows by number beats comparing text row by row.
+std::vector<int> DataSet::Private::textRanks(int field) const
+{
+    const Column &c = columns[field];
+    const int rows = storedCount();
+    std::unordered_map<std::string_view, int> idOfText;
+    std::vector<std::string_view> distinct;
+    std::vector<int> rank(rows, -1);
+    for (int r = 0; r < rows; ++r) {
+        if (c.isNull(r))
+            continue;
+        const auto [it, added] = idOfText.try_emplace(pool.get(c.texts[r]), int(distinct.size()));
+        if (added)
+            distinct.push_back(it->first);
+        rank[r] = it->second;
+    }
+    std::vector<int> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&distinct](int a, int b) { return distinct[a] < distinct[b]; });
+    std::vector<int> rankOfId(distinct.size());
+    for (int i = 0; i < int(byText.size()); ++i)
+        rankOfId[byText[i]] = i;
+    for (int &r : rank)
+        if (r >= 0)
+            r = rankOfId[r];
+    return rank;
+}
+
 // Rebuilds the visible rows from the stored ones (sort, then filter), keeping
 // `keepStored` current when it is still visible.
 void DataSet::Private::applyOrder(int keepStored)
@@ -567,11 +600,16 @@ void DataSet::Private::applyOrder(int keepStored)
     std::vector<int> all(storedCount());
     std::iota(all.begin(), all.end(), 0);
     if (!sortKeys.empty()) {
-        std::stable_sort(all.begin(), all.end(), [this](int a, int b) {
-            for (const SortKey &k : sortKeys) {
-                const int r = compareStored(a, b, k.field);
+        std::vector<std::vector<int>> ranks; // per key; empty for keys compared as stored
+        for (const SortKey &k : sortKeys)
+            ranks.push_back(columns[k.field].type == Text ? textRanks(k.field) : std::vector<int>());
+        std::stable_sort(all.begin(), all.end(), [this, &ranks](int a, int b) {
+            for (size_t i = 0; i < sortKeys.size(); ++i) {
+                const std::vector<int> &rank = ranks[i];
+                const int r = rank.empty() ? compareStored(a, b, sortKeys[i].field)
+                                           : (rank[a] < rank[b] ? -1 : (rank[a] > rank[b] ? 1 : 0));
                 if (r != 0)
-                    return k.descending ? r > 0 : r < 0;
+                    return sortKeys[i].descending ? r > 0 : r < 0;
             }
             return false;
         });
