@@ -24,6 +24,8 @@ private Q_SLOTS:
     void editPostCancelDelete();
     void valuesAreBoundNotPasted();
     void sortAndFilterKeepTheCurrentRow();
+    void textSortOrder_data();
+    void textSortOrder();
     void documentsStaySortedByNumber();
     void modelFollowsTheDataSet();
 
@@ -262,6 +264,35 @@ void TestDataSet::sortAndFilterKeepTheCurrentRow()
     m_form2->setActiveRegister(QStringLiteral("AB1"));
     QCOMPARE(column(&rep, QStringLiteral("sum_pr")), (QStringList{"12.50", "25.00", "30.00"}));
     QVERIFY_THROWS_EXCEPTION(DbError, rep.sortBy(QStringLiteral("nothing ASC")));
+}
+
+void TestDataSet::textSortOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QStringList>("expected");
+    // Code-point order; NULL (shown empty) before every text; equal texts keep the second key's order.
+    QTest::newRow("ascending") << "type ASC, kf DESC"
+                               << QStringList{"", "B", "a", "b:2", "b:1", "ХЛ", "Яблуко", "Ґ"};
+    QTest::newRow("descending") << "type DESC, kf ASC"
+                                << QStringList{"Ґ", "Яблуко", "ХЛ", "b:1", "b:2", "a", "B", ""};
+}
+
+void TestDataSet::textSortOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(QStringList, expected);
+    m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_k (type, kf) VALUES ('b', 1), (NULL, 0), ('Яблуко', 0),"
+                                        " ('a', 0), ('B', 0), ('b', 2), ('Ґ', 0)"));
+    DataSet &f = *m_form2->qry_f;
+    f.close();
+    f.open();
+    f.sortBy(order);
+    QStringList shown;
+    for (f.first(); !f.eof(); f.next()) {
+        const QString type = f.text(QStringLiteral("type"));
+        shown.append(type == QLatin1String("b") ? type + QLatin1Char(':') + f.text(QStringLiteral("kf")) : type);
+    }
+    QCOMPARE(shown, expected);
 }
 
 void TestDataSet::documentsStaySortedByNumber()
