@@ -48,8 +48,9 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
 {
     setObjectName(QStringLiteral("Form1"));
     openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // The new instance gets this one's arguments: a restart in demo mode stays in demo mode.
     startInstance = [](const QString &program, const QString &folder) {
-        return QProcess::startDetached(program, {}, folder);
+        return QProcess::startDetached(program, QCoreApplication::arguments().mid(1), folder);
     };
 
     QFont font(QStringLiteral("Tahoma"));
