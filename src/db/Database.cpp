@@ -147,6 +147,28 @@ void Database::rollback()
         sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+bool Database::inTransaction() const
+{
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
+
+void Database::savepoint()
+{
+    exec(QStringLiteral("SAVEPOINT nested"));
+}
+
+void Database::releaseSavepoint()
+{
+    exec(QStringLiteral("RELEASE nested"));
+}
+
+void Database::rollbackToSavepoint()
+{
+    // Called from destructors, like rollback().
+    if (inTransaction())
+        sqlite3_exec(d->db, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
+}
+
 sqlite3 *Database::handle() const
 {
     return d->db;

@@ -28,6 +28,11 @@ public:
     void begin();
     void commit();
     void rollback();
+    bool inTransaction() const;
+    // A savepoint inside the open transaction: released into it, or undone alone.
+    void savepoint();
+    void releaseSavepoint();
+    void rollbackToSavepoint();
 
     sqlite3 *handle() const;
 
@@ -37,22 +42,28 @@ private:
 };
 
 // Rolls back unless committed; for a group of writes that stands or falls together.
+// Inside an open transaction it is a savepoint: committing hands its writes to
+// the outer transaction, and a rollback undoes only them.
 class Transaction
 {
 public:
-    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    explicit Transaction(Database &db) : m_db(db), m_nested(db.inTransaction())
+    {
+        m_nested ? m_db.savepoint() : m_db.begin();
+    }
     ~Transaction()
     {
         if (!m_done)
-            m_db.rollback();
+            m_nested ? m_db.rollbackToSavepoint() : m_db.rollback();
     }
     void commit()
     {
-        m_db.commit();
+        m_nested ? m_db.releaseSavepoint() : m_db.commit();
         m_done = true;
     }
 
 private:
     Database &m_db;
+    const bool m_nested;
     bool m_done = false;
 };

@@ -8,6 +8,7 @@
 #include "register/RegisterLink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -23,6 +24,41 @@ qint64 highestOfRegister(TForm2 &data, const QString &column)
     lookup.open();
     return lookup.isEmpty() ? 0 : lookup.integer(column);
 }
+
+// Each Z report is stored in a transaction of its own (a savepoint), but they
+// reach the disk together about once a second: a disk sync per Z report takes
+// longer than reading it. What is stored is committed however the loop ends; a
+// power failure loses at most the last second, which the next download reads again.
+class GroupCommit
+{
+public:
+    explicit GroupCommit(Database &database) : m_database(database)
+    {
+        m_database.begin();
+        m_sinceCommit.start();
+    }
+    ~GroupCommit()
+    {
+        try {
+            if (m_database.inTransaction())
+                m_database.commit();
+        } catch (const AppError &) {
+            m_database.rollback();
+        }
+    }
+    void commitWhenDue()
+    {
+        if (m_sinceCommit.elapsed() < 1000)
+            return;
+        m_database.commit();
+        m_database.begin();
+        m_sinceCommit.restart();
+    }
+
+private:
+    Database &m_database;
+    QElapsedTimer m_sinceCommit;
+};
 
 } // namespace
 
@@ -87,6 +123,7 @@ JournalReader::Outcome JournalReader::Button1Click(const QString &startingNumber
         lastRead = start - 1;
 
     JournalStore store(m_data, m_context.log);
+    GroupCommit group(m_data.con_tb);
     for (qint64 z = lastRead + 1; z <= latest; ++z) {
         if (m_context.session.JournalStopRequest)
             return Stopped;
@@ -104,7 +141,8 @@ JournalReader::Outcome JournalReader::Button1Click(const QString &startingNumber
         m_context.log.append(answer);
         m_context.log.append(QStringLiteral(" "));
         store.ParseEjourn_Z(answer, lastStored);
-        // Stored and committed: now the window may repaint and "Стоп" be pressed.
+        group.commitWhenDue();
+        // The Z report is stored whole: now the window may repaint and "Стоп" be pressed.
         QCoreApplication::processEvents();
     }
 

@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "db/TForm2.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void brokenFileShowsTheFailure_data();
     void brokenFileShowsTheFailure();
     void oldFileWithoutVersionOpens();
+    void nestedTransactionUndoesOnlyItself();
+    void preparedStatementsLetTheFileGo();
 };
 
 namespace
@@ -45,6 +48,59 @@ QStringList firstSchemaWithout(const QString &table, const QString &column)
     return statements;
 }
 } // namespace
+
+namespace
+{
+QStringList storedTypes(Database &db)
+{
+    QStringList types;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db.handle(), "SELECT type FROM tb_type ORDER BY id_type", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        types.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    sqlite3_finalize(stmt);
+    return types;
+}
+} // namespace
+
+void TestDatabase::nestedTransactionUndoesOnlyItself()
+{
+    QTemporaryDir dir;
+    Database db;
+    db.open(dir.filePath(QStringLiteral("bazess.accdb")));
+    const QString insert = QStringLiteral("INSERT INTO tb_type (type) VALUES (:t)");
+    {
+        Transaction outer(db);
+        db.exec(insert, {{QStringLiteral("t"), QStringLiteral("first")}});
+        {
+            Transaction failed(db); // left without commit, as when storing throws
+            db.exec(insert, {{QStringLiteral("t"), QStringLiteral("undone")}});
+        }
+        {
+            Transaction kept(db);
+            db.exec(insert, {{QStringLiteral("t"), QStringLiteral("second")}});
+            kept.commit();
+        }
+        QVERIFY(db.inTransaction());
+        outer.commit();
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(storedTypes(db), (QStringList{"first", "second"}));
+}
+
+void TestDatabase::preparedStatementsLetTheFileGo()
+{
+    // Kept statements must not keep the file open: restoring replaces it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    Database db;
+    db.open(path);
+    db.exec(QStringLiteral("INSERT INTO tb_type (type) VALUES ('x')"));
+    db.close();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo &fd : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY2(fd.symLinkTarget() != QFileInfo(path).canonicalFilePath(), "the database file is still open");
+}
 
 void TestDatabase::createsMissingFile()
 {
