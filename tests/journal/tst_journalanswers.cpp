@@ -52,6 +52,9 @@ private Q_SLOTS:
         QTest::newRow("zero in Kyiv") << QByteArray("Europe/Kyiv") << qint64(0) << "1970-01-01 03:00:00";
         QTest::newRow("winter") << QByteArray("Europe/Kyiv") << qint64(1609502400) << "2021-01-01 14:00:00";
         QTest::newRow("summer time") << QByteArray("Europe/Kyiv") << qint64(1625140800) << "2021-07-01 15:00:00";
+        // The clocks go forward at 01:00 UTC on 28 March 2021.
+        QTest::newRow("last second of winter") << QByteArray("Europe/Kyiv") << qint64(1616893199) << "2021-03-28 02:59:59";
+        QTest::newRow("first second of summer") << QByteArray("Europe/Kyiv") << qint64(1616893200) << "2021-03-28 04:00:00";
         QTest::newRow("zero west of UTC") << QByteArray("America/New_York") << qint64(0) << "1969-12-31 19:00:00";
         QTest::newRow("UTC") << QByteArray("UTC") << qint64(86399) << "1970-01-01 23:59:59";
     }
