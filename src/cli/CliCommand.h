@@ -10,23 +10,35 @@
 #include <memory>
 
 class TForm2;
+struct RegisterTarget;
 
 // What a command of orneta-cli gets: its options, the log and prompts that
 // the command line prints, and the data module opened on demand.
 class CliRun
 {
 public:
-    explicit CliRun(const QMap<QString, QString> &options);
+    CliRun(const QMap<QString, QString> &options, const QStringList &arguments);
     ~CliRun();
 
     QString option(const QString &name) const { return options.value(name); }
     bool hasOption(const QString &name) const { return options.contains(name); }
+    QString option(const QString &name, const QString &otherwise) const { return options.value(name, otherwise); }
     // The database of --db (default: beside the executable), opened on the first
     // call; null when it failed (the failure message was shown).
     TForm2 *data();
     CommandContext context() { return {log, prompts, session}; }
+    // The register of --ip and --password, else the register list's row of --zn
+    // (made the active one). False when neither is given or --zn is not listed
+    // (the refusal was shown).
+    bool registerTarget(RegisterTarget *target);
+    // The register list's row of --zn, made the active one; false when it is
+    // not listed (the refusal was shown).
+    bool listedRegister(RegisterTarget *target);
+    // Whether an error message has been shown: the run then ends with a failure status.
+    bool failed() const;
 
     QMap<QString, QString> options;
+    QStringList arguments; // the words after the command's own
     ActivityLog log;
     RecordingPrompts prompts;
     Session session;
@@ -36,14 +48,19 @@ private:
     bool m_tried = false;
 };
 
-// One command: the words that name it, the options it takes besides the global
-// ones, a usage line and the function that runs it. A command returns false when
-// it cannot go on; the exit status comes from the messages shown.
+// One command: the words that name it, the options it requires besides the
+// global ones, a usage line and the function that runs it; then the options it
+// may take, how many words follow its own (a file, a template) and whether it
+// draws (reports need fonts). A command returns false when it cannot go on; the
+// exit status comes from the messages shown.
 struct CliCommand {
     QStringList words;
     QStringList options;
     QString usage;
     bool (*run)(CliRun &run);
+    QStringList optional = {};
+    int arguments = 0;
+    bool draws = false;
 };
 
 // Every command of orneta-cli (Commands.cpp).

@@ -1,8 +1,14 @@
 #include "cli/CliCommand.h"
 
+#include "db/RegisterList.h"
 #include "db/TForm2.h"
+#include "journal/JournalReader.h"
+#include "register/RegisterTarget.h"
 
-CliRun::CliRun(const QMap<QString, QString> &options_) : options(options_) {}
+CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)
+    : options(options_), arguments(arguments_)
+{
+}
 
 CliRun::~CliRun() = default;
 
@@ -17,4 +23,35 @@ TForm2 *CliRun::data()
             m_data = std::move(data);
     }
     return m_data.get();
+}
+
+bool CliRun::registerTarget(RegisterTarget *target)
+{
+    if (hasOption(QStringLiteral("ip"))) {
+        *target = {option(QStringLiteral("zn")), option(QStringLiteral("ip")), option(QStringLiteral("password"))};
+        return true;
+    }
+    if (!hasOption(QStringLiteral("zn"))) {
+        prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Не указан РРО: нужен --zn или --ip с --password"));
+        return false;
+    }
+    return listedRegister(target);
+}
+
+bool CliRun::listedRegister(RegisterTarget *target)
+{
+    TForm2 *registers = data();
+    CommandContext c = context();
+    if (!registers || !RegisterList::choose(*registers, c, option(QStringLiteral("zn"))))
+        return false;
+    *target = JournalReader::activeRegister(*registers);
+    return true;
+}
+
+bool CliRun::failed() const
+{
+    for (const RecordingPrompts::Prompt &shown : prompts.messages())
+        if (shown.caption == QStringLiteral("Ошибка") || shown.caption == QStringLiteral("Тевалор"))
+            return true;
+    return false;
 }

@@ -1,9 +1,12 @@
 #include "cli/CliCommand.h"
 #include "core/AppError.h"
+#include "core/Formats.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -26,41 +29,64 @@ int usage(const QString &problem)
         std::fprintf(stderr, "  %s\n", command.usage.toUtf8().constData());
     return WrongUsage;
 }
+
+// The command whose words begin `words`, the rest being its arguments.
+const CliCommand *commandOf(const QStringList &words)
+{
+    for (const CliCommand &c : cliCommands())
+        if (words.size() == c.words.size() + c.arguments && words.mid(0, c.words.size()) == c.words)
+            return &c;
+    return nullptr;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The words are needed before the application object: a command that draws
+    // gets a GUI one.
     QStringList words;
     QMap<QString, QString> options;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (!args[i].startsWith(QLatin1String("--"))) {
-            words.append(args[i]);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(QLatin1String("--"))) {
+            words.append(arg);
             continue;
         }
         // Options may stand before or after the command words.
-        if (i + 1 >= args.size())
-            return usage(QStringLiteral("Option %1 needs a value").arg(args[i]));
-        options.insert(args[i].mid(2), args[i + 1]);
+        if (i + 1 >= argc)
+            return usage(QStringLiteral("Option %1 needs a value").arg(arg));
+        options.insert(arg.mid(2), QString::fromLocal8Bit(argv[i + 1]));
         ++i;
     }
-    const CliCommand *command = nullptr;
-    for (const CliCommand &c : cliCommands())
-        if (c.words == words)
-            command = &c;
+    const CliCommand *command = commandOf(words);
     if (!command)
         return usage(words.isEmpty() ? QStringLiteral("No command given")
                                      : QStringLiteral("Unknown command: %1").arg(words.join(QLatin1Char(' '))));
     for (auto it = options.constBegin(); it != options.constEnd(); ++it)
-        if (!globalOptions().contains(it.key()) && !command->options.contains(it.key()))
+        if (!globalOptions().contains(it.key()) && !command->options.contains(it.key()) &&
+            !command->optional.contains(it.key()))
             return usage(QStringLiteral("Unknown option --%1").arg(it.key()));
     for (const QString &name : command->options)
         if (!options.contains(name))
             return usage(QStringLiteral("Missing option --%1 for: %2").arg(name, command->usage));
 
-    CliRun run(options);
-    QObject::connect(&run.log, &ActivityLog::lineAppended, &app, printLine);
+    std::unique_ptr<QCoreApplication> app;
+    if (command->draws) {
+        // Reports are drawn into files only: no display is needed unless one is asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+
+    // The formats the window runs with, whatever the user's locale: register
+    // numbers such as "12.50" read the same, dates print the same.
+    Formats::applyBackupFormats();
+    Formats::applyRunningFormats();
+
+    CliRun run(options, words.mid(command->words.size()));
+    QObject::connect(&run.log, &ActivityLog::lineAppended, app.get(), printLine);
     run.prompts.onPrompt = [](const RecordingPrompts::Prompt &prompt) {
         if (prompt.kind == RecordingPrompts::Prompt::Message)
             printLine(prompt.caption + QStringLiteral(": ") + prompt.text);
@@ -70,8 +96,5 @@ int main(int argc, char **argv)
     } catch (const AppError &error) {
         run.prompts.message(QStringLiteral("Ошибка"), error.text());
     }
-    for (const RecordingPrompts::Prompt &shown : run.prompts.messages())
-        if (shown.caption == QStringLiteral("Ошибка") || shown.caption == QStringLiteral("Тевалор"))
-            return Failed;
-    return Success;
+    return run.failed() ? Failed : Success;
 }

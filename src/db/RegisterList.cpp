@@ -41,4 +41,14 @@ bool remove(TForm2 &data, CommandContext &context, const QString &zn)
     return true;
 }
 
+bool choose(TForm2 &data, CommandContext &context, const QString &zn)
+{
+    if (!data.qry_zn->locate(QStringLiteral("zn"), zn)) {
+        context.prompts.message(ErrorCaption, QStringLiteral("РРО %1 нет в списке").arg(zn));
+        return false;
+    }
+    data.setActiveRegister(zn);
+    return true;
+}
+
 } // namespace RegisterList

@@ -14,5 +14,8 @@ namespace RegisterList
 bool add(TForm2 &data, CommandContext &context, const QString &zn, const QString &ip, const QString &pass);
 // Removes the register with this serial number; refused when there is none.
 bool remove(TForm2 &data, CommandContext &context, const QString &zn);
+// Makes the register with this serial number the active one (the current row
+// of qry_zn); refused when there is none.
+bool choose(TForm2 &data, CommandContext &context, const QString &zn);
 
 } // namespace RegisterList

@@ -28,11 +28,18 @@ void save(CommandContext &context, const GoodsGrid &grid)
                                                         GoodsFolder::proposedName(session));
     if (chosen.isEmpty())
         return;
+    saveFile(context, grid, chosen + QStringLiteral(".csv"));
+}
+
+bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fileName)
+{
     context.log.append(QStringLiteral("запись файла"));
-    if (GoodsCsv::save(grid, chosen + QStringLiteral(".csv")))
-        context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
-    else
+    if (!GoodsCsv::save(grid, fileName)) {
         context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка записи файла"));
+        return false;
+    }
+    context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
+    return true;
 }
 
 void open(CommandContext &context, GoodsGrid &grid)
@@ -42,13 +49,19 @@ void open(CommandContext &context, GoodsGrid &grid)
         context.prompts.openFileName(QStringLiteral("Открыть кодировку"), folder, Filter, QStringLiteral("*.csv"));
     if (chosen.isEmpty())
         return;
+    loadFile(context, grid, chosen);
+}
+
+bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
+{
     QList<QStringList> lines;
-    if (!GoodsCsv::read(chosen, lines)) {
+    if (!GoodsCsv::read(fileName, lines)) {
         context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
-        return;
+        return false;
     }
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
     GoodsCsv::load(grid, lines);
+    return true;
 }
 
 } // namespace GoodsCsvCommands

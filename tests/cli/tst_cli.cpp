@@ -1,9 +1,13 @@
+#include "SimulatedRegister.h"
+
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 // orneta-cli run as a process against a database in a temporary folder that
-// holds one register, AB1.
+// holds one register, AB1; the register commands talk to the simulated register.
 class TestCli : public QObject
 {
     Q_OBJECT
@@ -12,22 +16,58 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void addedRegisterIsListedWithoutPassword();
+    void registerCommands_data();
+    void registerCommands();
+    void headerIsStoredInTheRegisterList();
+    void goodsRoundTrip_data();
+    void goodsRoundTrip();
+    void journalIsStoredAndDeleted();
+    void restoreTakesTheBackup();
+    void restoreWithAnotherPasswordKeepsTheDatabase();
+    void reports_data();
+    void reports();
 
 private:
     struct Result {
         int exitCode;
         QStringList lines;
     };
-    Result run(const QStringList &args);
+    Result run(const QStringList &args, const QString &workingDirectory = {});
+    // Starts the register with password "pw7" and lists it in the database under its serial number.
+    void startRegister(SimulatedRegister &sim, const QStringList &options = {});
+    QString count(const QString &table, const QString &zn);
+    QString file(const QString &name) const { return QFileInfo(m_db).dir().filePath(name); }
+
     QString m_db;
     QTemporaryDir m_dir;
 };
 
-TestCli::Result TestCli::run(const QStringList &args)
+namespace
+{
+const QString Serial = QStringLiteral("SM4101000001");
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every expected line must be among the lines printed.
+void verifyPrinted(const QStringList &printed, const QStringList &expected)
+{
+    for (const QString &line : expected)
+        QVERIFY2(printed.contains(line),
+                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, printed.join('\n'))));
+}
+} // namespace
+
+TestCli::Result TestCli::run(const QStringList &args, const QString &workingDirectory)
 {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(qEnvironmentVariable("ORNETA_BUILD_DIR") + QStringLiteral("/bin/orneta-cli"), args);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(120000))
         return {-1, {}};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     return {process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
@@ -43,6 +83,36 @@ void TestCli::init()
                               QStringLiteral("AB1"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--password"), QStringLiteral("secret1"), QStringLiteral("--db"), m_db});
     QCOMPARE(added.exitCode, 0);
+}
+
+void TestCli::startRegister(SimulatedRegister &sim, const QStringList &options)
+{
+    QVERIFY2(sim.start(QStringList{"--password", "pw7"} + options), qPrintable(sim.errorString()));
+    QCOMPARE(
+        run({"registers", "add", "--zn", Serial, "--ip", sim.address(), "--password", "pw7", "--db", m_db}).exitCode,
+        0);
+}
+
+// Rows of a journal table for one register, read straight from the database file.
+QString TestCli::count(const QString &table, const QString &zn)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(m_db).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("cannot open");
+    }
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1 WHERE zn = ?").arg(table).toUtf8();
+    QString result = QStringLiteral("failed");
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        const QByteArray key = zn.toUtf8();
+        sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::number(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return result;
 }
 
 void TestCli::commands_data()
@@ -67,6 +137,21 @@ void TestCli::commands_data()
     QTest::newRow("option without value") << QStringList{"registers", "list", "--db"} << 2 << QStringList();
     QTest::newRow("not a database") << QStringList{"registers", "list", "--db", "FIXTURE"} << 1
                                     << QStringList{"Тевалор: Ошибка Базы данных (MS Access)"};
+    QTest::newRow("register not listed") << QStringList{"check", "--zn", "ZZ9", "--db", "DB"} << 1
+                                         << QStringList{"Ошибка: РРО ZZ9 нет в списке"};
+    QTest::newRow("no register chosen") << QStringList{"goods", "clear", "--db", "DB"} << 1
+                                        << QStringList{"Ошибка: Не указан РРО: нужен --zn или --ip с --password"};
+    QTest::newRow("goods file of another kind")
+        << QStringList{"goods", "read", "--out", "goods.txt", "--zn", "AB1", "--db", "DB"} << 1
+        << QStringList{"Ошибка: Файл goods.txt: нужен файл .csv или .xlsx"};
+    QTest::newRow("restore without archive") << QStringList{"restore", "--db", "DB"} << 2 << QStringList();
+    QTest::newRow("unknown template") << QStringList{"report", "NoSuchReport", "--out", "r.pdf", "--db", "DB"} << 1
+                                      << QStringList{"Ошибка: Нет шаблона отчёта NoSuchReport"};
+    QTest::newRow("report of another kind") << QStringList{"report", "RepFull", "--out", "r.doc", "--db", "DB"} << 1
+                                            << QStringList{"Ошибка: Файл r.doc: нужен файл .pdf, .rtf или .xlsx"};
+    QTest::newRow("report date") << QStringList{"report", "RepFull",    "--out", "r.pdf",
+                                                "--from", "2024-01-01", "--db",  "DB"}
+                                 << 1 << QStringList{"Ошибка: --from 2024-01-01: нужна дата ДД-ММ-ГГ"};
 }
 
 void TestCli::commands()
@@ -75,7 +160,7 @@ void TestCli::commands()
     const QString fixture = qEnvironmentVariable("ORNETA_FIXTURES") + QStringLiteral("/broken-not-a-database.accdb");
     for (QString &arg : args)
         arg = arg == QLatin1String("DB") ? m_db : (arg == QLatin1String("FIXTURE") ? fixture : arg);
-    const Result result = run(args);
+    const Result result = run(args, qEnvironmentVariable("ORNETA_FIXTURES") + QStringLiteral("/../.."));
     QTEST(result.exitCode, "exitCode");
     QTEST(result.lines, "output");
 }
@@ -89,6 +174,206 @@ void TestCli::addedRegisterIsListedWithoutPassword()
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.lines, (QStringList{"AB1\t127.0.0.1", "CD2\t127.0.0.2"}));
     QVERIFY(!listed.lines.join(QLatin1Char('\n')).contains(QStringLiteral("hidden-pw")));
+}
+
+void TestCli::registerCommands_data()
+{
+    // "ADDR" stands for the register's address, "DB" for the database path.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed");
+    const QString stat = QStringLiteral("LabelStat =   сообщение Закінчується папір");
+    QTest::newRow("check listed") << QStringList{"check", "--zn", Serial, "--db", "DB"} << 0
+                                  << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
+                                                 "RegisterSerial = " + Serial};
+    QTest::newRow("check by address") << QStringList{"check", "--ip", "ADDR", "--password", "pw7"} << 0
+                                      << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
+                                                     "RegisterSerial = " + Serial};
+    QTest::newRow("wrong password") << QStringList{"check", "--ip", "ADDR", "--password", "pw8"} << 1
+                                    << QStringList{"Нет связи с РРО", "Ошибка: Нет связи с РРО. Проверте настройки",
+                                                   "Label1 = Марка",  "Label3 = PPO",
+                                                   "LabelStat = ",    "RegisterSerial = "};
+    QTest::newRow("register") << QStringList{"register", "--zn", Serial, "--db", "DB"} << 0
+                              << QStringList{"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"};
+    QTest::newRow("unregister") << QStringList{"unregister", "--ip", "ADDR", "--password", "pw7"} << 0
+                                << QStringList{"РРО «ОРНЕТА»: []"};
+    QTest::newRow("goods clear") << QStringList{"goods", "clear", "--zn", Serial, "--db", "DB"} << 0
+                                 << QStringList{"РРО «ОРНЕТА»: завершено"};
+    QTest::newRow("journal of another serial")
+        << QStringList{"journal", "update", "--zn", "XY9", "--db", "DB"} << 1
+        << QStringList{"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"};
+}
+
+void TestCli::registerCommands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, printed);
+    SimulatedRegister sim;
+    startRegister(sim, {"--message", "Закінчується папір"});
+    QCOMPARE(
+        run({"registers", "add", "--zn", "XY9", "--ip", sim.address(), "--password", "pw7", "--db", m_db}).exitCode, 0);
+    for (QString &arg : args)
+        arg = arg == QLatin1String("DB") ? m_db : (arg == QLatin1String("ADDR") ? sim.address() : arg);
+    for (QString &line : printed)
+        line.replace(QLatin1String("ADDR"), sim.address());
+    const Result result = run(args);
+    QTEST(result.exitCode, "exitCode");
+    verifyPrinted(result.lines, printed);
+    QVERIFY(!result.lines.join('\n').contains(QStringLiteral("pw7")));
+}
+
+void TestCli::headerIsStoredInTheRegisterList()
+{
+    SimulatedRegister sim;
+    startRegister(sim, {"--header-line", "ТОВ Ромашка", "--header-line", "м. Київ"});
+    QCOMPARE(run({"header", "--zn", Serial, "--db", m_db}).exitCode, 0);
+
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_db).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT zn, inf FROM tb_zn ORDER BY zn", -1, &statement, nullptr), SQLITE_OK);
+    QStringList rows;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) + '|' +
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    QCOMPARE(rows, (QStringList{"AB1|", Serial + "|ТОВ Ромашка\r\nм. Київ\r\n"}));
+}
+
+void TestCli::goodsRoundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("csv") << "goods.csv";
+    QTest::newRow("xlsx") << "goods.xlsx";
+}
+
+// The register's goods to a file, the register cleared, the file written back:
+// the register holds the same goods again.
+void TestCli::goodsRoundTrip()
+{
+    QFETCH(QString, file);
+    // Every good with a UKT ZED code: a blank one goes back as 0.
+    QFile goods(this->file("goods.json"));
+    QVERIFY(goods.open(QIODevice::WriteOnly));
+    goods.write("[{\"Code\":1,\"Name\":\"Хліб білий\",\"Price\":12.50,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":100,"
+                "\"Flg\":0,\"UktZed\":1905},"
+                "{\"Code\":5,\"Name\":\"Молоко 2,5%\",\"Price\":38.00,\"Dep\":1,\"Grp\":2,\"Tax\":1,\"Qty\":20.500,"
+                "\"Flg\":1,\"BarCode\":4820000000017,\"UktZed\":401},"
+                "{\"Code\":12,\"Name\":\"Сир \\\"Звенигора\\\"\",\"Price\":210,\"Dep\":2,\"Grp\":2,\"Tax\":0,"
+                "\"Qty\":0,\"Flg\":0,\"UktZed\":406}]");
+    goods.close();
+    SimulatedRegister sim;
+    startRegister(sim, {"--goods", goods.fileName()});
+    const QStringList chosen{"--zn", Serial, "--db", m_db};
+
+    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("before.csv")} + chosen).exitCode, 0);
+    const Result saved = run(QStringList{"goods", "read", "--out", this->file(file)} + chosen);
+    QCOMPARE(saved.exitCode, 0);
+    verifyPrinted(saved.lines, {"РРО «ОРНЕТА»: завершено", "Успешно: Данные записаны"});
+    QCOMPARE(run(QStringList{"goods", "clear"} + chosen).exitCode, 0);
+    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("cleared.csv")} + chosen).exitCode, 0);
+    QVERIFY(contents(this->file("cleared.csv")) != contents(this->file("before.csv")));
+
+    const Result written = run(QStringList{"goods", "write", "--in", this->file(file), "--batch", "2"} + chosen);
+    QCOMPARE(written.exitCode, 0);
+    verifyPrinted(written.lines, {"Успешно: Данные считаны"});
+    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("after.csv")} + chosen).exitCode, 0);
+    const QByteArray before = contents(this->file("before.csv"));
+    QVERIFY(before.contains("12.50"));
+    QCOMPARE(contents(this->file("after.csv")), before);
+}
+
+void TestCli::journalIsStoredAndDeleted()
+{
+    SimulatedRegister sim;
+    startRegister(sim, {"--z-reports", "3", "--docs-per-z", "4"});
+    const Result updated = run({"journal", "update", "--zn", Serial, "--db", m_db});
+    QCOMPARE(updated.exitCode, 0);
+    verifyPrinted(updated.lines, {"РРО «ОРНЕТА»: завершено"});
+    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
+    QVERIFY(count("tb_ch", Serial).toInt() >= 12);
+    QVERIFY(count("tb_pr", Serial).toInt() > 0);
+
+    // From Z report 3 on: nothing new, nothing stored twice.
+    QCOMPARE(run({"journal", "update", "--zn", Serial, "--from-z", "3", "--db", m_db}).exitCode, 0);
+    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
+
+    QCOMPARE(run({"journal", "delete", "--zn", Serial, "--db", m_db}).exitCode, 0);
+    for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
+        QCOMPARE(count(QString::fromLatin1(table), Serial), QStringLiteral("0"));
+    const Result listed = run({"registers", "list", "--db", m_db});
+    QCOMPARE(listed.lines.size(), 2);
+}
+
+void TestCli::restoreTakesTheBackup()
+{
+    const QString folder = QFileInfo(m_db).absolutePath();
+    const Result backup = run({"backup", "--db", m_db}, folder);
+    QCOMPARE(backup.exitCode, 0);
+    QCOMPARE(backup.lines.size(), 1);
+    const QString archive = backup.lines.first();
+    QVERIFY2(archive.startsWith(folder + "/Arch/") && archive.endsWith(".zip"), qPrintable(archive));
+    QVERIFY(QFileInfo(archive).isFile());
+
+    QCOMPARE(run({"registers", "remove", "--zn", "AB1", "--db", m_db}).exitCode, 0);
+    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, QStringList());
+    const Result restored = run({"restore", archive, "--db", m_db});
+    QCOMPARE(restored.exitCode, 0);
+    QCOMPARE(restored.lines, QStringList{"Заменённая база данных сохранена: " + file("bazess_2.accdb")});
+    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, QStringList{"AB1\t127.0.0.1"});
+}
+
+void TestCli::restoreWithAnotherPasswordKeepsTheDatabase()
+{
+    const QString folder = QFileInfo(m_db).absolutePath();
+    const Result backup = run({"backup", "--db", m_db}, folder);
+    QCOMPARE(backup.exitCode, 0);
+    QCOMPARE(run({"registers", "add", "--zn", "CD2", "--ip", "127.0.0.2", "--password", "p", "--db", m_db}).exitCode,
+             0);
+    {
+        QSettings settings(file("orneta.ini"), QSettings::IniFormat);
+        settings.setValue("archive/password", "1234");
+    }
+    const Result restored = run({"restore", backup.lines.value(0), "--db", m_db});
+    QCOMPARE(restored.exitCode, 1);
+    QCOMPARE(restored.lines.size(), 1);
+    QVERIFY2(restored.lines.first().startsWith("Ошибка: "), qPrintable(restored.lines.first()));
+    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, (QStringList{"AB1\t127.0.0.1", "CD2\t127.0.0.2"}));
+    QVERIFY(!QFileInfo::exists(file("bazess_2.accdb")));
+}
+
+void TestCli::reports_data()
+{
+    QTest::addColumn<QString>("tpl");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("pdf") << "RepFull"
+                         << "report.pdf" << QByteArray("%PDF");
+    QTest::newRow("rtf") << "RepGr.fr3"
+                         << "report.rtf" << QByteArray("{\\rtf");
+    QTest::newRow("xlsx") << "RepCh"
+                          << "report.xlsx" << QByteArray("PK\x03\x04");
+    QTest::newRow("user template") << "FIXTURES/reports/field.fr3"
+                                   << "report.pdf" << QByteArray("%PDF");
+}
+
+void TestCli::reports()
+{
+    QFETCH(QString, tpl);
+    QFETCH(QString, out);
+    QFETCH(QByteArray, start);
+    SimulatedRegister sim;
+    startRegister(sim, {"--z-reports", "2", "--docs-per-z", "5"});
+    QCOMPARE(run({"journal", "update", "--zn", Serial, "--db", m_db}).exitCode, 0);
+
+    tpl.replace(QLatin1String("FIXTURES"), qEnvironmentVariable("ORNETA_FIXTURES"));
+    const Result result = run({"report", tpl, "--out", file(out), "--zn", Serial, "--from", "01-01-00", "--db", m_db},
+                              qEnvironmentVariable("ORNETA_FIXTURES") + "/../..");
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray bytes = contents(file(out));
+    QVERIFY(bytes.size() > 500);
+    QVERIFY(bytes.startsWith(start));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

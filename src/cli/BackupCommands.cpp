@@ -1,0 +1,55 @@
+#include "cli/BackupCommands.h"
+
+#include "cli/CliCommand.h"
+#include "core/Formats.h"
+#include "db/BackupSettings.h"
+#include "db/DatabaseBackup.h"
+#include "db/DatabaseRestore.h"
+#include "db/TForm2.h"
+
+#include <QDir>
+#include <cstdio>
+
+namespace BackupCommands
+{
+namespace
+{
+QString databaseFile(const CliRun &run)
+{
+    return run.option(QStringLiteral("db"), TForm2::defaultDatabasePath());
+}
+
+void printPath(const QString &path)
+{
+    std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
+}
+} // namespace
+
+bool backup(CliRun &run)
+{
+    const QString database = databaseFile(run);
+    DatabaseBackup backup(database, BackupSettings::archivePassword(database));
+    backup.prepare();
+    const QDateTime stamp = QDateTime::currentDateTime();
+    Formats::applyBackupFormats();
+    const QString archive = DatabaseBackup::archiveFile(QDir::currentPath(), Formats::shortDateText(stamp.date()),
+                                                        Formats::shortTimeText(stamp.time()));
+    backup.write(archive);
+    printPath(archive);
+    return true;
+}
+
+bool restore(CliRun &run)
+{
+    const QString database = databaseFile(run);
+    const DatabaseRestore::Result result =
+        DatabaseRestore::restore(run.arguments.value(0), database, BackupSettings::archivePassword(database));
+    if (!result.keptFile.isEmpty())
+        run.log.append(QStringLiteral("Заменённая база данных сохранена: ") +
+                       QDir::toNativeSeparators(result.keptFile));
+    if (!result.olderKeptFile.isEmpty())
+        run.log.append(QStringLiteral("Прежняя копия сохранена: ") + QDir::toNativeSeparators(result.olderKeptFile));
+    return true;
+}
+
+} // namespace BackupCommands

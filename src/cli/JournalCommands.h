@@ -1,0 +1,14 @@
+#pragma once
+
+class CliRun;
+
+// journal update | delete: the journal tab's "Обновить" and "Удалить Данные"
+// for the listed register of --zn.
+namespace JournalCommands
+{
+// The whole download job: the check, the fiscal days, then the journals from Z
+// report --from-z (1 when not given).
+bool update(CliRun &run);
+// Every Z report, document and goods line stored for the register.
+bool remove(CliRun &run);
+} // namespace JournalCommands

@@ -1,0 +1,82 @@
+#include "cli/RegisterCommands.h"
+
+#include "cli/CliCommand.h"
+#include "db/TForm2.h"
+#include "register/ClearGoodsTable.h"
+#include "register/PcRegistration.h"
+#include "register/RegisterCheck.h"
+#include "register/RegisterHeader.h"
+
+#include <cstdio>
+
+namespace RegisterCommands
+{
+namespace
+{
+void printValue(const char *name, const QString &value)
+{
+    std::printf("%s = %s\n", name, value.toUtf8().constData());
+}
+} // namespace
+
+bool check(CliRun &run)
+{
+    RegisterTarget target;
+    if (!run.registerTarget(&target))
+        return false;
+    CommandContext context = run.context();
+    const bool checked = checkRegister(context, target);
+    const Session &session = run.session;
+    printValue("Label1", session.Label1);
+    printValue("Label3", session.Label3);
+    printValue("LabelStat", session.LabelStat);
+    printValue("RegisterSerial", session.RegisterSerial);
+    return checked;
+}
+
+bool registerComputer(CliRun &run)
+{
+    RegisterTarget target;
+    if (!run.registerTarget(&target))
+        return false;
+    CommandContext context = run.context();
+    ::registerComputer(context, target);
+    return true;
+}
+
+bool unregisterComputer(CliRun &run)
+{
+    RegisterTarget target;
+    if (!run.registerTarget(&target))
+        return false;
+    CommandContext context = run.context();
+    cancelComputerRegistration(context, target);
+    return true;
+}
+
+bool header(CliRun &run)
+{
+    RegisterTarget target;
+    if (!run.listedRegister(&target))
+        return false;
+    DataSet &registers = *run.data()->qry_zn;
+    CommandContext context = run.context();
+    readRegisterHeader(context, target, [&registers](const QString &inf) {
+        registers.edit();
+        registers.setValue(QStringLiteral("inf"), inf);
+        registers.post();
+    });
+    return true;
+}
+
+bool clearGoods(CliRun &run)
+{
+    RegisterTarget target;
+    if (!run.registerTarget(&target))
+        return false;
+    CommandContext context = run.context();
+    clearGoodsTable(context, target);
+    return true;
+}
+
+} // namespace RegisterCommands

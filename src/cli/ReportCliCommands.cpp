@@ -1,0 +1,114 @@
+#include "cli/ReportCliCommands.h"
+
+#include "cli/CliCommand.h"
+#include "db/RegisterList.h"
+#include "db/TForm2.h"
+#include "reports/Report.h"
+#include "reports/ReportCommands.h"
+#include "reports/ReportExport.h"
+#include "reports/SalesFilter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ReportCliCommands
+{
+namespace
+{
+const QString ErrorCaption = QStringLiteral("Ошибка");
+
+// The file of TEMPLATE: the path itself, else a name in Report/ with ".fr3" added
+// when it has no extension. Empty when there is no such file.
+QString templateFile(const QString &name)
+{
+    if (QFileInfo(name).isFile())
+        return name;
+    QString file = QDir::current().filePath(QStringLiteral("Report/") + name);
+    if (QFileInfo(name).suffix().isEmpty())
+        file += QStringLiteral(".fr3");
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+// A date option as DD-MM-YY; `otherwise` when it is not given.
+bool dateOption(CliRun &run, const QString &name, const QDate &otherwise, QDate *date)
+{
+    if (!run.hasOption(name)) {
+        *date = otherwise;
+        return true;
+    }
+    // Two-digit years are of this century.
+    *date = QDate::fromString(run.option(name), QStringLiteral("dd-MM-yy")).addYears(100);
+    if (date->isValid())
+        return true;
+    run.prompts.message(ErrorCaption, QStringLiteral("--%1 %2: нужна дата ДД-ММ-ГГ").arg(name, run.option(name)));
+    return false;
+}
+} // namespace
+
+bool report(CliRun &run)
+{
+    const QString out = run.option(QStringLiteral("out"));
+    ReportExport::Format format;
+    if (!ReportExport::formatOf(out, &format)) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Файл %1: нужен файл .pdf, .rtf или .xlsx").arg(out));
+        return false;
+    }
+    const QString name = run.arguments.value(0);
+    const QString file = templateFile(name);
+    if (file.isEmpty()) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Нет шаблона отчёта %1").arg(name));
+        return false;
+    }
+    // The filter panel as the sales tab starts with it, changed by the options.
+    QDate from, to;
+    if (!dateOption(run, QStringLiteral("from"), QDate(2020, 1, 1), &from) ||
+        !dateOption(run, QStringLiteral("to"), QDate::currentDate(), &to))
+        return false;
+    const SalesFilter::Panel panel{QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59)),
+                                   run.option(QStringLiteral("tax"), QStringLiteral("все")),
+                                   run.option(QStringLiteral("code-from")), run.option(QStringLiteral("code-to"))};
+    QString sql;
+    QVariantMap params;
+    if (!SalesFilter::statement(panel, &sql, &params)) {
+        run.prompts.message(ErrorCaption, QStringLiteral("--code-from и --code-to должны быть числами"));
+        return false;
+    }
+
+    TForm2 *data = run.data();
+    if (!data)
+        return false;
+    CommandContext context = run.context();
+    if (run.hasOption(QStringLiteral("zn")) && !RegisterList::choose(*data, context, run.option(QStringLiteral("zn"))))
+        return false;
+    SalesFilter::apply(*data->qry_rep, panel, run.log);
+    SalesFilter::setNameFilter(*data->qry_rep, run.option(QStringLiteral("name")));
+
+    const ReportCommands::Command command = ReportCommands::commandOfTemplate(file);
+    ReportCommands::Inputs inputs;
+    inputs.from = panel.from;
+    inputs.to = panel.to;
+    ReportCommands::prepareData(command, *data, inputs);
+
+    Report loaded;
+    loaded.loadFromFile(file);
+    // The period of "Приказ 49" as its pickers start.
+    const ReportCommands::UserDates dates{QDate(2016, 1, 1), QDate::currentDate(), from, to};
+    const ReportBindings bindings = ReportCommands::bindings(
+        loaded.reportTemplate(), *data, [dates](const QString &field) { return dates.value(field); });
+    PreparedReport pages;
+    QString notes;
+    if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes)) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Отчёт не подготовлен: ") + notes);
+        return false;
+    }
+    if (!notes.isEmpty())
+        run.log.append(QStringLiteral("Не напечатано из шаблона: ") + notes);
+    QString error;
+    if (!ReportExport::write(pages, format, out, &error)) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Ошибка записи файла\n") + error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportCliCommands
