@@ -6,8 +6,7 @@ struct CommandContext;
 class GoodsGrid;
 
 // The "CSV" entries of the file menu's goods submenus.
-namespace GoodsCsvCommands
-{
+namespace GoodsCsvCommands {
 
 // "Сохранить кодировку" -> "CSV": asks for a name in the goods folder (created
 // when missing) and writes the whole grid under that name plus ".csv".
