@@ -17,14 +17,15 @@ bool update(CliRun &run)
     JournalJob job(run.context(), *run.data());
     job.startingNumber = run.option(QStringLiteral("from-z"), job.startingNumber);
     job.runAndWait();
-    // The window leaves a register that answers with another serial number
-    // alone without a word; here the run must not look successful.
-    if (job.outcome() == JournalJob::SerialMismatch && !run.failed()) {
-        run.prompts.message(
-            QStringLiteral("Ошибка"),
-            QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён").arg(target.ip, target.zn));
-        return false;
-    }
+    // The window ends these two quietly; here the run must not look successful.
+    QString unfinished;
+    if (job.outcome() == JournalJob::SerialMismatch)
+        unfinished =
+            QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён").arg(target.ip, target.zn);
+    else if (job.outcome() == JournalJob::EmptyAnswer)
+        unfinished = QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью");
+    if (!unfinished.isEmpty() && !run.failed())
+        run.prompts.message(QStringLiteral("Ошибка"), unfinished);
     return job.outcome() == JournalJob::Completed || job.outcome() == JournalJob::NoData;
 }
 

@@ -182,34 +182,43 @@ void TestCli::registerCommands_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("registerOptions");
     const QString stat = QStringLiteral("LabelStat =   сообщение Закінчується папір");
     QTest::newRow("check listed") << QStringList{"check", "--zn", Serial, "--db", "DB"} << 0
                                   << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
-                                                 "RegisterSerial = " + Serial};
+                                                 "RegisterSerial = " + Serial}
+                                  << QStringList();
     QTest::newRow("check by address") << QStringList{"check", "--ip", "ADDR", "--password", "pw7"} << 0
                                       << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
-                                                     "RegisterSerial = " + Serial};
+                                                     "RegisterSerial = " + Serial}
+                                      << QStringList();
     QTest::newRow("wrong password") << QStringList{"check", "--ip", "ADDR", "--password", "pw8"} << 1
                                     << QStringList{"Нет связи с РРО", "Ошибка: Нет связи с РРО. Проверте настройки",
                                                    "Label1 = Марка",  "Label3 = PPO",
-                                                   "LabelStat = ",    "RegisterSerial = "};
+                                                   "LabelStat = ",    "RegisterSerial = "}
+                                    << QStringList();
     QTest::newRow("register") << QStringList{"register", "--zn", Serial, "--db", "DB"} << 0
-                              << QStringList{"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"};
+                              << QStringList{"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"} << QStringList();
     QTest::newRow("unregister") << QStringList{"unregister", "--ip", "ADDR", "--password", "pw7"} << 0
-                                << QStringList{"РРО «ОРНЕТА»: []"};
+                                << QStringList{"РРО «ОРНЕТА»: []"} << QStringList();
     QTest::newRow("goods clear") << QStringList{"goods", "clear", "--zn", Serial, "--db", "DB"} << 0
-                                 << QStringList{"РРО «ОРНЕТА»: завершено"};
+                                 << QStringList{"РРО «ОРНЕТА»: завершено"} << QStringList();
     QTest::newRow("journal of another serial")
         << QStringList{"journal", "update", "--zn", "XY9", "--db", "DB"} << 1
-        << QStringList{"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"};
+        << QStringList{"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"} << QStringList();
+    QTest::newRow("journal answer empty")
+        << QStringList{"journal", "update", "--zn", Serial, "--db", "DB"} << 1
+        << QStringList{"Ошибка: РРО прислал пустой ответ: журнал обновлён не полностью"}
+        << QStringList{"--z-reports", "2", "--empty", "/cgi/ejourn?Z=2"};
 }
 
 void TestCli::registerCommands()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, printed);
+    QFETCH(QStringList, registerOptions);
     SimulatedRegister sim;
-    startRegister(sim, {"--message", "Закінчується папір"});
+    startRegister(sim, QStringList{"--message", "Закінчується папір"} + registerOptions);
     QCOMPARE(
         run({"registers", "add", "--zn", "XY9", "--ip", sim.address(), "--password", "pw7", "--db", m_db}).exitCode, 0);
     for (QString &arg : args)
