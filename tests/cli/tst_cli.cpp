@@ -293,26 +293,42 @@ void TestCli::goodsRoundTrip()
     QCOMPARE(contents(this->file("after.csv")), before);
 }
 
+// Two registers' journals in one database: deleting one leaves the other.
 void TestCli::journalIsStoredAndDeleted()
 {
     SimulatedRegister sim;
     startRegister(sim, {"--z-reports", "3", "--docs-per-z", "4"});
+    const QString other = QStringLiteral("SM4101000002");
+    SimulatedRegister otherSim;
+    QVERIFY2(otherSim.start({"--serial", other, "--z-reports", "2", "--seed", "5"}),
+             qPrintable(otherSim.errorString()));
+    QCOMPARE(
+        run({"registers", "add", "--zn", other, "--ip", otherSim.address(), "--password", "1", "--db", m_db}).exitCode,
+        0);
+
     const Result updated = run({"journal", "update", "--zn", Serial, "--db", m_db});
     QCOMPARE(updated.exitCode, 0);
     verifyPrinted(updated.lines, {"РРО «ОРНЕТА»: завершено"});
     QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
     QVERIFY(count("tb_ch", Serial).toInt() >= 12);
     QVERIFY(count("tb_pr", Serial).toInt() > 0);
+    QCOMPARE(count("tb_z", other), QStringLiteral("0"));
 
     // From Z report 3 on: nothing new, nothing stored twice.
     QCOMPARE(run({"journal", "update", "--zn", Serial, "--from-z", "3", "--db", m_db}).exitCode, 0);
     QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
 
+    QCOMPARE(run({"journal", "update", "--zn", other, "--db", m_db}).exitCode, 0);
+    QCOMPARE(count("tb_z", other), QStringLiteral("2"));
+    const QString otherDocuments = count("tb_ch", other);
+    const QString otherLines = count("tb_pr", other);
     QCOMPARE(run({"journal", "delete", "--zn", Serial, "--db", m_db}).exitCode, 0);
     for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
         QCOMPARE(count(QString::fromLatin1(table), Serial), QStringLiteral("0"));
-    const Result listed = run({"registers", "list", "--db", m_db});
-    QCOMPARE(listed.lines.size(), 2);
+    QCOMPARE(count("tb_z", other), QStringLiteral("2"));
+    QCOMPARE(count("tb_ch", other), otherDocuments);
+    QCOMPARE(count("tb_pr", other), otherLines);
+    QCOMPARE(run({"registers", "list", "--db", m_db}).lines.size(), 3);
 }
 
 void TestCli::restoreTakesTheBackup()
