@@ -6,7 +6,6 @@
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
-#include "db/BackupSettings.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 
@@ -255,16 +254,12 @@ bool TForm1::backUpDatabase()
 {
     try {
         const QString databaseFile = QDir(session.StartDir).filePath(QStringLiteral("bazes/bazess.accdb"));
-        DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
         // At the very first start there is no database yet: make it, then archive it.
-        backup.prepare([](const QString &path) {
+        DatabaseBackup::backUp(databaseFile, session.StartDir, session.StampTime, [](const QString &path) {
             Database database;
             database.open(path);
             database.close();
         });
-        Formats::applyBackupFormats();
-        backup.write(DatabaseBackup::archiveFile(session.StartDir, Formats::shortDateText(session.StampTime.date()),
-                                                 Formats::shortTimeText(session.StampTime.time())));
         return true;
     } catch (const AppError &e) {
         m_prompts.message(QGuiApplication::applicationDisplayName(), e.text());

@@ -1,7 +1,6 @@
 #include "cli/BackupCommands.h"
 
 #include "cli/CliCommand.h"
-#include "core/Formats.h"
 #include "db/BackupSettings.h"
 #include "db/DatabaseBackup.h"
 #include "db/DatabaseRestore.h"
@@ -27,15 +26,7 @@ void printPath(const QString &path)
 
 bool backup(CliRun &run)
 {
-    const QString database = databaseFile(run);
-    DatabaseBackup backup(database, BackupSettings::archivePassword(database));
-    backup.prepare();
-    const QDateTime stamp = QDateTime::currentDateTime();
-    Formats::applyBackupFormats();
-    const QString archive = DatabaseBackup::archiveFile(QDir::currentPath(), Formats::shortDateText(stamp.date()),
-                                                        Formats::shortTimeText(stamp.time()));
-    backup.write(archive);
-    printPath(archive);
+    printPath(DatabaseBackup::backUp(databaseFile(run), QDir::currentPath(), QDateTime::currentDateTime()));
     return true;
 }
 

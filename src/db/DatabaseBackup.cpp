@@ -1,6 +1,8 @@
 #include "db/DatabaseBackup.h"
 
 #include "core/AppError.h"
+#include "core/Formats.h"
+#include "db/BackupSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,18 @@ void DatabaseBackup::prepare(const std::function<void(const QString &)> &createD
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не удалось прочитать файл базы данных %1: %2")
                            .arg(QDir::toNativeSeparators(m_databaseFile), file.errorString()));
+}
+
+QString DatabaseBackup::backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
+                              const std::function<void(const QString &)> &createDatabase)
+{
+    DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
+    backup.prepare(createDatabase);
+    Formats::applyBackupFormats();
+    const QString archive =
+        archiveFile(startDir, Formats::shortDateText(stamp.date()), Formats::shortTimeText(stamp.time()));
+    backup.write(archive);
+    return archive;
 }
 
 void DatabaseBackup::write(const QString &archiveFile) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,12 @@ public:
     // Creates the archive folders and writes the archive, replacing a file of the
     // same name (a second start within one second).
     void write(const QString &archiveFile) const;
+
+    // The backup of a start: prepares (see prepare()), switches to the archive's
+    // date and time formats and writes <startDir>/Arch/<date>/<time>.zip for
+    // `stamp`, with the archive password of the settings. Returns the archive.
+    static QString backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
+                          const std::function<void(const QString &)> &createDatabase = {});
 
 private:
     QString m_databaseFile;

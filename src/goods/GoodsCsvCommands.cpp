@@ -1,11 +1,8 @@
 #include "goods/GoodsCsvCommands.h"
 
-#include "core/Formats.h"
 #include "core/Session.h"
 #include "goods/GoodsCsv.h"
 #include "goods/GoodsFolder.h"
-
-#include <QDir>
 
 namespace GoodsCsvCommands {
 namespace {
@@ -14,18 +11,7 @@ const QString Filter = QStringLiteral("CSV (*.csv);;Все файлы (*)");
 
 void save(CommandContext &context, const GoodsGrid &grid)
 {
-    Session &session = context.session;
-    session.StampTime = QDateTime::currentDateTime();
-    Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
-    Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
-
-    const QString base = GoodsFolder::baseFolder();
-    const QString folder = GoodsFolder::goodsFolder(session);
-    // A folder that cannot be made shows up as a failed write below.
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    const QString chosen = context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), base, Filter,
-                                                        GoodsFolder::proposedName(session));
+    const QString chosen = GoodsFolder::askSaveName(context, Filter);
     if (chosen.isEmpty())
         return;
     saveFile(context, grid, chosen + QStringLiteral(".csv"));

@@ -2,6 +2,7 @@
 
 #include "core/Formats.h"
 #include "core/Session.h"
+#include "core/UserPrompts.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -33,6 +34,21 @@ QString safeFileName(const QString &text)
     if (s.isEmpty() || s == QStringLiteral(".") || s == QStringLiteral(".."))
         s = QStringLiteral("_") + s;
     return s;
+}
+
+QString askSaveName(CommandContext &context, const QString &filter)
+{
+    Session &session = context.session;
+    session.StampTime = QDateTime::currentDateTime();
+    Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
+    Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
+
+    const QString folder = goodsFolder(session);
+    // A folder that cannot be made shows up as a failed write afterwards.
+    if (!QDir(folder).exists())
+        QDir().mkpath(folder);
+    return context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), baseFolder(), filter,
+                                        proposedName(session));
 }
 
 } // namespace GoodsFolder

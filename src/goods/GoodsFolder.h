@@ -3,6 +3,7 @@
 #include <QString>
 
 class Session;
+struct CommandContext;
 
 // Where goods files live: a folder named after the register's serial number
 // under the user's documents folder.
@@ -19,5 +20,9 @@ QString proposedName(Session &session);
 // A register's text used as a file or folder name: characters that would
 // leave the folder or that file systems refuse become "_".
 QString safeFileName(const QString &text);
+// The save dialog of "Сохранить кодировку": stamps the time, switches to the
+// file-name date and time formats, makes the goods folder and offers the
+// proposed name. The chosen name, or empty when cancelled.
+QString askSaveName(CommandContext &context, const QString &filter);
 
 } // namespace GoodsFolder

@@ -1,6 +1,5 @@
 #include "goods/GoodsWorkbookCommands.h"
 
-#include "core/Formats.h"
 #include "core/Session.h"
 #include "goods/GoodsFolder.h"
 #include "goods/GoodsGrid.h"
@@ -27,19 +26,8 @@ void reportFailure(CommandContext &context, const QString &text, const QString &
 
 void save(CommandContext &context, const GoodsGrid &grid)
 {
-    Session &session = context.session;
-    session.StampTime = QDateTime::currentDateTime();
-    Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
-    Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
-
-    const QString base = GoodsFolder::baseFolder();
-    const QString folder = GoodsFolder::goodsFolder(session);
-    context.log.append(QDir::toNativeSeparators(folder));
-    // A folder that cannot be made shows up as a failed write below.
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
-    const QString chosen = context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), base, Filter,
-                                                        GoodsFolder::proposedName(session));
+    context.log.append(QDir::toNativeSeparators(GoodsFolder::goodsFolder(context.session)));
+    const QString chosen = GoodsFolder::askSaveName(context, Filter);
     if (chosen.isEmpty())
         return;
     saveFile(context, grid, chosen);
