@@ -388,6 +388,9 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
             worksheet_set_landscape(sheet);
         const QMarginsF &m = first.marginsMm;
         worksheet_set_margins(sheet, m.left() / 25.4, m.right() / 25.4, m.top() / 25.4, m.bottom() / 25.4);
+        // Spreadsheet programs draw columns a little wider than the page's pixels:
+        // printed, the columns of a page would spill onto a second sheet of paper.
+        worksheet_fit_to_pages(sheet, 1, 0);
     }
     const QByteArray titleText = title.toUtf8();
     const QByteArray author = ProgramName.toUtf8();
