@@ -195,6 +195,9 @@ RegisterClient::Response RegisterClient::exchange(const Request &request)
 
 RegisterClient::Response RegisterClient::send(const Request &request, const QString &authorization)
 {
+    // Without an address the path would be taken for the host name.
+    if (m_baseUrl.trimmed().endsWith(QLatin1String("://")))
+        throw RegisterError(QStringLiteral("Ошибка связи с РРО: не задан IP-адрес РРО (вкладка «Регистрация PPO»)"));
     CURL *curl = static_cast<CURL *>(m_curl);
     curl_easy_reset(curl);
 

@@ -1,0 +1,139 @@
+#include "app/DataBinding.h"
+#include "app/GoodsTab.h"
+#include "app/GuardedApplication.h"
+#include "app/JournalTab.h"
+#include "app/RegistersTab.h"
+#include "app/SalesTab.h"
+#include "app/TForm1.h"
+#include "core/AppError.h"
+#include "core/RecordingPrompts.h"
+#include "db/TForm2.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+// A first start without any register: every command of the window either does
+// its work or says why it cannot. Exceptions are shown as the application's
+// top-level handler shows them.
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyCommandExplainsItself_data();
+    void everyCommandExplainsItself();
+
+private:
+    QAction *menuEntry(const QString &name) const;
+    QString run(const std::function<void()> &command);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldDir;
+    RecordingPrompts m_prompts;
+    std::unique_ptr<TForm1> m_form1;
+};
+
+void TestFirstStart::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_oldDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    m_prompts = RecordingPrompts();
+    m_form1 = std::make_unique<TForm1>(m_prompts);
+    m_form1->openExternal = [](const QUrl &) {};
+    m_form1->startInstance = [](const QString &, const QString &) { return false; };
+    auto *form2 = new TForm2(m_form1.get());
+    QVERIFY(form2->openAtStart(m_dir->filePath(QStringLiteral("bazes/bazess.accdb")), m_prompts));
+    bindDataModule(*m_form1, *form2);
+    m_form1->show();
+}
+
+void TestFirstStart::cleanup()
+{
+    if (m_form1->task)
+        m_form1->task->wait();
+    m_form1.reset();
+    QDir::setCurrent(m_oldDir);
+    m_dir.reset();
+}
+
+QAction *TestFirstStart::menuEntry(const QString &name) const
+{
+    return m_form1->menuBar()->findChild<QAction *>(name);
+}
+
+// Runs a command as the event loop would and returns "Caption: text" of its last message.
+QString TestFirstStart::run(const std::function<void()> &command)
+{
+    m_prompts.prompts.clear();
+    try {
+        command();
+    } catch (const AppError &error) {
+        m_prompts.message(QCoreApplication::applicationName(), error.text());
+    }
+    // Background commands end before the answer is judged.
+    QDeadlineTimer deadline(20000);
+    while (m_form1->journalTab->job.isRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (m_form1->task)
+        m_form1->task->wait();
+    QCoreApplication::processEvents();
+    return m_prompts.lastMessage();
+}
+
+void TestFirstStart::everyCommandExplainsItself_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected");
+    const QString noLink = QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки");
+    QTest::newRow("check") << "подключить" << noLink;
+    // Exchanges the commands leave unguarded reach the top-level handler.
+    const QString noAddress =
+        QStringLiteral("test_firststart: Ошибка связи с РРО: не задан IP-адрес РРО (вкладка «Регистрация PPO»)");
+    QTest::newRow("read goods") << "считать" << noAddress;
+    QTest::newRow("write goods") << "Записать" << noLink;
+    QTest::newRow("clear register goods") << "Button3" << noLink;
+    QTest::newRow("header") << "Button5" << noAddress;
+    QTest::newRow("journal download") << "Button2" << noLink;
+    QTest::newRow("register computer") << "N15" << noLink;
+    QTest::newRow("cancel registration") << "N16" << noLink;
+    QTest::newRow("sort goods") << "Button7" << QString();
+    QTest::newRow("UKT ZED fill") << "Button9" << QString();
+    QTest::newRow("delete journal") << "btn1" << QString();
+    QTest::newRow("apply sales filter") << "Button4" << QString();
+    QTest::newRow("open CSV, cancelled") << "C1" << QString();
+    QTest::newRow("save CSV, cancelled") << "C2" << QString();
+    QTest::newRow("open workbook, cancelled") << "X2" << QString();
+    QTest::newRow("save workbook, cancelled") << "X3" << QString();
+    QTest::newRow("copy") << "menuCopy" << QString();
+    QTest::newRow("paste") << "menuPaste" << QString();
+    QTest::newRow("clear grid") << "menuClearAll" << QString();
+    for (const char *report : {"N23", "N24", "N25", "N26", "g3", "N31", "G2"})
+        QTest::newRow(report) << report << QString();
+}
+
+void TestFirstStart::everyCommandExplainsItself()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    auto *button = m_form1->findChild<QPushButton *>(command);
+    QAction *action = menuEntry(command);
+    QVERIFY2(button || action, qPrintable(command));
+    QVERIFY(button ? button->isEnabled() : action->isEnabled());
+    const QString shown = run([&] { button ? button->click() : action->trigger(); });
+    QCOMPARE(shown, expected);
+}
+
+int main(int argc, char **argv)
+{
+    GuardedApplication app(argc, argv);
+    TestFirstStart test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_firststart.moc"
