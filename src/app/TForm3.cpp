@@ -3,10 +3,8 @@
 #include "app/ActivityIndicator.h"
 #include "app/ReportDesigner.h"
 #include "app/ReportPreview.h"
-#include "core/Formats.h"
 #include "core/UserPrompts.h"
 #include "reports/PageRenderer.h"
-#include "reports/PdfExport.h"
 #include "reports/ReportExport.h"
 
 #include <QCloseEvent>
@@ -94,11 +92,6 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
 }
 
 TForm3::~TForm3() = default;
-
-QString TForm3::proposedFileName()
-{
-    return BaseFileName + QStringLiteral(" (") + Formats::shortDateText(QDate::currentDate()) + QLatin1Char(')');
-}
 
 void TForm3::loadTemplate(const QString &path)
 {
@@ -200,28 +193,23 @@ void TForm3::Button1Click()
 
 void TForm3::Button3Click()
 {
-    if (prepareAndShow()) {
-        const QString path = m_prompts.saveFileName(QStringLiteral("Сохранить как"), QDir::currentPath(),
-                                                    QStringLiteral("Файл PDF (*.pdf)"),
-                                                    proposedFileName() + QStringLiteral(".pdf"));
-        QString error;
-        if (!path.isEmpty() && !PdfExport::write(frxReport1.prepared(), path, BaseFileName, &error))
-            m_prompts.message(QStringLiteral("Ошибка"), error);
-    }
-    close();
+    saveAs(ReportExport::Format::Pdf);
 }
 
 void TForm3::Button2Click()
 {
-    if (prepareAndShow())
-        ReportExport::saveWithPrompt(frxReport1.prepared(), ReportExport::Format::Rtf, m_prompts, QDate::currentDate());
-    close();
+    saveAs(ReportExport::Format::Rtf);
 }
 
 void TForm3::Button4Click()
 {
+    saveAs(ReportExport::Format::Xlsx);
+}
+
+void TForm3::saveAs(ReportExport::Format format)
+{
     if (prepareAndShow())
-        ReportExport::saveWithPrompt(frxReport1.prepared(), ReportExport::Format::Xlsx, m_prompts, QDate::currentDate());
+        ReportExport::saveWithPrompt(frxReport1.prepared(), format, m_prompts, QDate::currentDate());
     close();
 }
 

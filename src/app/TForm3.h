@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/Report.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportJob.h"
 
 #include <QWidget>
@@ -53,13 +54,13 @@ public:
     void РедакторClick(); // the designer, modal
     void Button4Click(); // XLS
 
-    // "Отчёт (DD-MM-YY)" for today.
-    static QString proposedFileName();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Prepares again, asks where to save in that format, writes, and closes the window.
+    void saveAs(ReportExport::Format format);
     void reportFailure();
     void print(QPrinter &printer);
 

@@ -60,8 +60,6 @@ private Q_SLOTS:
                 && form.Button3->isEnabled() && form.Button4->isEnabled());
         QVERIFY(form.ActivityIndicator1->animate());
         QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));
-        QCOMPARE(TForm3::proposedFileName(),
-                 QStringLiteral("Отчёт (") + QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) + ')');
     }
 
     void saveButtons_data()
@@ -94,7 +92,9 @@ private Q_SLOTS:
         QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
-        QCOMPARE(prompts.prompts[0].fileName, TForm3::proposedFileName() + QLatin1Char('.') + extension);
+        QCOMPARE(prompts.prompts[0].fileName, QStringLiteral("Отчёт (") +
+                                                  QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
+                                                  QStringLiteral(").") + extension);
         QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
         QVERIFY(pageTexts(form.frxReport1.prepared()).contains(QStringLiteral("Сок яблочный")));
         // The window closes either way, and closing resets the receipts.
