@@ -30,9 +30,7 @@ bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fil
 
 void open(CommandContext &context, GoodsGrid &grid)
 {
-    const QString folder = GoodsFolder::goodsFolder(context.session);
-    const QString chosen =
-        context.prompts.openFileName(QStringLiteral("Открыть кодировку"), folder, Filter, QStringLiteral("*.csv"));
+    const QString chosen = GoodsFolder::askOpenName(context, Filter, QStringLiteral("*.csv"));
     if (chosen.isEmpty())
         return;
     loadFile(context, grid, chosen);

@@ -51,4 +51,10 @@ QString askSaveName(CommandContext &context, const QString &filter)
                                         proposedName(session));
 }
 
+QString askOpenName(CommandContext &context, const QString &filter, const QString &pattern)
+{
+    return context.prompts.openFileName(QStringLiteral("Открыть кодировку"), goodsFolder(context.session), filter,
+                                        pattern);
+}
+
 } // namespace GoodsFolder

@@ -24,5 +24,7 @@ QString safeFileName(const QString &text);
 // file-name date and time formats, makes the goods folder and offers the
 // proposed name. The chosen name, or empty when cancelled.
 QString askSaveName(CommandContext &context, const QString &filter);
+// The open dialog of "Открыть кодировку" in the goods folder, offering `pattern`.
+QString askOpenName(CommandContext &context, const QString &filter, const QString &pattern);
 
 } // namespace GoodsFolder
