@@ -2,6 +2,7 @@
 // read (until filled and sorted) and written back in batches of 100, each
 // against a bare curl loop making the same authenticated requests; CSV save and
 // load of 15,000 rows. Run by hand: bench_goods [goods=10000]
+#include "BenchSupport.h"
 #include "SimulatedRegister.h"
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
@@ -16,48 +17,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
+using namespace BenchSupport;
+
 namespace {
-
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// Replays the authenticated requests of the simulator's log with the curl
-// program, one process per request, digest authentication by curl itself.
-double curlLoop(const SimulatedRegister &sim, const QList<LoggedRequest> &requests, QTemporaryDir &dir)
-{
-    QList<QStringList> commands;
-    for (const LoggedRequest &r : requests) {
-        if (r.header("Authorization").isNull())
-            continue;
-        QStringList args{"-s", "-o", "/dev/null", "--digest", "-u", "1:" + sim.password()};
-        if (r.method == "POST") {
-            const QString body = dir.filePath(QStringLiteral("body%1").arg(commands.size()));
-            QFile f(body);
-            if (!f.open(QIODevice::WriteOnly))
-                return -1;
-            f.write(r.body);
-            args << "-0" << "-H" << "Content-Type:" << "--data-binary" << "@" + body;
-            const QByteArray override = r.header("X-HTTP-Method-Override");
-            if (!override.isNull())
-                args << "-H" << "X-HTTP-Method-Override:" + QString::fromLatin1(override);
-        }
-        args << sim.baseUrl() + QString::fromLatin1(r.target);
-        commands << args;
-    }
-    QElapsedTimer t;
-    t.start();
-    for (const QStringList &args : commands) {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), args);
-        curl.waitForFinished(-1);
-    }
-    return seconds(t);
-}
 
 struct Run {
     ActivityLog log;
@@ -94,7 +60,7 @@ int main(int argc, char **argv)
         t.start();
         GoodsRead::run(read.context, target, grid, {}, task);
         readTime = std::min(readTime, seconds(t));
-        readCurl = std::min(readCurl, curlLoop(sim, sim.requestLog(), dir));
+        readCurl = std::min(readCurl, curlLoop(sim, sim.requestLog(), dir.path()));
     }
     std::printf("read %d goods:   %.3f s (grid rows %d); curl loop %.3f s; ratio %.2f (best of 3)\n", goods, readTime,
                 grid.rows(), readCurl, readTime / readCurl);
@@ -109,7 +75,7 @@ int main(int argc, char **argv)
     int waits = 0;
     for (const LoggedRequest &r : sim.requestLog())
         waits += r.method == "POST" && r.header("Authorization").isNull();
-    const double writeCurl = curlLoop(sim, sim.requestLog(), dir);
+    const double writeCurl = curlLoop(sim, sim.requestLog(), dir.path());
     const double ownWork = writeTime - waits * 0.5;
     std::printf("write %d goods:  %.3f s, of it %d prescribed 500 ms challenge waits; curl loop %.3f s;\n"
                 "                 ratio %.2f with the waits, %.2f without them\n",

@@ -2,6 +2,7 @@
 // simulated register on loopback, the whole "Обновить" job into a fresh
 // database file, against a bare curl loop making the same authenticated GET
 // requests in the same run. Run by hand: bench_journal [z=365] [docs=300]
+#include "BenchSupport.h"
 #include "SimulatedRegister.h"
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
@@ -12,43 +13,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
-namespace {
-
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
-// The authenticated GETs of the simulator's log, replayed by the curl program,
-// one process per request as the job makes one client per request.
-double curlLoop(const SimulatedRegister &sim, const QList<LoggedRequest> &requests, int *count)
-{
-    QList<QStringList> commands;
-    for (const LoggedRequest &r : requests)
-        if (!r.header("Authorization").isNull())
-            commands << QStringList{"-s", "-o", "/dev/null", "--digest", "-u", "1:" + sim.password(),
-                                    sim.baseUrl() + QString::fromLatin1(r.target)};
-    *count = int(commands.size());
-    QElapsedTimer t;
-    t.start();
-    for (const QStringList &args : commands) {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), args);
-        curl.waitForFinished(-1);
-    }
-    return seconds(t);
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-} // namespace
+using namespace BenchSupport;
 
 int main(int argc, char **argv)
 {
@@ -96,7 +64,7 @@ int main(int argc, char **argv)
     };
     const qint64 rows = count("tb_z") + count("tb_ch") + count("tb_pr");
     int requests = 0;
-    const double curlSeconds = curlLoop(sim, sim.requestLog(), &requests);
+    const double curlSeconds = curlLoop(sim, sim.requestLog(), QString(), &requests);
 
     std::printf("journal of %s Z reports x %s documents: %lld rows (tb_z %lld, tb_ch %lld, tb_pr %lld)\n",
                 qPrintable(zReports), qPrintable(docs), rows, count("tb_z"), count("tb_ch"), count("tb_pr"));
@@ -104,6 +72,6 @@ int main(int argc, char **argv)
     std::printf("curl loop (%d requests): %8.2f s\n", requests, curlSeconds);
     std::printf("ratio job / curl:    %8.2f (target <= 1.5)\n", jobSeconds / curlSeconds);
     std::printf("rows stored per s:   %8.0f\n", double(rows) / jobSeconds);
-    std::printf("peak memory:         %8ld MB\n", peakMegabytes());
+    std::printf("peak memory:         %8.0f MB\n", peakMegabytes());
     return 0;
 }

@@ -2,6 +2,7 @@
 // time with a bare sqlite3 loop that steps the same statement and reads every
 // column. Prints the times, their ratio and the peak memory of the process,
 // then the times of the sales tab's name filter and title-click sorts.
+#include "BenchSupport.h"
 #include "db/DataSet.h"
 #include "db/Database.h"
 #include "db/TForm2.h"
@@ -19,17 +20,6 @@ namespace
 {
 int Lines = 1000000; // or the first argument
 const char *Statement = "select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL";
-
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // A busy register's journal: receipts of a few lines each, names from a catalogue.
 void fill(Database &db)
@@ -73,14 +63,6 @@ void fill(Database &db)
     db.exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
-// Starts the peak-memory count afresh, so the figure is that of the data set.
-void resetPeakMemory()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 // The floor: step the statement and read every column, keeping nothing.
 double bareLoop(sqlite3 *db, long long &checksum)
 {
@@ -122,8 +104,8 @@ int main(int argc, char **argv)
     db.open(dir.filePath(QStringLiteral("bazess.accdb")));
     std::printf("filling %d lines...\n", Lines);
     fill(db);
-    std::printf("peak memory after filling: %.1f MB (not counted below)\n", peakKilobytes() / 1024.0);
-    resetPeakMemory();
+    std::printf("peak memory after filling: %.1f MB (not counted below)\n", BenchSupport::peakMegabytes());
+    BenchSupport::resetPeakMemory();
 
     long long checksum = 0;
     double bare = bareLoop(db.handle(), checksum);
@@ -144,7 +126,7 @@ int main(int argc, char **argv)
     std::printf("bare sqlite3 loop: %.3f s\n", bare);
     std::printf("qry_rep open:      %.3f s\n", opened);
     std::printf("ratio:             %.2f (target <= 2.5)\n", opened / bare);
-    std::printf("peak memory:       %.1f MB (target <= 250)\n", peakKilobytes() / 1024.0);
+    std::printf("peak memory:       %.1f MB (target <= 250)\n", BenchSupport::peakMegabytes());
 
     // What the sales tab does on the same rows: typing in the name filter and
     // clicking column titles.

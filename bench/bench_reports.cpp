@@ -1,6 +1,7 @@
 // Prepares a shipped template over generated sales lines and writes the PDF:
 //   bench_reports [--rows N] [--template Report/RepFull.fr3] [--out FILE.pdf]
 // Prints preparation and export times, pages per second and the peak memory.
+#include "BenchSupport.h"
 #include "core/Formats.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
@@ -13,23 +14,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
+
+using namespace BenchSupport;
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 std::shared_ptr<ReportTable> salesLines(int rows)
 {
@@ -74,7 +62,7 @@ int main(int argc, char **argv)
         return name.startsWith(QLatin1String("Z")) || name.startsWith(QLatin1String("N")) ? QStringLiteral("01-01-26")
                                                                                           : QString();
     };
-    const long baseline = peakMegabytes();
+    const double baseline = peakMegabytes();
 
     Report report;
     report.loadFromFile(parser.value(QStringLiteral("template")));
@@ -107,7 +95,7 @@ int main(int argc, char **argv)
                 pages / prepareSeconds);
     std::printf("PDF export  %.2f s wall, %.2f s CPU (%.0f pages/s), %lld bytes\n", pdfSeconds, pdfCpu,
                 pages / pdfSeconds, QFileInfo(out).size());
-    std::printf("peak memory %ld MB (%ld MB with the generated rows before preparation)\n", peakMegabytes(), baseline);
+    std::printf("peak memory %.0f MB (%.0f MB with the generated rows before preparation)\n", peakMegabytes(), baseline);
     if (!report.errorText().isEmpty())
         std::printf("notes:\n%s\n", qPrintable(report.errorText()));
     return 0;
