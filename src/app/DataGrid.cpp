@@ -13,7 +13,6 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(12);
 }
 
 void DataGrid::setDataSet(DataSet *dataSet, const QList<DataSetModel::Column> &columns)

@@ -13,7 +13,9 @@ QStringList DemoRegister::arguments()
             QStringLiteral("--z-reports"),    QStringLiteral("7"),
             QStringLiteral("--docs-per-z"),   QStringLiteral("25"),
             QStringLiteral("--seed"),         QStringLiteral("2026"),
-            QStringLiteral("--message"),      QStringLiteral("Демонстраційний режим")};
+            QStringLiteral("--message"),      QStringLiteral("Демонстраційний режим"),
+            QStringLiteral("--header-line"),  QStringLiteral("ТОВ «Демо-Маркет»"),
+            QStringLiteral("--header-line"),  QStringLiteral("м. Київ, вул. Зразкова, 1")};
 }
 
 bool DemoRegister::start(const QString &folder)

@@ -80,6 +80,8 @@ int main(int argc, char **argv)
     form1.show();
 
     form1.подключитьClick();
+    form1.Button5Click();
+    form2->qry_zn->post();
     form1.goodsTab->считатьClick();
     waitUntil([&] { return idle(form1.task); });
     form1.journalTab->Button2Click();
