@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <QFontMetricsF>
 #include <QHash>
 #include <optional>
@@ -86,9 +87,17 @@ void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &
     painter.setFont(fonts.font);
     painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
     const bool multiLine = item.text.contains(QLatin1Char('\n'));
-    const double width = multiLine ? 0 : fonts.metrics.horizontalAdvance(item.text);
-    // Most cells hold one line that fits: place it directly, which is much
-    // cheaper than a text layout per cell in a long report.
+    // Most cells hold one line that fits: shape it once, measure it and draw the
+    // shaped line, much cheaper than a text layout with wrapping per cell.
+    QTextLayout layout(multiLine ? QString() : item.text, fonts.font, painter.device());
+    double width = 0;
+    if (!multiLine) {
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        width = line.naturalTextWidth();
+    }
     if (!multiLine && width <= inner.width() + 0.5 && style.hAlign != ReportItemStyle::AlignBlock) {
         const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - width
                        : style.hAlign == ReportItemStyle::AlignCenter   ? inner.left() + (inner.width() - width) / 2
@@ -102,7 +111,7 @@ void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &
             painter.save();
             painter.setClipRect(item.rect);
         }
-        painter.drawText(QPointF(x, top + fonts.metrics.ascent()), item.text);
+        layout.draw(&painter, QPointF(x, top));
         if (clip)
             painter.restore();
         return;
