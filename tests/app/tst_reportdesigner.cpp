@@ -1,3 +1,4 @@
+#include "../reports/ReportFixtures.h"
 #include "../reports/TemplateOutline.h"
 #include "app/DesignCanvas.h"
 #include "app/ReportDesigner.h"
@@ -16,20 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) + QStringLiteral("/reports/") + name;
-}
-
-ReportTemplate readBack(const QString &path)
-{
-    ReportTemplate tpl;
-    QString error;
-    if (!TemplateReader::readFile(path, tpl, &error))
-        qWarning() << error;
-    return tpl;
-}
 
 TemplateDocument fixtureDocument()
 {

@@ -1,3 +1,4 @@
+#include "ReportFixtures.h"
 #include "SalesRows.h"
 #include "core/Formats.h"
 #include "reports/Report.h"
@@ -8,11 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) + QStringLiteral("/reports/") + name;
-}
 
 QStringList texts(const ReportPage &page)
 {

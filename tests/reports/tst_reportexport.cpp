@@ -1,3 +1,4 @@
+#include "ReportFixtures.h"
 #include "RtfText.h"
 #include "SalesRows.h"
 #include "core/Formats.h"
@@ -14,11 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QString fixture(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) + QStringLiteral("/reports/") + name;
-}
 
 QList<SaleLine> sales(int count)
 {

@@ -1,3 +1,4 @@
+#include "ReportFixtures.h"
 #include "TemplateOutline.h"
 #include "reports/Report.h"
 #include "reports/TemplateDocument.h"
@@ -5,24 +6,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QString fixture(const QString &name)
-{
-    return QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) + QStringLiteral("/reports/") + name;
-}
-
-ReportTemplate readBack(const QString &path)
-{
-    ReportTemplate tpl;
-    QString error;
-    if (!TemplateReader::readFile(path, tpl, &error))
-        qWarning() << error;
-    return tpl;
-}
-
-} // namespace
 
 class TestTemplateDocument : public QObject {
     Q_OBJECT
