@@ -49,6 +49,10 @@ void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
     form1.N29->setEnabled(true);
     QObject::connect(form1.N29, &QAction::triggered, &form1, [&form1, &form2] {
         CommandContext context = form1.context();
+        if (!context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                     QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
+                                                    "после создания архива, будут потеряны.")))
+            return;
         RestoreCommand::N29Click(context, form2, [&form1] { form1.restartClick(); });
     });
 }

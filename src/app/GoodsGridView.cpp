@@ -1,5 +1,7 @@
 #include "app/GoodsGridView.h"
 
+#include "goods/GoodsGrid.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,7 +10,8 @@
 namespace {
 
 // Cell editors report every change (the grid takes it at once) and pass their
-// keys through the view's key filter.
+// keys through the view's key filter before the delegate's own handling (which
+// would take Tab for itself).
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(GoodsGridView *view) : QStyledItemDelegate(view), m_view(view) {}
@@ -16,7 +19,6 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        editor->installEventFilter(m_view);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             const int column = index.column();
             const int row = index.row() + 1;
@@ -26,6 +28,26 @@ public:
             });
         }
         return editor;
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (GoodsGridView::isClipboardKey(key) && m_view->currentIndex().column() != GoodsGrid::Name) {
+                // The grid's command, on what the editor holds so far.
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor);
+                if (m_view->onCtrlKey)
+                    m_view->onCtrlKey(key->key());
+                return true;
+            }
+            if (!GoodsGridView::isClipboardKey(key) && m_view->filterKey(key))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -73,19 +95,20 @@ QRect GoodsGridView::selectionRect() const
     return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
 }
 
-bool GoodsGridView::filterKey(QKeyEvent *event)
+bool GoodsGridView::isClipboardKey(const QKeyEvent *event)
 {
-    const QString text = event->text();
-    if (text.isEmpty() || !onKeyPress)
-        return false;
-    return onKeyPress(text.at(0));
+    return event->modifiers() == Qt::ControlModifier
+           && (event->key() == Qt::Key_C || event->key() == Qt::Key_V || event->key() == Qt::Key_X);
 }
 
-bool GoodsGridView::eventFilter(QObject *watched, QEvent *event)
+bool GoodsGridView::filterKey(QKeyEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && filterKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QTableView::eventFilter(watched, event);
+    if (!onKeyPress)
+        return false;
+    // Tab comes to the view through focus navigation, without its text.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const QString text = tab ? QStringLiteral("\t") : event->text();
+    return !text.isEmpty() && onKeyPress(text.at(0));
 }
 
 void GoodsGridView::keyPressEvent(QKeyEvent *event)

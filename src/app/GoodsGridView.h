@@ -31,8 +31,13 @@ public:
     // The selected rectangle in grid numbers (the current cell when none).
     QRect selectionRect() const;
 
-    // Filters key presses of cell editors the delegate creates.
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Ctrl+C, Ctrl+V or Ctrl+X: the grid's clipboard commands. In a cell
+    // editor they act on the grid, except in the name column, where they act
+    // on the editor's text.
+    static bool isClipboardKey(const QKeyEvent *event);
+    // Runs the key filter on a key of the grid or of a cell editor; true when
+    // the key is swallowed.
+    bool filterKey(QKeyEvent *event);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -41,7 +46,5 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    bool filterKey(QKeyEvent *event);
-
     bool m_editing = false;
 };

@@ -24,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const int ColumnWidths[] = {130, 105, 250, 64, 52, 64, 64, 64, 71, 115};
@@ -176,6 +178,12 @@ void GoodsTab::Button9Click()
 void GoodsTab::считатьClick()
 {
     const RegisterTarget register_ = target();
+    if (grid->isModified() && grid->goodsEnd() > 1
+        && !m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+                                     QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
+                                                    "Считать коды из РРО %1?")
+                                         .arg(register_.zn)))
+        return;
     StringGrid1->setEditingEnabled(false);
     GoodsProgress progress;
     progress.counter = [this](const QString &text) { Label2->setText(text); };
@@ -189,23 +197,60 @@ void GoodsTab::ЗаписатьClick()
 {
     const RegisterTarget register_ = target();
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
+    // Shown when the batches start; while it is up, its "Стоп" is the only
+    // control of the window that takes input.
+    std::unique_ptr<QProgressDialog> stop;
     GoodsProgress progress;
     progress.counter = [this](const QString &text) { Label2->setText(text); };
-    progress.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    progress.repaint = [&stop] {
+        QCoreApplication::processEvents(stop ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.written = [this, &stop](int done, int total) {
+        if (!stop) {
+            stop = std::make_unique<QProgressDialog>(this);
+            stop->setObjectName(QStringLiteral("writeProgress"));
+            stop->setWindowTitle(QStringLiteral("Записать Коды"));
+            stop->setCancelButtonText(QStringLiteral("Стоп"));
+            stop->setWindowModality(Qt::WindowModal);
+            stop->setAutoReset(false);
+            stop->setMinimumDuration(0);
+            stop->setMaximum(std::max(total, 1));
+            stop->show();
+        }
+        stop->setLabelText(QStringLiteral("записано %1 из %2").arg(done).arg(total));
+        stop->setValue(done);
+        if (done >= total)
+            stop->hide();
+    };
+    progress.stopRequested = [&stop] {
+        QCoreApplication::processEvents(); // a click on "Стоп" made during the last batch
+        return stop && stop->wasCanceled();
+    };
+    progress.selectCell = [this](int column, int row) {
+        StringGrid1->setCurrentCell(column, row);
+        StringGrid1->scrollTo(grid->index(row - 1, column));
+    };
     CommandContext context = m_form.context();
     GoodsWrite::run(context, register_, *grid, EditPLU->text(), progress);
 }
 
 void GoodsTab::Button3Click()
 {
+    const RegisterTarget register_ = target();
+    if (!m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+                                  QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
+        return;
     CommandContext context = m_form.context();
-    clearGoodsTable(context, target());
+    clearGoodsTable(context, register_);
 }
+
+void GoodsTab::showGoodsCount() { Label2->setText(QString::number(grid->goodsEnd() - 1)); }
 
 void GoodsTab::C1Click()
 {
     CommandContext context = m_form.context();
-    GoodsCsvCommands::open(context, *grid);
+    if (GoodsCsvCommands::open(context, *grid))
+        showGoodsCount();
 }
 
 void GoodsTab::C2Click()
@@ -217,7 +262,8 @@ void GoodsTab::C2Click()
 void GoodsTab::X2Click()
 {
     CommandContext context = m_form.context();
-    GoodsWorkbookCommands::open(context, *grid);
+    if (GoodsWorkbookCommands::open(context, *grid))
+        showGoodsCount();
 }
 
 void GoodsTab::X3Click()
@@ -245,7 +291,13 @@ void GoodsTab::pasteByf()
     GoodsClipboard::pasteByf(*grid, QApplication::clipboard()->text(), at.left(), at.top());
 }
 
-void GoodsTab::ClearCells() { grid->clearGoods(); }
+void GoodsTab::ClearCells()
+{
+    if (m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+                                 QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
+                                     .arg(grid->goodsEnd() - 1)))
+        grid->clearGoods();
+}
 
 // ---- grid events
 
@@ -331,8 +383,7 @@ bool GoodsTab::StringGrid1KeyDown(int key)
 void GoodsTab::ComboBox1Enter()
 {
     m_form.activityLog.append(QString::number(m_column));
-    if (m_column == GoodsGrid::UktZed)
-        grid->setCell(m_column, m_row, ComboBox1->currentText());
+    takeListedCode();
 }
 
 void GoodsTab::ComboBox1Select()
@@ -346,18 +397,25 @@ void GoodsTab::ComboBox1Select()
 
 void GoodsTab::ComboBox1Exit()
 {
-    if (m_column == GoodsGrid::UktZed) {
-        const int chosen = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
-        if (chosen >= 0)
-            grid->setCell(m_column, m_row, ComboBox1->itemText(chosen));
-    }
+    takeListedCode();
     ComboBox1->hide();
+}
+
+void GoodsTab::takeListedCode()
+{
+    if (m_column != GoodsGrid::UktZed)
+        return;
+    const int chosen = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+    if (chosen >= 0)
+        grid->setCell(m_column, m_row, ComboBox1->itemText(chosen));
 }
 
 bool GoodsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ComboBox1) {
-        if (event->type() == QEvent::FocusIn)
+        // The focus coming back from the editor's own drop-down list is no entry.
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             ComboBox1Enter();
         else if (event->type() == QEvent::FocusOut
                  && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && ComboBox1->isVisible())

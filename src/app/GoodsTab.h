@@ -80,6 +80,11 @@ protected:
 private:
     RegisterTarget target() const;
     void buildToolStrip(QWidget *strip);
+    // The counter shows how many goods the grid holds (after a file load).
+    void showGoodsCount();
+    // The UKT ZED cell being left takes the editor's text when it is an entry
+    // of the list; a typed code that is not listed is not taken.
+    void takeListedCode();
 
     TForm1 &m_form;
     int m_column = 0;

@@ -3,15 +3,26 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 void WidgetPrompts::message(const QString &caption, const QString &text)
 {
-    QMessageBox::information(m_parent, caption, text, QMessageBox::Ok);
+    // Failures are captioned "Ошибка" (and "Тевалор" for the database at start).
+    const bool failure = caption == QStringLiteral("Ошибка") || caption == QStringLiteral("Тевалор");
+    QMessageBox box(failure ? QMessageBox::Critical : QMessageBox::Information, caption, text, QMessageBox::Ok,
+                    m_parent);
+    box.exec();
 }
 
 bool WidgetPrompts::confirm(const QString &caption, const QString &text)
 {
-    return QMessageBox::question(m_parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // What the question puts at risk is lost only by a deliberate "Да".
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString WidgetPrompts::openFileName(const QString &caption, const QString &folder, const QString &filter,

@@ -2,17 +2,32 @@
 
 #include "goods/GoodsGrid.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <optional>
 
 namespace GoodsCsv {
 namespace {
 
+// Text is decoded a chunk at a time: one conversion of more than 512 MiB gives
+// nothing at all, and the file need not be held whole.
+constexpr qsizetype ChunkBytes = 1 << 20;
+
+bool needsQuotes(const QString &field)
+{
+    for (QChar c : field)
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+    return false;
+}
+
 void appendField(QString &out, const QString &field)
 {
-    if (!field.contains(QLatin1Char(';')) && !field.contains(QLatin1Char('"'))) {
+    if (!needsQuotes(field)) {
         out += field;
         return;
     }
@@ -25,42 +40,100 @@ void appendField(QString &out, const QString &field)
     out += QLatin1Char('"');
 }
 
-QStringList splitLine(QStringView line)
-{
-    QStringList fields;
-    if (line.isEmpty())
-        return fields;
-    qsizetype i = 0;
-    while (true) {
-        QString field;
-        if (i < line.size() && line[i] == QLatin1Char('"')) {
-            ++i;
-            while (i < line.size()) {
-                if (line[i] == QLatin1Char('"')) {
-                    if (i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
+// Bytes to text in the code page the first bytes tell: UTF-8 or UTF-16 after
+// their byte-order mark (which is dropped), Windows-1251 without one.
+class FileText {
+public:
+    QString decode(QByteArrayView chunk)
+    {
+        if (!m_decoder) {
+            if (const auto bom = QStringConverter::encodingForData(chunk))
+                m_decoder.emplace(*bom);
+            else
+                m_decoder.emplace("windows-1251");
         }
-        // Plain field, or whatever follows a closing quote, up to the separator.
-        const qsizetype sep = line.indexOf(QLatin1Char(';'), i);
-        const qsizetype end = sep < 0 ? line.size() : sep;
-        field += line.mid(i, end - i);
-        fields.append(field);
-        if (sep < 0)
-            break;
-        i = sep + 1;
+        return m_decoder->decode(chunk);
     }
-    return fields;
+
+private:
+    std::optional<QStringDecoder> m_decoder;
+};
+
+// Why `file` could not be opened, in the program's words.
+QString openFailure(const QFile &file)
+{
+    const QFileInfo info(file.fileName());
+    if (!info.exists())
+        return QStringLiteral("файл не найден");
+    if (info.isDir())
+        return QStringLiteral("это папка, а не файл");
+    return QStringLiteral("файл не открывается (%1)").arg(file.errorString());
 }
 
 } // namespace
+
+void LineReader::feed(QStringView text)
+{
+    for (const QChar c : text) {
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (c == QLatin1Char('\n'))
+                continue;
+        }
+        if (m_state == State::Quoted) {
+            if (c == QLatin1Char('"'))
+                m_state = State::QuoteInQuoted;
+            else
+                m_field += c;
+            continue;
+        }
+        if (m_state == State::QuoteInQuoted) {
+            if (c == QLatin1Char('"')) {
+                m_field += c; // a doubled quote stands for one
+                m_state = State::Quoted;
+                continue;
+            }
+            m_state = State::Plain; // what follows the closing quote is taken as it stands
+        }
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            endLine();
+            m_afterCr = c == QLatin1Char('\r');
+            continue;
+        }
+        m_lineStarted = true;
+        if (c == QLatin1Char(';')) {
+            endField();
+        } else if (c == QLatin1Char('"') && m_state == State::FieldStart) {
+            m_state = State::Quoted;
+        } else {
+            m_field += c;
+            m_state = State::Plain;
+        }
+    }
+}
+
+QList<QStringList> LineReader::finish()
+{
+    if (m_lineStarted)
+        endLine();
+    m_afterCr = false;
+    return std::exchange(m_lines, {});
+}
+
+void LineReader::endField()
+{
+    m_fields.append(std::exchange(m_field, {}));
+    m_state = State::FieldStart;
+}
+
+void LineReader::endLine()
+{
+    if (m_lineStarted)
+        endField();
+    m_lines.append(std::exchange(m_fields, {}));
+    m_lineStarted = false;
+    m_state = State::FieldStart;
+}
 
 QByteArray encode(const GoodsGrid &grid)
 {
@@ -80,29 +153,11 @@ QByteArray encode(const GoodsGrid &grid)
 
 QList<QStringList> decode(const QByteArray &bytes)
 {
-    QString text;
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom); // drops the mark itself
-        text = decoder.decode(bytes);
-    } else {
-        QStringDecoder decoder("windows-1251");
-        text = decoder.decode(bytes);
-    }
-    QList<QStringList> lines;
-    qsizetype start = 0;
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        const QChar c = view[i];
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(splitLine(view.mid(start, i - start)));
-        if (c == QLatin1Char('\r') && i + 1 < view.size() && view[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < view.size())
-        lines.append(splitLine(view.mid(start)));
-    return lines;
+    FileText text;
+    LineReader reader;
+    for (qsizetype at = 0; at < bytes.size(); at += ChunkBytes)
+        reader.feed(text.decode(QByteArrayView(bytes).sliced(at, std::min(ChunkBytes, bytes.size() - at))));
+    return reader.finish();
 }
 
 void load(GoodsGrid &grid, const QList<QStringList> &lines)
@@ -131,13 +186,31 @@ bool save(const GoodsGrid &grid, const QString &path, QString *error)
 
 bool read(const QString &path, QList<QStringList> &lines, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto fail = [&](const QString &reason) {
         if (error)
-            *error = file.errorString();
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
         return false;
+    };
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return fail(openFailure(file));
+    const qint64 expected = file.size();
+    qint64 total = 0;
+    FileText text;
+    LineReader reader;
+    while (true) {
+        const QByteArray chunk = file.read(ChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        total += chunk.size();
+        reader.feed(text.decode(chunk));
     }
-    lines = decode(file.readAll());
+    if (file.error() != QFileDevice::NoError || total < expected)
+        return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт (%3)")
+                        .arg(total)
+                        .arg(expected)
+                        .arg(file.errorString()));
+    lines = reader.finish();
     return true;
 }
 

@@ -10,6 +10,8 @@ class GoodsGrid;
 // The goods file in CSV form: one line per grid row (titles included), fields
 // separated by ";", CR LF after every line, Windows-1251 without a byte-order
 // mark. Reading also takes UTF-8 and UTF-16 files that start with their mark.
+// A field holding ";", a double quote or a line break is written in double
+// quotes and read back whole, line breaks included.
 namespace GoodsCsv {
 
 QByteArray encode(const GoodsGrid &grid);
@@ -21,8 +23,31 @@ QList<QStringList> decode(const QByteArray &bytes);
 void load(GoodsGrid &grid, const QList<QStringList> &lines);
 
 // Whole-file helpers; `error` gets the reason on failure. Saving replaces the
-// file only once the new one is completely written.
+// file only once the new one is completely written; reading fails unless the
+// whole file was read.
 bool save(const GoodsGrid &grid, const QString &path, QString *error = nullptr);
 bool read(const QString &path, QList<QStringList> &lines, QString *error = nullptr);
+
+// Splits text into lines of fields as it arrives, in pieces of any size: the
+// text of a file is fed chunk by chunk, never held whole.
+class LineReader {
+public:
+    void feed(QStringView text);
+    // Ends the last line (when the text did not end with a line break) and
+    // hands over the lines read.
+    QList<QStringList> finish();
+
+private:
+    enum class State { FieldStart, Plain, Quoted, QuoteInQuoted };
+    void endField();
+    void endLine();
+
+    State m_state = State::FieldStart;
+    bool m_lineStarted = false; // the line holds at least a separator or a character
+    bool m_afterCr = false;     // an LF right after a CR belongs to the same line end
+    QString m_field;
+    QStringList m_fields;
+    QList<QStringList> m_lines;
+};
 
 } // namespace GoodsCsv

@@ -3,13 +3,14 @@
 #include "core/Session.h"
 #include "goods/GoodsCsv.h"
 #include "goods/GoodsFolder.h"
+#include "goods/GoodsGrid.h"
 
 namespace GoodsCsvCommands {
 namespace {
 const QString Filter = QStringLiteral("CSV (*.csv);;Все файлы (*)");
 }
 
-void save(CommandContext &context, const GoodsGrid &grid)
+void save(CommandContext &context, GoodsGrid &grid)
 {
     const QString chosen = GoodsFolder::askSaveName(context, Filter);
     if (chosen.isEmpty())
@@ -17,34 +18,35 @@ void save(CommandContext &context, const GoodsGrid &grid)
     saveFile(context, grid, chosen + QStringLiteral(".csv"));
 }
 
-bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fileName)
+bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
 {
     context.log.append(QStringLiteral("запись файла"));
     if (!GoodsCsv::save(grid, fileName)) {
         context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка записи файла"));
         return false;
     }
+    grid.setModified(false);
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
     return true;
 }
 
-void open(CommandContext &context, GoodsGrid &grid)
+bool open(CommandContext &context, GoodsGrid &grid)
 {
     const QString chosen = GoodsFolder::askOpenName(context, Filter, QStringLiteral("*.csv"));
-    if (chosen.isEmpty())
-        return;
-    loadFile(context, grid, chosen);
+    return !chosen.isEmpty() && loadFile(context, grid, chosen);
 }
 
 bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
 {
     QList<QStringList> lines;
-    if (!GoodsCsv::read(fileName, lines)) {
-        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
+    QString reason;
+    if (!GoodsCsv::read(fileName, lines, &reason)) {
+        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла\n") + reason);
         return false;
     }
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
     GoodsCsv::load(grid, lines);
+    grid.setModified(false);
     return true;
 }
 

@@ -17,6 +17,7 @@ GoodsGrid::GoodsGrid(QObject *parent) : QAbstractTableModel(parent)
 {
     m_rows.assign(StartRows, Row(m_columns));
     setRowTexts(0, titles());
+    m_modified = false;
 }
 
 void GoodsGrid::setRows(int count)
@@ -88,6 +89,7 @@ void GoodsGrid::setRowTexts(int row, const QStringList &texts)
     const int n = std::min<int>(texts.size(), m_columns);
     for (int c = 0; c < n; ++c)
         m_rows[row][c] = {texts[c], false};
+    m_modified = true;
     if (row == 0)
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
     else if (n > 0)
@@ -177,6 +179,7 @@ int GoodsGrid::goodsEnd() const
 
 void GoodsGrid::changed(int column, int row)
 {
+    m_modified = true;
     if (row == 0)
         Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
     else
@@ -185,6 +188,7 @@ void GoodsGrid::changed(int column, int row)
 
 void GoodsGrid::rowsChanged(int first, int last)
 {
+    m_modified = true;
     if (first == 0) {
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
         ++first;

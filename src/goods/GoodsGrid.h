@@ -57,6 +57,11 @@ public:
     // The first row from row 1 on whose code cell is empty; rows() when none is.
     int goodsEnd() const;
 
+    // Whether any cell changed since the grid last matched a goods file or a
+    // read from the register (a read, a file load or save clears it).
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -82,4 +87,5 @@ private:
 
     int m_columns = ColumnCount;
     std::vector<Row> m_rows;
+    bool m_modified = false;
 };

@@ -36,6 +36,11 @@ struct FillHandOver {
     QPointer<GoodsGrid> grid;
     CommandContext *context = nullptr;
     GoodsProgress progress;
+    int columns = GoodsGrid::ColumnCount; // the model's column count
+    // Window side: whether the grid's goods were replaced (by the first block).
+    bool replaced = false;
+    // Worker side, read once the job has ended: why the answer held no goods array.
+    QString failure;
 
     // Worker side: queue a block; the first block of a batch asks the window's
     // thread to take them.
@@ -62,6 +67,11 @@ struct FillHandOver {
         for (Block &b : blocks) {
             if (!grid)
                 return;
+            if (!replaced) {
+                grid->clearGoods();
+                grid->setColumns(columns);
+                replaced = true;
+            }
             grid->setRowBlock(b.firstRow, b.rows);
             progress.showCounter(b.counter);
             if (b.last) {
@@ -78,9 +88,12 @@ struct FillHandOver {
 
 void fill(BackgroundTask &task, const QString &answer, const std::shared_ptr<FillHandOver> &handOver)
 {
-    const JsonValue goods = JsonValue::parse(answer);
-    if (!goods.isArray())
+    const JsonValue goods = JsonValue::parse(answer, &handOver->failure);
+    if (!goods.isArray()) {
+        if (handOver->failure.isEmpty())
+            handOver->failure = QStringLiteral("ожидался массив JSON");
         return;
+    }
     FillHandOver::Block block;
     block.firstRow = 1;
     const qsizetype count = goods.size();
@@ -126,13 +139,13 @@ void run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid,
     progress.showCounter(QStringLiteral("Чтение"));
     if (progress.repaint)
         progress.repaint();
-    grid.clearGoods();
     progress.showCounter(QStringLiteral("0"));
 
+    // The grid keeps its rows until the goods have arrived: a register that does
+    // not answer costs the user nothing.
     auto client = httpsetup(context, target);
     context.session.DeviceVersion =
         deviceVersionOf(DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/dev_info"))));
-    grid.setColumns(GoodsWire::columnsFor(context.session.DeviceVersion));
     context.log.append(QStringLiteral("чтение кодов из РРО"));
 
     QString answer;
@@ -146,17 +159,28 @@ void run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid,
     handOver->grid = &grid;
     handOver->context = &context;
     handOver->progress = progress;
+    handOver->columns = GoodsWire::columnsFor(context.session.DeviceVersion);
     auto job = BackgroundTask::start(
         [answer = std::move(answer), handOver](BackgroundTask &self) { fill(self, answer, handOver); });
     task = job;
 
-    context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
-    // The window keeps painting (and takes the hand-overs) until the job ends.
+    // The window keeps painting (and takes the hand-overs) until the job ends;
+    // "завершено" then tells what is true.
     waitWithoutInput([job] { job->wait(); });
     handOver->apply();
     client.reset();
-    if (job->state() == BackgroundTask::Finished)
-        GoodsSort::sortByCode(grid);
+    if (job->state() != BackgroundTask::Finished)
+        return;
+    if (!handOver->replaced) {
+        context.log.append(QStringLiteral("Ответ РРО не прочитан"));
+        context.prompts.message(QStringLiteral("Ошибка"),
+                                QStringLiteral("Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ")
+                                    + handOver->failure);
+        return;
+    }
+    GoodsSort::sortByCode(grid);
+    grid.setModified(false);
+    context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
 }
 
 } // namespace GoodsRead

@@ -13,11 +13,13 @@ class JsonValue;
 // "Считать Коды": replaces the grid's goods with the register's goods table.
 namespace GoodsRead {
 
-// Empties the grid, reads the model (which decides the barcode column) and the
-// goods table, fills the grid in a background job kept in `task`, shows
-// "завершено" and, once the job has ended, sorts the rows by code. A failed
-// goods request ends in the link-failure report; a failed model request throws
-// (AppError) to the caller.
+// Reads the model (which decides the barcode column) and the goods table, then
+// replaces the grid's goods with them in a background job kept in `task`; once
+// the job has ended the rows are sorted by code and "завершено" is shown. The
+// grid changes only when the goods have arrived: a failed goods request ends in
+// the link-failure report, a failed model request throws (AppError) to the
+// caller, and an answer without a goods array is reported; each leaves the grid
+// as it was.
 void run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const GoodsProgress &progress,
          std::shared_ptr<BackgroundTask> &task);
 

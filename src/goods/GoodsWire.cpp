@@ -3,6 +3,8 @@
 #include "core/Json.h"
 #include "goods/GoodsGrid.h"
 
+#include <QRegularExpression>
+
 namespace GoodsWire {
 namespace {
 
@@ -77,20 +79,53 @@ MappedRow rowFromJson(const JsonValue &object)
     return row;
 }
 
+bool isBlank(const QString &cell)
+{
+    for (QChar c : cell)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
+QString numberText(int column, const QString &cell)
+{
+    return column == GoodsGrid::Price || column == GoodsGrid::Qty ? firstCommaAsPoint(cell) : cell;
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^ *-?[0-9]+(\\.[0-9]+)? *$"));
+    return number.match(text).hasMatch();
+}
+
+bool sendsBarcode(const QString &cell) { return !isBlank(cell) && cell.trimmed() != QStringLiteral("0"); }
+
+bool holdsUktZed(const QString &cell) { return cell.trimmed().size() > 1; }
+
 QString escapeName(const QString &name)
 {
-    QString s = name;
-    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    QString s;
+    s.reserve(name.size());
+    for (QChar c : name) {
+        if (c == QLatin1Char('\\'))
+            s += QLatin1Char('/');
+        else if (c == QLatin1Char('"'))
+            s += QStringLiteral("\\\"");
+        else if (c.unicode() < 0x20) // a line break from a file would end the JSON string
+            s += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            s += c;
+    }
     return s;
 }
 
 QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes)
 {
     auto at = [&](int column) { return cells.value(column); };
-    QString name = escapeName(at(GoodsGrid::Name));
-    if (!uktZedKey && at(GoodsGrid::UktZed).size() > 1)
+    QString name = at(GoodsGrid::Name);
+    if (!uktZedKey && holdsUktZed(at(GoodsGrid::UktZed)))
         name = at(GoodsGrid::UktZed) + QStringLiteral("# ") + name;
+    name = escapeName(name);
     QString o = QStringLiteral("{\"Code\":") + at(GoodsGrid::Code);
     o += QStringLiteral(",\"Name\":\"") + name;
     o += QStringLiteral("\",\"Price\":") + firstCommaAsPoint(at(GoodsGrid::Price));
@@ -99,9 +134,8 @@ QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes)
     o += QStringLiteral(",\"Tax\":") + at(GoodsGrid::Tax);
     o += QStringLiteral(",\"Qty\":") + firstCommaAsPoint(at(GoodsGrid::Qty));
     o += QStringLiteral(",\"Flg\":") + at(GoodsGrid::Flg);
-    const QString barcode = at(GoodsGrid::BarCode);
-    if (barcodes && !barcode.isEmpty() && barcode != QStringLiteral("0"))
-        o += QStringLiteral(",\"BarCode\":") + barcode;
+    if (barcodes && sendsBarcode(at(GoodsGrid::BarCode)))
+        o += QStringLiteral(",\"BarCode\":") + at(GoodsGrid::BarCode);
     if (uktZedKey)
         o += QStringLiteral(",\"UktZed\":") + at(GoodsGrid::UktZed);
     o += QLatin1Char('}');

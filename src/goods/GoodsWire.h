@@ -25,11 +25,28 @@ struct MappedRow {
 // barcode cell stays empty without "BarCode".
 MappedRow rowFromJson(const JsonValue &object);
 
-// The name as sent: backslashes become slashes, quotes get a backslash.
+// A cell of blanks only counts as empty for the write: a read stores a single
+// blank for an empty value.
+bool isBlank(const QString &cell);
+// A cell's text as it goes out in a number's place: price and quantity with
+// their first comma as a point, every other column unchanged.
+QString numberText(int column, const QString &cell);
+// Whether that text is a number the register can take: digits with an optional
+// minus and decimal part, blanks around allowed.
+bool isNumber(const QString &text);
+
+// The name as sent: backslashes become slashes, quotes get a backslash, control
+// characters (line breaks) are written as JSON unicode escapes.
 QString escapeName(const QString &name);
 // One goods object of a write request, built from a row's cells as they stand
 // (numbers go out unquoted, exactly as typed, the first comma of price and
 // quantity as a point). `barcodes`: the register's table knows "BarCode".
+// A barcode cell that is blank or "0" sends no barcode; a UKT ZED cell of
+// fewer than two characters besides blanks puts no code in front of the name.
 QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes);
+// Whether a barcode cell goes out at all (to a register that knows barcodes).
+bool sendsBarcode(const QString &cell);
+// Whether a UKT ZED cell holds a code: two characters or more besides blanks.
+bool holdsUktZed(const QString &cell);
 
 } // namespace GoodsWire

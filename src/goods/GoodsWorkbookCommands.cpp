@@ -24,7 +24,7 @@ void reportFailure(CommandContext &context, const QString &text, const QString &
 }
 } // namespace
 
-void save(CommandContext &context, const GoodsGrid &grid)
+void save(CommandContext &context, GoodsGrid &grid)
 {
     context.log.append(QDir::toNativeSeparators(GoodsFolder::goodsFolder(context.session)));
     const QString chosen = GoodsFolder::askSaveName(context, Filter);
@@ -33,7 +33,7 @@ void save(CommandContext &context, const GoodsGrid &grid)
     saveFile(context, grid, chosen);
 }
 
-bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fileName)
+bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
 {
     context.log.append(QStringLiteral("запись файла"));
     QString error;
@@ -42,16 +42,15 @@ bool saveFile(CommandContext &context, const GoodsGrid &grid, const QString &fil
         reportFailure(context, QStringLiteral("Ошибка записи файла"), error);
         return false;
     }
+    grid.setModified(false);
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
     return true;
 }
 
-void open(CommandContext &context, GoodsGrid &grid)
+bool open(CommandContext &context, GoodsGrid &grid)
 {
     const QString chosen = GoodsFolder::askOpenName(context, Filter, QStringLiteral("*.xls*"));
-    if (chosen.isEmpty())
-        return;
-    loadFile(context, grid, chosen);
+    return !chosen.isEmpty() && loadFile(context, grid, chosen);
 }
 
 bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
@@ -70,6 +69,7 @@ bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
     }
     GoodsSort::ShellSortC(grid, GoodsGrid::Code, 1, grid.rows() - 3);
     grid.setRows(RowsAfterLoad);
+    grid.setModified(false);
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
     return true;
 }

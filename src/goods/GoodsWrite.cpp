@@ -39,6 +39,29 @@ int batchSize(const QString &text)
     return ok && n > 0 ? n : 0;
 }
 
+BadCell firstNonNumber(const GoodsGrid &grid, const QList<int> &columns)
+{
+    for (int row = 1; !grid.cell(GoodsGrid::Code, row).isEmpty(); ++row) {
+        if (GoodsWire::isBlank(grid.cell(GoodsGrid::Name, row)))
+            continue; // skipped, never sent
+        for (int column : columns) {
+            const QString cell = grid.cell(column, row);
+            if ((column == GoodsGrid::BarCode && !GoodsWire::sendsBarcode(cell))
+                || (column == GoodsGrid::UktZed && !GoodsWire::holdsUktZed(cell)))
+                continue;
+            if (!GoodsWire::isNumber(GoodsWire::numberText(column, cell)))
+                return {column, row, cell};
+        }
+    }
+    return {};
+}
+
+QString nonNumberText(const BadCell &cell)
+{
+    return QStringLiteral("Строка %1, «%2»: \"%3\" — не число")
+        .arg(QString::number(cell.row), GoodsGrid::titles().value(cell.column), cell.text);
+}
+
 namespace {
 
 // Sends one batch on a fresh client prepared for writing; false after the
@@ -67,6 +90,22 @@ void closeBatch(QString &batch)
     batch += QLatin1Char(']');
 }
 
+// A cell that is not a number would make the whole request unreadable to the
+// register: the first one is shown (and pointed at) before anything is sent.
+bool refuseNonNumbers(CommandContext &context, const GoodsGrid &grid, const GoodsProgress &progress,
+                      const QList<int> &columns)
+{
+    const BadCell bad = firstNonNumber(grid, columns);
+    if (!bad.found())
+        return true;
+    if (progress.selectCell)
+        progress.selectCell(bad.column, bad.row);
+    const QString text = nonNumberText(bad);
+    context.log.append(text);
+    context.prompts.message(QStringLiteral("Ошибка"), text);
+    return false;
+}
+
 } // namespace
 
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
@@ -81,7 +120,15 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
                                     .arg(batchText));
         return {};
     }
-    checkRegister(context, target);
+    if (!refuseNonNumbers(context, grid, progress,
+                          {GoodsGrid::Code, GoodsGrid::Price, GoodsGrid::Dep, GoodsGrid::Grp, GoodsGrid::Tax,
+                           GoodsGrid::Qty, GoodsGrid::Flg, GoodsGrid::BarCode}))
+        return {};
+    // A register the check could not reach has had its one message.
+    bool linkFailed = false;
+    checkRegister(context, target, &linkFailed);
+    if (linkFailed)
+        return {};
 
     QString lastCode = QStringLiteral("0");
     progress.showCounter(QStringLiteral("0"));
@@ -130,15 +177,21 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
     client.reset();
 
     const bool uktZedKey = GoodsWire::usesUktZedKey(context.session.DeviceVersion);
+    // This model takes the UKT ZED code as a number of its own.
+    if (uktZedKey && !refuseNonNumbers(context, grid, progress, {GoodsGrid::UktZed}))
+        return {};
+    const int total = grid.goodsEnd() - 1;
+    progress.showWritten(0, total);
+    bool stopped = false;
     QString changes = QStringLiteral("[");
     QString added = QStringLiteral("[");
     auto codeAt = [&](int r) { return grid.cell(GoodsGrid::Code, r); };
     while (!codeAt(row).isEmpty()) {
         while (qint64(row) <= qint64(size) * batchNo && !codeAt(row).isEmpty()) {
-            if (grid.cell(GoodsGrid::Name, row).isEmpty()) {
+            if (GoodsWire::isBlank(grid.cell(GoodsGrid::Name, row))) {
                 skipped += QString::number(row) + QStringLiteral(", ");
             } else {
-                if (uktZedKey && grid.cell(GoodsGrid::UktZed, row).size() < 2)
+                if (uktZedKey && !GoodsWire::holdsUktZed(grid.cell(GoodsGrid::UktZed, row)))
                     grid.setCell(GoodsGrid::UktZed, row, QStringLiteral("0"));
                 const QString object =
                     GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, barcodeSupport != 0) + QLatin1Char(',');
@@ -161,9 +214,16 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
             return {};
         changes = QStringLiteral("[");
         added = QStringLiteral("[");
+        progress.showWritten(row - 1, total);
+        if (!codeAt(row).isEmpty() && progress.stopAsked()) {
+            stopped = true;
+            break;
+        }
     }
 
-    QString report = QStringLiteral("Записано по № ") + lastCode + QStringLiteral(" ,") + skipped + QStringLiteral("\r\n");
+    QString report = stopped ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(row - 1).arg(total)
+                             : QString();
+    report += QStringLiteral("Записано по № ") + lastCode + QStringLiteral(" ,") + skipped + QStringLiteral("\r\n");
     context.log.append(QStringLiteral("    РРО   ") + answers);
     static const QRegularExpression refusedPattern(
         QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);

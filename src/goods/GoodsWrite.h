@@ -20,9 +20,26 @@ int batchSize(const QString &text);
 // ones it holds with the override " PATCH". Rows without a name are skipped and
 // listed. Ends with the report of the last code written, the skipped rows and
 // the goods the register refused, shown and logged; returns that report (empty
-// when the command stopped early: a refused batch size, a link failure).
+// when the command stopped early: a refused batch size, a cell that is not a
+// number, a link failure). The user may stop between batches: what was sent
+// stays written and the report begins with how far the write got.
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
             const GoodsProgress &progress);
+
+// A cell that would not go out as a number: grid numbers and its text.
+struct BadCell {
+    int column = -1;
+    int row = 0;
+    QString text;
+    bool found() const { return column >= 0; }
+};
+// The first cell, row by row, of the rows that will be sent (up to the first
+// empty code, rows with a blank name skipped) and of the given columns, that
+// does not hold a number as it would go out. A blank or "0" barcode and a UKT
+// ZED cell without a code are not sent as numbers and are not checked.
+BadCell firstNonNumber(const GoodsGrid &grid, const QList<int> &columns);
+// `Строка 22, «цена»: "1,234,5" — не число`
+QString nonNumberText(const BadCell &cell);
 
 // Whether `code` counts as already on the register: the code list holds every
 // code of the register in double quotes, and the quoted code is looked up in it

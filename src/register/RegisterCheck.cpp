@@ -17,8 +17,16 @@ template <typename F> void forEachMatch(const QRegularExpression &pattern, const
 }
 } // namespace
 
-bool checkRegister(CommandContext &context, const RegisterTarget &target)
+bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *linkFailed)
 {
+    if (linkFailed)
+        *linkFailed = false;
+    auto guarded = [&](const std::function<void()> &exchange) {
+        const bool done = guardedExchange(context, exchange);
+        if (!done && linkFailed)
+            *linkFailed = true;
+        return done;
+    };
     Session &session = context.session;
     session.setTopPanel(session.Label1, QStringLiteral("PPO"), session.LabelStat);
     if (QCoreApplication::instance())
@@ -26,7 +34,7 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target)
 
     auto client = httpsetup(context, target);
     QString status;
-    if (!guardedExchange(context, [&] {
+    if (!guarded([&] {
             context.log.append(QStringLiteral("Get запрос /cgi/status "));
             status = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/status")));
             context.log.append(status);
@@ -37,7 +45,7 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target)
 
     client = httpsetup(context, target); // the next request is challenged afresh
     QString state;
-    if (!guardedExchange(context, [&] {
+    if (!guarded([&] {
             context.log.append(QStringLiteral("Get запрос /cgi/state "));
             state = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/state")));
             context.log.append(state);

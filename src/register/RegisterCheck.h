@@ -8,6 +8,7 @@
 // number (Label3 and session.RegisterSerial) and the register's message
 // (LabelStat) from what the register reports. Label3 shows "PPO" while checking
 // and stays so when no serial is found; values not found keep their previous
-// text. A failed exchange ends in the link-failure report.
+// text. A failed exchange ends in the link-failure report, and `linkFailed`
+// (when given) tells that it was reported.
 // Returns true when the register's state was read.
-bool checkRegister(CommandContext &context, const RegisterTarget &target);
+bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *linkFailed = nullptr);

@@ -8,17 +8,34 @@
 #include "register/RegisterTarget.h"
 
 #include <QFile>
+#include <QPoint>
 #include <QTemporaryDir>
 
 // One goods command run against the simulated register: its log, prompts,
-// session and the counter texts it showed.
+// session, the counter texts and write progress it showed, the cell it pointed
+// at; `stopAfter` asks the write to stop once that many rows are written.
 struct GoodsRun {
     ActivityLog log;
     RecordingPrompts prompts;
     Session session;
     CommandContext context{log, prompts, session};
     QStringList counter;
-    GoodsProgress progress{[this](const QString &t) { counter << t; }, {}, {}};
+    QStringList written; // "n/M"
+    QPoint selected{-1, -1};
+    int stopAfter = -1;
+    GoodsProgress progress;
+
+    GoodsRun()
+    {
+        progress.counter = [this](const QString &t) { counter << t; };
+        progress.written = [this](int done, int total) {
+            written << QString::number(done) + QLatin1Char('/') + QString::number(total);
+        };
+        progress.stopRequested = [this] {
+            return stopAfter >= 0 && written.last().section(QLatin1Char('/'), 0, 0).toInt() >= stopAfter;
+        };
+        progress.selectCell = [this](int column, int row) { selected = QPoint(column, row); };
+    }
 
     bool logHas(const QString &line) const { return log.lines().contains(line); }
 };

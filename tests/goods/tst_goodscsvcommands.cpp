@@ -106,8 +106,10 @@ void TestGoodsCsvCommands::openFailureKeepsTheGrid()
     m_prompts.fileAnswers.enqueue(m_home->filePath("missing.csv"));
     GoodsGrid grid;
     grid.setCell(0, 1, QStringLiteral("5"));
-    GoodsCsvCommands::open(m_context, grid);
-    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла"));
+    QVERIFY(!GoodsCsvCommands::open(m_context, grid));
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла\n")
+                                          + QDir::toNativeSeparators(m_home->filePath("missing.csv"))
+                                          + QStringLiteral(": файл не найден"));
     QCOMPARE(grid.rows(), 10000);
     QCOMPARE(grid.cell(0, 1), QStringLiteral("5"));
 }

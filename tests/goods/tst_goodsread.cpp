@@ -43,6 +43,7 @@ void TestGoodsRead::readFillsAndSorts()
     QVERIFY(task);
     QCOMPARE(task->state(), BackgroundTask::Finished);
     QCOMPARE(run.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
+    QVERIFY(!grid.isModified()); // the grid holds what the register holds
     QCOMPARE(run.session.DeviceVersion, model);
     QCOMPARE(grid.columns(), columns);
     QCOMPARE(grid.rows(), goods + 2);
@@ -91,8 +92,8 @@ void TestGoodsRead::goodsRequestFails()
     QVERIFY(!task);
     QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(run.logHas("Нет связи с РРО"));
-    QCOMPARE(grid.rows(), 10000); // emptied, not sorted
-    QCOMPARE(grid.cell(0, 1), QString());
+    QCOMPARE(grid.rows(), 10000); // as it was, not sorted
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
     QCOMPARE(run.counter.last(), QStringLiteral("0"));
 }
 
@@ -105,7 +106,7 @@ void TestGoodsRead::modelAnswerUnreadable()
     grid.setRowTexts(1, {"1", "2"});
     std::shared_ptr<BackgroundTask> task;
     QVERIFY_THROWS_EXCEPTION(AppError, GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task));
-    QCOMPARE(grid.cell(0, 1), QString());
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
     QVERIFY(run.prompts.messages().isEmpty());
 }
 
@@ -115,11 +116,14 @@ void TestGoodsRead::goodsAnswerNotAnArray()
     QVERIFY2(sim.start({"--sample-goods", "5", "--garbage", "/cgi/tbl/PLU"}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
+    grid.setRowTexts(1, {"1", "2"});
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
-    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
-    QCOMPARE(grid.rows(), 2);
-    QCOMPARE(grid.cell(0, 1), QString());
+    QCOMPARE(run.prompts.messages().size(), 1);
+    QVERIFY(run.prompts.lastMessage().startsWith(
+        QStringLiteral("Ошибка: Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ")));
+    QCOMPARE(grid.rows(), 10000);
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
     QVERIFY(!run.logHas("JSON stop"));
 }
 

@@ -1,5 +1,9 @@
 #include "GoodsRun.h"
+#include "core/Json.h"
+#include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
+#include "goods/GoodsRead.h"
+#include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
 
 #include <QTest>
@@ -29,6 +33,12 @@ private Q_SLOTS:
     void skippedRowsAndBatches();
     void refusedGoodsInTheReport();
     void linkFailureBetweenBatches();
+    void unreachableRegisterOneMessage();
+    void nonNumberSendsNothing_data();
+    void nonNumberSendsNothing();
+    void readTableWritesBack_data();
+    void readTableWritesBack();
+    void stopBetweenBatches();
     void codeList_data();
     void codeList();
 };
@@ -98,15 +108,31 @@ void TestGoodsWrite::requests_data()
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"2203# Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
                                  "\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "2203";
-    QTest::newRow("barcode 0 and empty go without the key; price 1,234,5")
+    QTest::newRow("barcode 0, empty and blank go without the key")
         << QStringList{"--model", "MG-07.04"}
-        << QList<QStringList>{row("12", "", "a", "1,234,5", "0"), row("13", "", "b", "3", ""),
-                              row("14", "", "c", "3", "4820000000017")}
+        << QList<QStringList>{row("12", "", "a", "3", "0"), row("13", "", "b", "3", ""),
+                              row("14", "", "c", "3", "4820000000017"), row("15", "", "d", "3", " ")}
         << QList<QByteArray>{"",
-                             "[{\"Code\":12,\"Name\":\"a\",\"Price\":1.234,5,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
+                             "[{\"Code\":12,\"Name\":\"a\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
                              "\"Flg\":0},{\"Code\":13,\"Name\":\"b\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                              "\"Qty\":1,\"Flg\":0},{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,"
-                             "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"BarCode\":4820000000017}]"}
+                             "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"BarCode\":4820000000017},{\"Code\":15,\"Name\":\"d\","
+                             "\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
+        << "";
+    QTest::newRow("BEP:V.480 with a blank UKT ZED: no code in front of the name")
+        << QStringList{"--model", "BEP:V.480"} << QList<QStringList>{row("12", "  ", "Пиво")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
+                                 "\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
+        << "  ";
+    QTest::newRow("MG-02 with a blank UKT ZED")
+        << QStringList{"--model", "MG-02"} << QList<QStringList>{row("12", "  ", "Пиво")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
+                                 "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"UktZed\":0}]"}
+        << "0";
+    QTest::newRow("a line break in a name goes out escaped")
+        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("12", "", "Пиво\r\nсвітле")}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\\u000d\\u000aсвітле\",\"Price\":12.50,\"Dep\":1,"
+                                 "\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "";
     QTest::newRow("no barcode in the table dump")
         << QStringList{"--model", "MG-07.04", "--barcode", "off"}
@@ -221,6 +247,136 @@ void TestGoodsWrite::linkFailureBetweenBatches()
     QVERIFY(!run.logHas("загрузка 2"));
     QCOMPARE(goodsWrites(sim).size(), 1);
     QCOMPARE(run.counter.last(), QStringLiteral("2"));
+}
+
+void TestGoodsWrite::unreachableRegisterOneMessage()
+{
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("5", "", "Сир"));
+    QCOMPARE(GoodsWrite::run(run.context, {"SIM", "127.0.0.1:1", "1"}, grid, "100", run.progress), QString());
+    QCOMPARE(run.prompts.messages().size(), 1);
+    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QVERIFY(!run.logHas("запись кодов РРО"));
+}
+
+void TestGoodsWrite::nonNumberSendsNothing_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("asked"); // whether the register was asked anything (the model decides)
+    QTest::newRow("price 1,234,5") << "MG-07.04" << 3 << "1,234,5"
+                                   << "Строка 2, «цена»: \"1,234,5\" — не число" << false;
+    QTest::newRow("blank department") << "MG-07.04" << 4 << " " << "Строка 2, «отдел»: \" \" — не число" << false;
+    QTest::newRow("code with letters") << "MG-07.04" << 0 << "12a" << "Строка 2, «код»: \"12a\" — не число" << false;
+    QTest::newRow("quantity with a trailing point") << "MG-07.04" << 7 << "2." << "Строка 2, «кол-во»: \"2.\" — не число"
+                                                    << false;
+    QTest::newRow("barcode") << "MG-07.04" << 9 << "48200-1" << "Строка 2, «штрих код»: \"48200-1\" — не число"
+                             << false;
+    QTest::newRow("UKT ZED sent as a key of its own") << "MG-02" << 1 << "2203\"" << "Строка 2, «УкТ ЗеТ»: \"2203\"\" — не число"
+                                                      << true;
+}
+
+void TestGoodsWrite::nonNumberSendsNothing()
+{
+    QFETCH(QString, model);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(bool, asked);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--model", model}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("5", "", "Сир", "2,50", "4820000000017"));
+    grid.setRowTexts(2, row("6", "", "Масло"));
+    grid.setRowTexts(3, row("7", "", "", "x")); // no name: skipped, so never checked
+    grid.setCell(column, 2, text);
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress), QString());
+    QCOMPARE(run.prompts.messages().size(), 1);
+    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: ") + message);
+    QCOMPARE(run.selected, QPoint(column, 2));
+    QVERIFY(goodsWrites(sim).isEmpty());
+    QCOMPARE(!sim.requestLog().isEmpty(), asked);
+}
+
+// What a read puts into the grid, saved to a goods file and loaded again, goes
+// back to the register as it came: every request valid JSON, nothing refused.
+void TestGoodsWrite::readTableWritesBack_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("CSV") << "goods.csv";
+    QTest::newRow("workbook") << "goods.xlsx";
+}
+
+void TestGoodsWrite::readTableWritesBack()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString goods = QStringLiteral(
+        "[{\"Code\":1,\"Name\":\"Хліб; \\\"Зоря\\\"\",\"Price\":9.00,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":0.500,"
+        "\"Flg\":0,\"BarCode\":\"\",\"UktZed\":\"\"},"
+        "{\"Code\":5,\"Name\":\"Сир\",\"Price\":100,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":2,\"Flg\":128,"
+        "\"BarCode\":4820000000017,\"UktZed\":406},"
+        "{\"Code\":7,\"Name\":\"Масло\",\"Price\":45.10,\"Dep\":2,\"Grp\":1,\"Tax\":1,\"Qty\":1,\"Flg\":0}]");
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--goods", goodsFile(dir, goods)}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid read;
+    std::shared_ptr<BackgroundTask> task;
+    GoodsRead::run(run.context, targetOf(sim), read, run.progress, task);
+    QCOMPARE(read.goodsEnd(), 4);
+    QCOMPARE(read.cell(GoodsGrid::BarCode, 1), QStringLiteral(" ")); // as a read leaves an empty value
+
+    const QString path = dir.filePath(file);
+    GoodsGrid loaded;
+    if (file.endsWith(".csv")) {
+        QVERIFY(GoodsCsvCommands::saveFile(run.context, read, path));
+        QVERIFY(GoodsCsvCommands::loadFile(run.context, loaded, path));
+    } else {
+        QVERIFY(GoodsWorkbookCommands::saveFile(run.context, read, path));
+        QVERIFY(GoodsWorkbookCommands::loadFile(run.context, loaded, path));
+    }
+    sim.clearRequestLog();
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), loaded, "2", run.progress);
+    QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"));
+    QStringList codes;
+    for (const auto &[override, body] : goodsWrites(sim)) {
+        QCOMPARE(override, QByteArray("  PATCH"));
+        QString error;
+        const JsonValue sent = JsonValue::parse(QString::fromUtf8(body), &error);
+        QVERIFY2(sent.isArray(), qPrintable(error));
+        for (qsizetype i = 0; i < sent.size(); ++i)
+            codes << sent.at(i)[QStringLiteral("Code")].value();
+    }
+    QCOMPARE(codes, QStringList({"1", "5", "7"}));
+
+    GoodsGrid again;
+    GoodsRead::run(run.context, targetOf(sim), again, run.progress, task);
+    for (int r = 1; r <= 3; ++r) {
+        QStringList expected = read.rowTexts(r);
+        if (r != 2)
+            expected[GoodsGrid::UktZed] = QStringLiteral("0"); // the own key's 0 for a goods without a code
+        QCOMPARE(again.rowTexts(r), expected);
+    }
+}
+
+void TestGoodsWrite::stopBetweenBatches()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--model", "MG-07.04"}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    run.stopAfter = 2;
+    GoodsGrid grid;
+    for (int r = 1; r <= 5; ++r)
+        grid.setRowTexts(r, row(QByteArray::number(20 + r).constData(), "", "x"));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "2", run.progress);
+    QCOMPARE(report, QStringLiteral("Запись остановлена: записано 2 из 5\r\nЗаписано по № 22 ,Пропущено №\r\n"));
+    QCOMPARE(run.written, QStringList({"0/5", "2/5"}));
+    QCOMPARE(goodsWrites(sim).size(), 1); // the first batch stays written
+    QVERIFY(goodsWrites(sim).first().second.startsWith("[{\"Code\":21,"));
 }
 
 void TestGoodsWrite::codeList_data()

@@ -149,16 +149,36 @@ private Q_SLOTS:
         QCOMPARE(rig.db.count(QStringLiteral("tb_pr"), Serial), 1);
     }
 
+    void deleteAllData_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Да") << true;
+        QTest::newRow("Нет") << false;
+    }
+
     void deleteAllData()
     {
+        QFETCH(bool, answer);
         TabRig rig;
-        QTest::mouseClick(rig.tab->btn1, Qt::LeftButton);
-        QVERIFY(rig.db.prompts.prompts.isEmpty());
+        QList<int> before;
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
-            QCOMPARE(rig.db.count(QLatin1String(table), Serial), 0);
-        QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 0);
-        QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 0);
-        QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 0);
+            before << rig.db.count(QLatin1String(table), Serial);
+        rig.db.prompts.confirmAnswers.enqueue(answer);
+        QTest::mouseClick(rig.tab->btn1, Qt::LeftButton);
+        QCOMPARE(rig.db.prompts.prompts.size(), 1);
+        QCOMPARE(rig.db.prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
+        QCOMPARE(rig.db.prompts.prompts.first().text,
+                 QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(Serial));
+        QList<int> after;
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
+            after << rig.db.count(QLatin1String(table), Serial);
+        const QList<int> expected = answer ? QList<int>{0, 0, 0} : before;
+        QCOMPARE(after, expected);
+        if (answer) {
+            QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 0);
+            QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 0);
+            QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 0);
+        }
     }
 };
 

@@ -27,10 +27,10 @@ bool isWhole(const JsonValue &v, qint64 low, qint64 high)
     return ok && n >= low && n <= high;
 }
 
-// Digits written as a number or as a string.
+// Digits written as a number or as a string; an empty string is a goods without that code.
 bool isDigits(const JsonValue &v, int maxDigits)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d*$"));
     return (v.isNumber() || v.isString()) && v.value().size() <= maxDigits && digits.match(v.value()).hasMatch();
 }
 
