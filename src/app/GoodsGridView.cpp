@@ -97,8 +97,8 @@ QRect GoodsGridView::selectionRect() const
 
 bool GoodsGridView::isClipboardKey(const QKeyEvent *event)
 {
-    return event->modifiers() == Qt::ControlModifier
-           && (event->key() == Qt::Key_C || event->key() == Qt::Key_V || event->key() == Qt::Key_X);
+    return event->modifiers() == Qt::ControlModifier &&
+           (event->key() == Qt::Key_C || event->key() == Qt::Key_V || event->key() == Qt::Key_X);
 }
 
 bool GoodsGridView::filterKey(QKeyEvent *event)

@@ -178,11 +178,11 @@ void GoodsTab::Button9Click()
 void GoodsTab::считатьClick()
 {
     const RegisterTarget register_ = target();
-    if (grid->isModified() && grid->goodsEnd() > 1
-        && !m_form.prompts().confirm(QStringLiteral("Подтверждение"),
-                                     QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
-                                                    "Считать коды из РРО %1?")
-                                         .arg(register_.zn)))
+    if (grid->isModified() && grid->goodsEnd() > 1 &&
+        !m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+                                  QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
+                                                 "Считать коды из РРО %1?")
+                                      .arg(register_.zn)))
         return;
     StringGrid1->setEditingEnabled(false);
     GoodsProgress progress;
@@ -244,7 +244,10 @@ void GoodsTab::Button3Click()
     clearGoodsTable(context, register_);
 }
 
-void GoodsTab::showGoodsCount() { Label2->setText(QString::number(grid->goodsEnd() - 1)); }
+void GoodsTab::showGoodsCount()
+{
+    Label2->setText(QString::number(grid->goodsEnd() - 1));
+}
 
 void GoodsTab::C1Click()
 {
@@ -414,8 +417,7 @@ bool GoodsTab::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ComboBox1) {
         // The focus coming back from the editor's own drop-down list is no entry.
-        if (event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             ComboBox1Enter();
         else if (event->type() == QEvent::FocusOut
                  && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && ComboBox1->isVisible())

@@ -194,10 +194,10 @@ void JournalTab::Button8Click() { job.Button8Click(); }
 
 void JournalTab::btn1Click()
 {
-    if (job.isRunning()
-        || !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                      QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?")
-                                          .arg(m_data.activeRegisterZn())))
+    if (job.isRunning() ||
+        !m_context.prompts.confirm(
+            QStringLiteral("Подтверждение"),
+            QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(m_data.activeRegisterZn())))
         return;
     JournalDeletion::btn1Click(m_data);
 }

@@ -42,7 +42,8 @@ void appendField(QString &out, const QString &field)
 
 // Bytes to text in the code page the first bytes tell: UTF-8 or UTF-16 after
 // their byte-order mark (which is dropped), Windows-1251 without one.
-class FileText {
+class FileText
+{
 public:
     QString decode(QByteArrayView chunk)
     {

@@ -30,7 +30,8 @@ bool read(const QString &path, QList<QStringList> &lines, QString *error = nullp
 
 // Splits text into lines of fields as it arrives, in pieces of any size: the
 // text of a file is fed chunk by chunk, never held whole.
-class LineReader {
+class LineReader
+{
 public:
     void feed(QStringView text);
     // Ends the last line (when the text did not end with a line break) and

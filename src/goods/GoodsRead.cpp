@@ -174,8 +174,8 @@ void run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid,
     if (!handOver->replaced) {
         context.log.append(QStringLiteral("Ответ РРО не прочитан"));
         context.prompts.message(QStringLiteral("Ошибка"),
-                                QStringLiteral("Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ")
-                                    + handOver->failure);
+                                QStringLiteral("Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ") +
+                                    handOver->failure);
         return;
     }
     GoodsSort::sortByCode(grid);

@@ -81,10 +81,7 @@ MappedRow rowFromJson(const JsonValue &object)
 
 bool isBlank(const QString &cell)
 {
-    for (QChar c : cell)
-        if (c != QLatin1Char(' '))
-            return false;
-    return true;
+    return cell.trimmed().isEmpty();
 }
 
 QString numberText(int column, const QString &cell)
@@ -98,9 +95,16 @@ bool isNumber(const QString &text)
     return number.match(text).hasMatch();
 }
 
-bool sendsBarcode(const QString &cell) { return !isBlank(cell) && cell.trimmed() != QStringLiteral("0"); }
+bool sendsBarcode(const QString &cell)
+{
+    const QString code = cell.trimmed();
+    return !code.isEmpty() && code != QStringLiteral("0");
+}
 
-bool holdsUktZed(const QString &cell) { return cell.trimmed().size() > 1; }
+bool holdsUktZed(const QString &cell)
+{
+    return cell.trimmed().size() > 1;
+}
 
 QString escapeName(const QString &name)
 {

@@ -46,8 +46,8 @@ BadCell firstNonNumber(const GoodsGrid &grid, const QList<int> &columns)
             continue; // skipped, never sent
         for (int column : columns) {
             const QString cell = grid.cell(column, row);
-            if ((column == GoodsGrid::BarCode && !GoodsWire::sendsBarcode(cell))
-                || (column == GoodsGrid::UktZed && !GoodsWire::holdsUktZed(cell)))
+            if ((column == GoodsGrid::BarCode && !GoodsWire::sendsBarcode(cell)) ||
+                (column == GoodsGrid::UktZed && !GoodsWire::holdsUktZed(cell)))
                 continue;
             if (!GoodsWire::isNumber(GoodsWire::numberText(column, cell)))
                 return {column, row, cell};
@@ -221,8 +221,8 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
         }
     }
 
-    QString report = stopped ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(row - 1).arg(total)
-                             : QString();
+    QString report =
+        stopped ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(row - 1).arg(total) : QString();
     report += QStringLiteral("Записано по № ") + lastCode + QStringLiteral(" ,") + skipped + QStringLiteral("\r\n");
     context.log.append(QStringLiteral("    РРО   ") + answers);
     static const QRegularExpression refusedPattern(

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void uktZedFillReadsTheAbbreviationTable();
     void codeRefreshReachesBothPickLists();
     void popupDeleteRemovesTheFocusedAbbreviation();
+    void restoreAsksFirst();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -169,6 +170,21 @@ void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
     QCOMPARE(m_form2->qry_f->rowCount(), 1);
     QVERIFY(grid->model()->index(0, 1).data().toString() != abbreviation);
     QCOMPARE(m_form1->activityLog.lines().last(), abbreviation);
+}
+
+void TestDataBinding::restoreAsksFirst()
+{
+    m_prompts->confirmAnswers.enqueue(false);
+    m_form1->N29->trigger();
+    QCOMPARE(m_prompts->prompts.size(), 1);
+    QCOMPARE(m_prompts->prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(m_prompts->prompts.first().caption, QStringLiteral("Подтверждение"));
+    QVERIFY(m_form2->con_tb.isOpen());
+    QVERIFY(m_form2->qry_zn->isOpen());
+
+    m_prompts->confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
+    m_form1->N29->trigger();
+    QCOMPARE(m_prompts->prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
 }
 
 QTEST_MAIN(TestDataBinding)

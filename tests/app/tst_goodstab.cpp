@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestGoodsTab : public QObject {
@@ -60,6 +62,15 @@ private Q_SLOTS:
     void clipboardKeys();
     void readAndWriteThroughTheButtons();
     void refusedBatchSize();
+    void confirmations_data();
+    void confirmations();
+    void badCellIsSelected();
+    void writeStopsBetweenBatches();
+    void tabCommitsThePendingEdit_data();
+    void tabCommitsThePendingEdit();
+    void closingTheUktZedListIsNoEntry();
+    void clipboardKeysInACellEditor();
+    void counterAfterAFileLoad();
 };
 
 void TestGoodsTab::toolStripAndShape()
@@ -223,6 +234,8 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
     w.tab.считать->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
+    for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
+        QVERIFY(p.kind != RecordingPrompts::Prompt::Confirm); // nothing to lose in a fresh grid
     QCOMPARE(w.grid.rows(), 42);
     QCOMPARE(w.tab.Label2->text(), QStringLiteral("40"));
     QVERIFY(w.form.task);
@@ -243,6 +256,207 @@ void TestGoodsTab::refusedBatchSize()
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(!w.form.activityLog.lines().contains(QStringLiteral("проверка связи с рро")));
+}
+
+// Each command that loses data asks first; "Нет" changes nothing.
+void TestGoodsTab::confirmations_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("answer");
+    const QString clear = QStringLiteral("Удалить все товары в РРО ПН4000000888?");
+    const QString cut = QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (1) будут удалены.");
+    const QString read = QStringLiteral(
+        "Изменения таблицы кодов не сохранены в файл и будут потеряны. Считать коды из РРО ПН4000000888?");
+    QTest::newRow("Удалить все Коды, Нет") << "Button3" << clear << false;
+    QTest::newRow("Удалить все Коды, Да") << "Button3" << clear << true;
+    QTest::newRow("Ctrl+X, Нет") << "Ctrl+X" << cut << false;
+    QTest::newRow("Ctrl+X, Да") << "Ctrl+X" << cut << true;
+    QTest::newRow("Очистить всё, Нет") << "menuClearAll" << cut << false;
+    QTest::newRow("read over edits, Нет") << "считать" << read << false;
+    QTest::newRow("read over edits, Да") << "считать" << read << true;
+}
+
+void TestGoodsTab::confirmations()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(bool, answer);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--sample-goods", "3"}), qPrintable(sim.errorString()));
+    Window w;
+    w.form.activeRegister = [&] { return RegisterTarget{"ПН4000000888", sim.address(), sim.password()}; };
+    w.grid.setRowTexts(1, {"9", "", "Торт"});
+    w.prompts.confirmAnswers.enqueue(answer);
+    if (command == QLatin1String("Ctrl+X")) {
+        w.view.setFocus();
+        QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
+    } else if (command == QLatin1String("menuClearAll")) {
+        w.form.menuClearAll->trigger();
+    } else {
+        w.form.findChild<QPushButton *>(command)->click();
+    }
+    QCOMPARE(w.prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(w.prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
+    QCOMPARE(w.prompts.prompts.first().text, question);
+    if (!answer) {
+        QCOMPARE(w.prompts.prompts.size(), 1);
+        QVERIFY(sim.requestLog().isEmpty());
+        QCOMPARE(w.grid.rowTexts(1).mid(0, 3), QStringList({"9", "", "Торт"}));
+    } else if (command == QLatin1String("Button3")) {
+        QCOMPARE(sim.requestLog().last().header("X-HTTP-Method-Override"), QByteArray("  PUT"));
+    } else if (command == QLatin1String("Ctrl+X")) {
+        QCOMPARE(w.grid.cell(0, 1), QString());
+    } else {
+        QCOMPARE(w.grid.rowTexts(1).mid(0, 1), QStringList({"1"}));
+    }
+}
+
+void TestGoodsTab::badCellIsSelected()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Window w;
+    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
+    for (int r = 1; r <= 30; ++r)
+        w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
+    w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
+    w.tab.Записать->click();
+    QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
+    QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), QPoint(GoodsGrid::Price, 22));
+    QVERIFY(sim.requestLog().isEmpty());
+}
+
+void TestGoodsTab::writeStopsBetweenBatches()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
+    Window w;
+    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
+    for (int r = 1; r <= 40; ++r)
+        w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
+    w.tab.EditPLU->setText(QStringLiteral("10"));
+    // "Стоп" is pressed as soon as the progress is shown.
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = w.tab.findChild<QProgressDialog *>(QStringLiteral("writeProgress"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        QVERIFY(dialog->isModal());
+        shown = dialog->labelText();
+        dialog->findChild<QPushButton *>()->click();
+    });
+    poll.start(10);
+    w.tab.Записать->click();
+    QCOMPARE(shown, QStringLiteral("записано 0 из 40"));
+    QVERIFY(w.prompts.lastMessage().startsWith(
+        QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")));
+    int sent = 0;
+    for (const LoggedRequest &r : sim.requestLog())
+        sent += r.method == "POST" && !r.header("Authorization").isNull();
+    QCOMPARE(sent, 1);
+}
+
+// Tab reaches the key filter, from the cell editor and from the grid alike: the
+// pending edit is marked and a later Enter does not move.
+void TestGoodsTab::tabCommitsThePendingEdit_data()
+{
+    QTest::addColumn<bool>("inEditor");
+    QTest::newRow("in the cell editor") << true;
+    QTest::newRow("in the grid") << false;
+}
+
+void TestGoodsTab::tabCommitsThePendingEdit()
+{
+    QFETCH(bool, inEditor);
+    Window w;
+    w.click(3, 2);
+    w.type(QStringLiteral("5"));
+    if (!inEditor) {
+        w.view.closePersistentEditor(w.grid.index(1, 3));
+        w.view.setFocus();
+    }
+    QCOMPARE(w.tab.pendingEdit(), QPoint(3, 2));
+    w.key(Qt::Key_Tab);
+    QVERIFY(w.grid.isEdited(3, 2));
+    QCOMPARE(w.tab.pendingEdit(), QPoint(-1, -1));
+    QCOMPARE(w.grid.cell(3, 2), QStringLiteral("5"));
+}
+
+void TestGoodsTab::closingTheUktZedListIsNoEntry()
+{
+    Window w;
+    w.tab.setUktZedCodes({"2203", "0406"});
+    w.grid.setRowTexts(1, {"1", "keep"});
+    QComboBox *editor = w.tab.ComboBox1;
+    w.click(1, 1);
+    QVERIFY(editor->isVisible());
+    editor->setEditText(QStringLiteral("777"));
+    const qsizetype logged = w.form.activityLog.lines().size();
+    editor->showPopup();
+    editor->hidePopup();
+    // What a closing drop-down gives back to the editor on a desktop (the
+    // offscreen platform keeps no popup focus of its own).
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(editor, &back);
+    QCOMPARE(w.form.activityLog.lines().size(), logged);
+    QCOMPARE(w.grid.cell(1, 1), QStringLiteral("keep"));
+    // Nor does the editor's next real entry give the typed code to the cell it left.
+    w.click(1, 2);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(w.form.activityLog.lines().size(), logged + 1);
+    QCOMPARE(w.grid.cell(1, 1), QStringLiteral("keep"));
+}
+
+// Outside the name column the grid's clipboard commands run (the editor's text
+// taken first); in the name column the keys work on the editor's text.
+void TestGoodsTab::clipboardKeysInACellEditor()
+{
+    Window w;
+    w.grid.setRowTexts(1, {"1", "", "Хліб"});
+    w.click(3, 2);
+    w.type(QStringLiteral("7"));
+    w.key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("7\r\n"));
+
+    w.click(5, 3);
+    w.type(QStringLiteral("1"));
+    QApplication::clipboard()->setText(QStringLiteral("x\ty\r\n"));
+    w.key(Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCOMPARE(w.grid.rowTexts(3).mid(5, 2), QStringList({"x", "y"}));
+
+    w.prompts.confirmAnswers.enqueue(false);
+    w.click(4, 3);
+    w.type(QStringLiteral("2"));
+    w.key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(w.prompts.prompts.size(), 1); // the whole grid would go: asked, and refused
+    QCOMPARE(w.grid.cell(0, 1), QStringLiteral("1"));
+
+    w.click(2, 1);
+    w.type(QStringLiteral("а"));
+    w.key(Qt::Key_A, Qt::ControlModifier);
+    w.key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("а"));
+    QCOMPARE(w.prompts.prompts.size(), 1);
+    QCOMPARE(w.grid.cell(0, 1), QStringLiteral("1"));
+}
+
+void TestGoodsTab::counterAfterAFileLoad()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("goods.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("code;u;name\r\n1;;a\r\n2;;b\r\n3;;c\r\n");
+    file.close();
+    Window w;
+    w.prompts.fileAnswers.enqueue(path);
+    w.form.C1->trigger();
+    QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QCOMPARE(w.tab.Label2->text(), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TestGoodsTab)

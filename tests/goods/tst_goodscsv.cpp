@@ -1,6 +1,8 @@
 #include "goods/GoodsCsv.h"
 #include "goods/GoodsGrid.h"
 
+#include <QDir>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,9 @@ private Q_SLOTS:
     void roundTrip();
     void decode_data();
     void decode();
+    void lineBreaksInCellsRoundTrip();
+    void readFailures_data();
+    void readFailures();
     void loadShapesTheGrid();
     void saveFailureKeepsTheOldFile();
 };
@@ -62,6 +67,13 @@ void TestGoodsCsv::decode_data()
         << QByteArray("a;\r\n\r\n;") << QList<QStringList>{{"a", ""}, {}, {"", ""}};
     QTest::newRow("quoted fields") << QByteArray("\"a;\"\"b\"\";c\";\" x \";d e ")
                                    << QList<QStringList>{{"a;\"b\";c", " x ", "d e "}};
+    QTest::newRow("line breaks inside quotes belong to the field")
+        << QByteArray("1;\"a\r\nb\";\"c\rd\ne\"\r\n2;x\r\n")
+        << QList<QStringList>{{"1", "a\r\nb", "c\rd\ne"}, {"2", "x"}};
+    QTest::newRow("text after a closing quote, a quote inside a plain field")
+        << QByteArray("\"a\"b;c\"d\r\n\"\"") << QList<QStringList>{{"ab", "c\"d"}, {""}};
+    QTest::newRow("a quote left open runs to the end")
+        << QByteArray("1;\"a\r\nb") << QList<QStringList>{{"1", "a\r\nb"}};
 }
 
 void TestGoodsCsv::decode()
@@ -69,6 +81,56 @@ void TestGoodsCsv::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QStringList>, lines);
     QCOMPARE(GoodsCsv::decode(bytes), lines);
+    // The same lines when the text arrives one character at a time.
+    if (QStringConverter::encodingForData(bytes))
+        return;
+    QStringDecoder cp1251("windows-1251");
+    const QString text = cp1251.decode(bytes);
+    GoodsCsv::LineReader reader;
+    for (QChar c : text)
+        reader.feed(QStringView(&c, 1));
+    QCOMPARE(reader.finish(), lines);
+}
+
+void TestGoodsCsv::lineBreaksInCellsRoundTrip()
+{
+    GoodsGrid grid;
+    grid.setRowTexts(1, {"5", "", "Пиво\r\nсвітле", "12.50"});
+    grid.setRowTexts(2, {"6", "", "a\nb;c", "1"});
+    grid.setRowTexts(3, {"7", "", "x\ry", " "});
+    grid.setRows(5);
+    const QByteArray bytes = GoodsCsv::encode(grid);
+    QVERIFY(bytes.contains("6;;\"a\nb;c\";1;"));
+    QVERIFY(bytes.contains("7;;\"x\ry\"; ;"));
+
+    GoodsGrid back;
+    GoodsCsv::load(back, GoodsCsv::decode(bytes));
+    QCOMPARE(back.rows(), 5);
+    for (int r = 0; r < 5; ++r)
+        QCOMPARE(back.rowTexts(r), grid.rowTexts(r));
+}
+
+void TestGoodsCsv::readFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "none.csv"
+                             << "файл не найден";
+    QTest::newRow("a folder") << "folder.csv"
+                              << "это папка, а не файл";
+}
+
+void TestGoodsCsv::readFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder.csv"));
+    QList<QStringList> lines{{"kept"}};
+    QString error;
+    QVERIFY(!GoodsCsv::read(dir.filePath(name), lines, &error));
+    QCOMPARE(error, QDir::toNativeSeparators(dir.filePath(name)) + QStringLiteral(": ") + reason);
+    QCOMPARE(lines, QList<QStringList>{{"kept"}});
 }
 
 void TestGoodsCsv::loadShapesTheGrid()

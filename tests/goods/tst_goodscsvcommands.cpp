@@ -107,9 +107,9 @@ void TestGoodsCsvCommands::openFailureKeepsTheGrid()
     GoodsGrid grid;
     grid.setCell(0, 1, QStringLiteral("5"));
     QVERIFY(!GoodsCsvCommands::open(m_context, grid));
-    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла\n")
-                                          + QDir::toNativeSeparators(m_home->filePath("missing.csv"))
-                                          + QStringLiteral(": файл не найден"));
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла\n") +
+                                          QDir::toNativeSeparators(m_home->filePath("missing.csv")) +
+                                          QStringLiteral(": файл не найден"));
     QCOMPARE(grid.rows(), 10000);
     QCOMPARE(grid.cell(0, 1), QStringLiteral("5"));
 }

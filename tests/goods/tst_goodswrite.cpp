@@ -112,12 +112,11 @@ void TestGoodsWrite::requests_data()
         << QStringList{"--model", "MG-07.04"}
         << QList<QStringList>{row("12", "", "a", "3", "0"), row("13", "", "b", "3", ""),
                               row("14", "", "c", "3", "4820000000017"), row("15", "", "d", "3", " ")}
-        << QList<QByteArray>{"",
-                             "[{\"Code\":12,\"Name\":\"a\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
-                             "\"Flg\":0},{\"Code\":13,\"Name\":\"b\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
-                             "\"Qty\":1,\"Flg\":0},{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,"
-                             "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"BarCode\":4820000000017},{\"Code\":15,\"Name\":\"d\","
-                             "\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
+        << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"a\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
+                                 "\"Flg\":0},{\"Code\":13,\"Name\":\"b\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
+                                 "\"Qty\":1,\"Flg\":0},{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,"
+                                 "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"BarCode\":4820000000017},{\"Code\":15,\"Name\":\"d\","
+                                 "\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "";
     QTest::newRow("BEP:V.480 with a blank UKT ZED: no code in front of the name")
         << QStringList{"--model", "BEP:V.480"} << QList<QStringList>{row("12", "  ", "Пиво")}
@@ -269,14 +268,16 @@ void TestGoodsWrite::nonNumberSendsNothing_data()
     QTest::addColumn<bool>("asked"); // whether the register was asked anything (the model decides)
     QTest::newRow("price 1,234,5") << "MG-07.04" << 3 << "1,234,5"
                                    << "Строка 2, «цена»: \"1,234,5\" — не число" << false;
-    QTest::newRow("blank department") << "MG-07.04" << 4 << " " << "Строка 2, «отдел»: \" \" — не число" << false;
-    QTest::newRow("code with letters") << "MG-07.04" << 0 << "12a" << "Строка 2, «код»: \"12a\" — не число" << false;
-    QTest::newRow("quantity with a trailing point") << "MG-07.04" << 7 << "2." << "Строка 2, «кол-во»: \"2.\" — не число"
-                                                    << false;
-    QTest::newRow("barcode") << "MG-07.04" << 9 << "48200-1" << "Строка 2, «штрих код»: \"48200-1\" — не число"
-                             << false;
-    QTest::newRow("UKT ZED sent as a key of its own") << "MG-02" << 1 << "2203\"" << "Строка 2, «УкТ ЗеТ»: \"2203\"\" — не число"
-                                                      << true;
+    QTest::newRow("blank department") << "MG-07.04" << 4 << " "
+                                      << "Строка 2, «отдел»: \" \" — не число" << false;
+    QTest::newRow("code with letters") << "MG-07.04" << 0 << "12a"
+                                       << "Строка 2, «код»: \"12a\" — не число" << false;
+    QTest::newRow("quantity with a trailing point") << "MG-07.04" << 7 << "2."
+                                                    << "Строка 2, «кол-во»: \"2.\" — не число" << false;
+    QTest::newRow("barcode") << "MG-07.04" << 9 << "48200-1"
+                             << "Строка 2, «штрих код»: \"48200-1\" — не число" << false;
+    QTest::newRow("UKT ZED sent as a key of its own") << "MG-02" << 1 << "2203\""
+                                                      << "Строка 2, «УкТ ЗеТ»: \"2203\"\" — не число" << true;
 }
 
 void TestGoodsWrite::nonNumberSendsNothing()
