@@ -4,6 +4,8 @@
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
+#include "app/DataGrid.h"
+#include "app/DataNavigator.h"
 #include "app/GoodsTab.h"
 #include "app/JournalTab.h"
 #include "app/RegistersTab.h"
@@ -92,6 +94,13 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
     // Another register's journal is read from its first Z report on.
     QObject::connect(form1.DBLookupComboBox1, &DBLookupComboBox::keyChosen, form1.journalTab,
                      &JournalTab::DBLookupComboBox1Click);
+    // The download keeps to the register it started with: no other is chosen meanwhile.
+    QObject::connect(&form1.journalTab->job, &JournalJob::runningChanged, form1.DBLookupComboBox1,
+                     [&form1](bool running) {
+                         form1.DBLookupComboBox1->setDisabled(running);
+                         form1.registersTab->DBGrid2->setDisabled(running);
+                         form1.registersTab->DBNavigator1->setDisabled(running);
+                     });
     form1.salesTab = new SalesTab(form1.TabSales, form2, form1.activityLog, form1.session.StampTime.date());
     form1.Form3 = new TForm3(form1.prompts(), &form1);
     form1.reportMenu = new ReportMenu(form1, form2, *form1.Form3, *form1.salesTab);

@@ -13,11 +13,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -100,6 +103,16 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
         Button2->setEnabled(!running);
         btn1->setEnabled(!running);
         N30->setEnabled(!running);
+        JournalProgress->setVisible(running);
+        if (running) {
+            JournalProgress->setRange(0, 0); // busy until the number of Z reports is known
+            JournalProgress->setFormat(QString());
+        }
+    });
+    connect(&job, &JournalJob::progressChanged, JournalProgress, [this](qint64 n, qint64 m, qint64 documents) {
+        JournalProgress->setRange(0, int(std::min<qint64>(m, INT_MAX)));
+        JournalProgress->setValue(int(std::min<qint64>(n, INT_MAX)));
+        JournalProgress->setFormat(JournalJob::progressText(n, m, documents));
     });
     for (QWidget *w : {static_cast<QWidget *>(DBGrid1), static_cast<QWidget *>(dbgrd1), static_cast<QWidget *>(dbgrd2),
                        static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Label10)})
@@ -176,7 +189,15 @@ void JournalTab::buildBottomPanel(QWidget *panel)
         return b;
     };
     Button2 = button("Button2", QStringLiteral("Обновить"));
+    // Wide enough for the reader's caption, so that "Стоп" stays where it is.
+    Button2->setFixedWidth(Button2->fontMetrics().horizontalAdvance(QStringLiteral("чтение Z- 0000000")) + 24);
     Button8 = button("Button8", QStringLiteral("Стоп"));
+    JournalProgress = new QProgressBar(panel);
+    JournalProgress->setObjectName(QStringLiteral("JournalProgress"));
+    JournalProgress->setTextVisible(true);
+    JournalProgress->setMinimumWidth(320);
+    JournalProgress->setVisible(false);
+    row->addWidget(JournalProgress);
     Button1 = button("Button1", QStringLiteral("Эл журнал"));
     Button1->setVisible(false); // the reader runs only as part of the download
     Memo1 = new QTextEdit(panel);

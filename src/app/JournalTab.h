@@ -10,6 +10,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTableView;
@@ -29,6 +30,8 @@ public:
     QLabel *Label10;
     QLineEdit *Edit1;
     QPushButton *Button1, *Button2, *Button8, *btn1;
+    // The download's progress: "Z-отчёт n из M" and the documents stored; shown while it runs.
+    QProgressBar *JournalProgress;
     QTextEdit *Memo1;
     QMenu *PopupMenu4;
     QAction *N30;

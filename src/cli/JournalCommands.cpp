@@ -6,6 +6,9 @@
 #include "journal/JournalJob.h"
 #include "register/RegisterTarget.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace JournalCommands
 {
 
@@ -16,6 +19,12 @@ bool update(CliRun &run)
         return false;
     JournalJob job(run.context(), *run.data());
     job.startingNumber = run.option(QStringLiteral("from-z"), job.startingNumber);
+    // The progress is for a person watching; output taken by a program keeps to the log lines.
+    if (isatty(STDOUT_FILENO))
+        QObject::connect(&job, &JournalJob::progressChanged, &job, [](qint64 n, qint64 m, qint64 documents) {
+            std::printf("%s\n", JournalJob::progressText(n, m, documents).toUtf8().constData());
+            std::fflush(stdout);
+        });
     job.runAndWait();
     // The window ends these two quietly; here the run must not look successful.
     QString unfinished;

@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <sqlite3.h>
 
 Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
@@ -84,6 +85,40 @@ void Statement::bind(const QVariantMap &params)
         }
         bindValue(m_stmt, i, value);
     }
+}
+
+void Statement::bindAt(int index, qint64 value)
+{
+    sqlite3_bind_int64(m_stmt, index, value);
+}
+
+void Statement::bindAt(int index, double value)
+{
+    sqlite3_bind_double(m_stmt, index, value);
+}
+
+void Statement::bindAt(int index, const QString &value)
+{
+    if (value.isNull())
+        sqlite3_bind_null(m_stmt, index);
+    else
+        sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
+void Statement::bindAt(int index, const QDateTime &value)
+{
+    if (!value.isValid()) {
+        sqlite3_bind_null(m_stmt, index);
+        return;
+    }
+    // The ISO text of isoText(), without parsing a format for every row.
+    int year = 0, month = 0, day = 0;
+    value.date().getDate(&year, &month, &day);
+    const QTime time = value.time();
+    char text[32];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, time.hour(),
+                                   time.minute(), time.second());
+    sqlite3_bind_text(m_stmt, index, text, size, SQLITE_TRANSIENT);
 }
 
 QStringList Statement::parameterNames() const

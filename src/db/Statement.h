@@ -21,6 +21,12 @@ public:
     // Binds every parameter of the statement by name (case-insensitive, without
     // the leading ':'); a parameter missing from `params` is bound as NULL.
     void bind(const QVariantMap &params);
+    // Binding by position (1-based), for statements run many times in a row: a
+    // null text and an invalid date-time bind NULL.
+    void bindAt(int index, qint64 value);
+    void bindAt(int index, double value);
+    void bindAt(int index, const QString &value);
+    void bindAt(int index, const QDateTime &value);
     // The names of the statement's `:name` parameters, without the ':'.
     QStringList parameterNames() const;
     // True while a row is available.

@@ -1,5 +1,6 @@
 #include "journal/EjournAnswer.h"
 
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "journal/JournalJson.h"
 
@@ -96,7 +97,7 @@ EjournAnswer EjournAnswer::parse(const QString &answer)
         throw AppError(QStringLiteral("Ответ РРО на запрос журнала не разобран: %1")
                            .arg(error.isEmpty() ? QStringLiteral("не объект") : error));
     EjournAnswer result;
-    result.m_z = integer(root, QStringLiteral("Z"));
+    result.m_z = integer(root, QStringLiteral("Z"), 0, MaxNumber);
     result.m_ejourn = member(root, QStringLiteral("ejourn"));
     return result;
 }
@@ -114,7 +115,7 @@ EjournAnswer::Documents EjournAnswer::readDocuments(qint64 lastStoredDocument) c
             throw AppError(QStringLiteral("Ответ РРО не разобран: документ %1 не объект").arg(i + 1));
         if (!doc.contains(QStringLiteral("DI")))
             continue;
-        lastDI = integer(doc, QStringLiteral("DI"));
+        lastDI = integer(doc, QStringLiteral("DI"), 0, MaxNumber);
         if (lastDI <= lastStoredDocument)
             continue;
         result.documents.append(readDocument(doc, lastDI));
@@ -126,5 +127,21 @@ EjournAnswer::Documents EjournAnswer::readDocuments(qint64 lastStoredDocument) c
         mark.time = time(m_ejourn.at(count - 1), QStringLiteral("datetime"));
         result.mark = mark;
     }
+    return result;
+}
+
+ZJournal ZJournal::read(const QString &answer, qint64 lastStoredDocument, ActivityLog &log)
+{
+    const EjournAnswer journal = EjournAnswer::parse(answer);
+    ZJournal result;
+    result.z = journal.z();
+    if (journal.isEmptyJournal()) {
+        result.empty = true;
+        log.append(QStringLiteral("NO = 0=") + journal.ejournText() + QStringLiteral("="));
+        return result;
+    }
+    log.append(QStringLiteral("NO > 0 "));
+    result.documents = journal.readDocuments(lastStoredDocument);
+    log.append(QStringLiteral("STOP ejourn "));
     return result;
 }

@@ -1,33 +1,10 @@
 #pragma once
 
 #include "core/Json.h"
+#include "db/JournalRepository.h"
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
-#include <array>
 #include <optional>
-
-// One goods line of a receipt, as it goes into tb_pr.
-struct JournalLine {
-    QString code;       // JSON text of "code"
-    double codeNumber = 0;
-    QString name;
-    double qty = 0;     // negative on a return receipt
-    double price = 0;
-    double sum = 0;     // negative on a return receipt
-    QString tax;        // JSON text of "tax"
-};
-
-// One document of the journal, as it goes into tb_ch. Null texts stay NULL.
-struct JournalDocument {
-    qint64 di = 0;
-    QDateTime time;                   // invalid: no time
-    QString type;
-    std::array<QString, 5> payments;  // sum_ch, sum_ch2 ... sum_ch5
-    QString discount;                 // sum_disc
-    QList<JournalLine> lines;
-};
 
 // The electronic journal of one Z report ("/cgi/ejourn?Z=n"). parse() reads the
 // head; readDocuments() the documents above the last stored one and the
@@ -37,9 +14,10 @@ public:
     static EjournAnswer parse(const QString &answer);
 
     qint64 z() const { return m_z; }
-    // The JSON text of "ejourn"; two characters long for an empty journal.
+    // The JSON text of "ejourn".
     QString ejournText() const { return m_ejourn.jsonText(); }
-    bool isEmptyJournal() const { return ejournText().size() == 2; }
+    // An empty list, however it is written ("[]", "[ ]").
+    bool isEmptyJournal() const { return m_ejourn.isArray() && m_ejourn.size() == 0; }
 
     struct Documents {
         QList<JournalDocument> documents;     // DI above the last stored document
@@ -50,4 +28,17 @@ public:
 private:
     qint64 m_z = 0;
     JsonValue m_ejourn;
+};
+
+class ActivityLog;
+
+// What one Z report's journal answer gives to store, read with the log lines
+// of its storing routine ("NO = 0=...=" or "NO > 0 " ... "STOP ejourn ").
+struct ZJournal {
+    qint64 z = 0;
+    bool empty = false; // stored as the "нет данных" row
+    EjournAnswer::Documents documents;
+
+    // Throws AppError on an answer of another shape; nothing is then logged past "NO > 0 ".
+    static ZJournal read(const QString &answer, qint64 lastStoredDocument, ActivityLog &log);
 };

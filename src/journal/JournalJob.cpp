@@ -1,26 +1,47 @@
 #include "journal/JournalJob.h"
 
 #include "core/AppError.h"
+#include "db/JournalRepository.h"
 #include "db/TForm2.h"
 #include "journal/JournalReader.h"
 #include "journal/JournalStore.h"
-#include "register/AnswerText.h"
 #include "register/RegisterCheck.h"
-#include "register/RegisterError.h"
 #include "register/RegisterLink.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QtConcurrent>
+#include <QThread>
+
+namespace {
+const QString Caption = QStringLiteral("Обновить");
+const QString Program = QStringLiteral("РРО «ОРНЕТА»");
+} // namespace
 
 JournalJob::JournalJob(CommandContext context, TForm2 &data, QObject *parent)
     : QObject(parent), m_context(context), m_data(data)
 {
-    connect(&m_watcher, &QFutureWatcher<FetchResult>::finished, this, [this] { fetched(m_watcher.result()); });
+    // Each Z report is stored in a transaction of its own (a savepoint), but they
+    // reach the disk together about once a second: a disk sync per Z report takes
+    // longer than reading it. A power failure loses at most the last second,
+    // which the next download reads again.
+    m_commitTimer.setSingleShot(true);
+    m_commitTimer.setInterval(1000);
+    connect(&m_commitTimer, &QTimer::timeout, this, &JournalJob::commitStored);
 }
 
-// A request still out on the worker ends on its own: it holds only its client.
-JournalJob::~JournalJob() = default;
+JournalJob::~JournalJob()
+{
+    if (m_thread) {
+        m_context.session.JournalStopRequest = true;
+        m_thread->wait();
+    }
+    commitStored();
+}
+
+QString JournalJob::progressText(qint64 n, qint64 m, qint64 documents)
+{
+    return QStringLiteral("Z-отчёт %1 из %2, документов: %3").arg(n).arg(m).arg(documents);
+}
 
 void JournalJob::Button2Click()
 {
@@ -32,6 +53,9 @@ void JournalJob::Button2Click()
     try {
         start();
     } catch (...) {
+        m_thread.reset();
+        m_download.reset();
+        m_repository.reset();
         finish(Failed);
         throw;
     }
@@ -39,94 +63,172 @@ void JournalJob::Button2Click()
 
 void JournalJob::start()
 {
+    // Whatever is chosen in the register box from now on, the job keeps to this one.
     const RegisterTarget target = JournalReader::activeRegister(m_data);
+    m_context.session.JournalStopRequest = false;
     httpsetup(m_context, target);
+    // One failure, one message: a register that fails the first check is not
+    // asked again, nor for its journal.
+    if (!checkRegister(m_context, target)) {
+        finish(LinkFailed);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     checkRegister(m_context, target);
-    QCoreApplication::processEvents();
-    checkRegister(m_context, target);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     m_data.qry_zn->setSql(QStringLiteral("select * from tb_zn"));
     m_data.qry_zn->open();
-    const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
     DataSet &z = *m_data.qry_z;
-    m_highestStoredZ = 0;
+    qint64 highestStoredZ = 0;
     if (!z.isEmpty()) {
         z.last();
-        m_highestStoredZ = z.integer(QStringLiteral("z"));
+        highestStoredZ = z.integer(QStringLiteral("z"));
     }
-    if (zn.isEmpty() || zn != m_context.session.RegisterSerial) {
+    if (target.zn.isEmpty() || target.zn != m_context.session.RegisterSerial) {
         finish(SerialMismatch);
         return;
     }
 
-    // The client is prepared here, on the UI thread (it reads the register row and
-    // logs); only the exchange itself runs on the worker.
-    std::shared_ptr<RegisterClient> client = httpsetup(m_context, JournalReader::activeRegister(m_data));
-    m_context.log.append(QStringLiteral("Get запрос /cgi/tbl/FDay?s= %1").arg(m_highestStoredZ));
-    const QString path = QStringLiteral("/cgi/tbl/FDay?s=%1").arg(m_highestStoredZ);
-    m_watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [client, path] {
-        FetchResult result;
-        try {
-            result.answer = DecodeAnswerText(client->RegisterGet(path));
-        } catch (const RegisterError &) {
-            result.linkFailed = true;
-        }
-        return result;
-    }));
+    m_zn = target.zn;
+    m_repository = std::make_unique<JournalRepository>(m_data.con_tb);
+    const JournalDownload::Plan plan{target, highestStoredZ, m_repository->lastReadZ(m_zn),
+                                     m_repository->lastStoredDocument(m_zn), startingNumber};
+    DataSet &documents = *m_data.qry_ch;
+    documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+    documents.open();
+    documents.sortBy(QStringLiteral("di_chek ASC"));
+
+    m_storingFailure.clear();
+    m_toRead = m_reading = m_zStored = m_documents = 0;
+    m_sinceRefresh.start();
+    m_download = std::make_unique<JournalDownload>(plan, m_context.session.JournalStopRequest);
+    m_thread.reset(QThread::create([download = m_download.get()] { download->run(); }));
+    m_download->moveToThread(m_thread.get());
+    JournalDownload *download = m_download.get();
+    connect(download, &JournalDownload::logLines, this, [this](const QStringList &lines) {
+        for (const QString &line : lines)
+            m_context.log.append(line);
+    });
+    connect(download, &JournalDownload::zReportsRead, this, &JournalJob::storeZReports);
+    connect(download, &JournalDownload::readingStarted, this, [this](qint64 count) {
+        m_toRead = count;
+        Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
+    });
+    connect(download, &JournalDownload::zReportRequested, this, [this](qint64 z, qint64 n) {
+        m_reading = n;
+        setCaption(QStringLiteral("чтение Z- %1").arg(z));
+        Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
+    });
+    connect(download, &JournalDownload::zJournalRead, this, &JournalJob::storeJournal);
+    connect(download, &JournalDownload::finished, this, &JournalJob::downloadFinished);
+    m_thread->start();
 }
 
-void JournalJob::fetched(const FetchResult &result)
+void JournalJob::storeZReports(const QList<FiscalDay> &days)
 {
-    if (result.linkFailed) {
-        reportLinkFailure(m_context);
-        finish(LinkFailed);
+    if (!m_storingFailure.isEmpty())
+        return;
+    try {
+        JournalStore::storeZReports(*m_repository, m_data.con_tb, m_zn, days);
+        m_data.qry_z->refresh();
+    } catch (const AppError &e) {
+        storingFailed(e.text());
+    }
+}
+
+void JournalJob::storeJournal(const ZJournal &journal)
+{
+    m_download->journalStored();
+    if (!m_storingFailure.isEmpty())
+        return;
+    try {
+        Database &database = m_data.con_tb;
+        if (!database.inTransaction()) {
+            database.begin();
+            m_commitTimer.start();
+        }
+        JournalStore::storeJournal(*m_repository, database, m_zn, journal);
+    } catch (const AppError &e) {
+        storingFailed(e.text());
         return;
     }
-    try {
-        if (result.answer == QLatin1String("{}")) {
-            // Nothing new on the register; still read what the stored journal lacks,
-            // such as a Z report whose storing failed last time.
-            if (JournalReader::lastReadZ(m_data) >= m_highestStoredZ) {
-                m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("нет данных"));
-                finish(NoData);
-                return;
-            }
-        } else {
-            store(result.answer);
-        }
-        read();
-    } catch (const std::exception &e) {
-        const QString text = QString::fromStdString(e.what());
-        m_context.log.append(text);
-        m_context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("КЛЭФ не сохранён: ") + text);
-        finish(Failed);
+    ++m_zStored;
+    m_documents += journal.documents.documents.size();
+    Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
+    // The grids follow about once a second, never row by row.
+    if (m_sinceRefresh.elapsed() >= 1000) {
+        m_data.qry_ch->refresh();
+        m_sinceRefresh.restart();
     }
 }
 
-void JournalJob::store(const QString &answer)
+void JournalJob::commitStored()
 {
-    m_context.log.append(QStringLiteral("mAX z%1").arg(m_highestStoredZ));
-    m_context.log.append(QStringLiteral("ответ РРО:"));
-    m_context.log.append(answer);
-    JournalStore(m_data, m_context.log).ParseComplJson_Z(answer, m_highestStoredZ);
+    m_commitTimer.stop();
+    Database &database = m_data.con_tb;
+    if (!database.inTransaction())
+        return;
+    try {
+        database.commit();
+    } catch (const AppError &e) {
+        database.rollback();
+        storingFailed(e.text());
+    }
 }
 
-void JournalJob::read()
+void JournalJob::storingFailed(const QString &text)
 {
-    JournalReader reader(m_context, m_data, [this](const QString &caption) { setCaption(caption); });
-    switch (reader.Button1Click(startingNumber)) {
-    case JournalReader::Completed: finish(Completed); break;
-    case JournalReader::Stopped: finish(Stopped); break;
-    case JournalReader::LinkFailed: finish(LinkFailed); break;
-    case JournalReader::EmptyAnswer: finish(EmptyAnswer); break;
+    if (m_storingFailure.isEmpty())
+        m_storingFailure = text;
+    m_context.session.JournalStopRequest = true; // the download ends at once
+}
+
+void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure)
+{
+    m_thread->wait();
+    m_thread.reset();
+    m_download.reset();
+    commitStored();
+    m_repository.reset();
+    m_data.qry_ch->refresh();
+
+    for (const auto &[caption, text] : messages)
+        m_context.prompts.message(caption, text);
+    const QString why = m_storingFailure.isEmpty() ? failure : m_storingFailure;
+    if (!why.isEmpty()) {
+        m_context.log.append(why);
+        m_context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("КЛЭФ не сохранён\n") + why);
+        finish(Failed);
+        return;
+    }
+    switch (JournalDownload::Outcome(outcome)) {
+    case JournalDownload::Completed:
+        m_data.qry_z->first();
+        m_data.qry_z->last();
+        setCaption(Caption);
+        m_context.prompts.message(Program, QStringLiteral("завершено"));
+        finish(Completed);
+        break;
+    case JournalDownload::NoData:
+        m_context.prompts.message(Program, QStringLiteral("нет данных"));
+        finish(NoData);
+        break;
+    case JournalDownload::Stopped:
+        m_context.prompts.message(
+            Program, QStringLiteral("Остановлено: загружено Z-отчётов %1 из %2").arg(m_zStored).arg(m_toRead));
+        finish(Stopped);
+        break;
+    case JournalDownload::LinkFailed: finish(LinkFailed); break;
+    case JournalDownload::EmptyAnswer: finish(EmptyAnswer); break;
+    case JournalDownload::Failed: finish(Failed); break;
     }
 }
 
 void JournalJob::Button8Click()
 {
     m_context.session.JournalStopRequest = true;
-    setCaption(QStringLiteral("Обновить"));
+    setCaption(Caption);
     m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
 }
 

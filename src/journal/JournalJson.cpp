@@ -26,6 +26,14 @@ qint64 integer(const JsonValue &object, const QString &key)
     return number;
 }
 
+qint64 integer(const JsonValue &object, const QString &key, qint64 low, qint64 high)
+{
+    const qint64 number = integer(object, key);
+    if (number < low || number > high)
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" = %2 вне допустимого диапазона").arg(key).arg(number));
+    return number;
+}
+
 QString jsonText(const JsonValue &object, const QString &key) { return member(object, key).jsonText(); }
 
 double decimal(const QString &text, const QString &key)
@@ -37,6 +45,12 @@ double decimal(const QString &text, const QString &key)
     return number;
 }
 
-QDateTime time(const JsonValue &object, const QString &key) { return UnixToLocalTime(integer(object, key)); }
+QDateTime time(const JsonValue &object, const QString &key)
+{
+    const QDateTime local = UnixToLocalTime(integer(object, key));
+    if (!local.isValid())
+        throw AppError(QStringLiteral("Ответ РРО не разобран: \"%1\" = %2 не дата").arg(key, member(object, key).value()));
+    return local;
+}
 
 } // namespace JournalJson

@@ -15,6 +15,10 @@ QDateTime UnixToLocalTime(qint64 seconds)
         int seconds = 0;
     };
     thread_local Offset cached;
+    constexpr qint64 FirstSecond = -62135596800; // 0001-01-01 00:00:00 UTC
+    constexpr qint64 LastSecond = 253402300799;  // 9999-12-31 23:59:59 UTC
+    if (seconds < FirstSecond || seconds > LastSecond)
+        return {};
     const qint64 quarter = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
     const QByteArray zone = qgetenv("TZ");
     if (quarter != cached.quarter || zone != cached.zone) {

@@ -24,6 +24,7 @@ struct Transfer {
     QElapsedTimer sinceData;
     curl_off_t seen = 0;
     long long limitMs = 0;
+    const std::atomic_bool *stop = nullptr;
 };
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
@@ -52,10 +53,13 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-// The read time-out: the longest wait without any data either way.
+// The read time-out: the longest wait without any data either way; and the stop
+// flag, looked at whenever curl reports (at least about once a second).
 int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto *t = static_cast<Transfer *>(user);
+    if (t->stop && t->stop->load())
+        return 1;
     if (downloaded + uploaded != t->seen) {
         t->seen = downloaded + uploaded;
         t->sinceData.restart();
@@ -223,6 +227,7 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
 
     Transfer t;
     t.limitMs = timeoutMs.load();
+    t.stop = m_stop;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

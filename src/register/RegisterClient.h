@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -45,6 +46,10 @@ public:
     QString RegisterWrite(const QString &path, const QByteArray &body, const QString &methodOverride = {},
                           const QString &contentType = {});
 
+    // A flag another thread may raise to abort the transfer in flight (and any
+    // later one) at once; the request then throws RegisterError.
+    void setStopFlag(const std::atomic_bool *stop) { m_stop = stop; }
+
     // Connect time-out and the longest wait for data, one setting for every client
     // of the process (10 s; tests shorten it).
     static void setTimeout(std::chrono::milliseconds timeout);
@@ -79,4 +84,5 @@ private:
     DigestAuth m_digest;
     enum Scheme { NoScheme, Digest, Basic } m_scheme = NoScheme;
     void *m_curl = nullptr;
+    const std::atomic_bool *m_stop = nullptr;
 };

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+
+class Database;
+class Statement;
+
+// One Z report as it goes into tb_z.
+struct JournalZReport {
+    qint64 z = 0;
+    QDateTime date;
+    std::array<QString, 5> sTax; // JSON texts, exactly as the register wrote them
+    std::array<QString, 5> sRet;
+    qint64 nChk = 0;
+    qint64 nRet = 0;
+};
+
+// One goods line of a receipt, as it goes into tb_pr.
+struct JournalLine {
+    QString code;       // JSON text of "code"
+    double codeNumber = 0;
+    QString name;
+    double qty = 0;     // negative on a return receipt
+    double price = 0;
+    double sum = 0;     // negative on a return receipt
+    QString tax;        // JSON text of "tax"
+};
+
+// One document of the journal, as it goes into tb_ch. Null texts stay NULL.
+struct JournalDocument {
+    qint64 di = 0;
+    QDateTime time;                   // invalid: no time
+    QString type;
+    std::array<QString, 5> payments;  // sum_ch, sum_ch2 ... sum_ch5
+    QString discount;                 // sum_disc
+    QList<JournalLine> lines;
+};
+
+// The journal tables of the database (tb_z, tb_ch, tb_pr): what is stored for a
+// register and the rows a download adds. Each statement is prepared once and
+// bound by position, so that storing a long journal costs little more than the
+// database's own work. Transactions are the caller's. Failures throw DbError.
+class JournalRepository {
+public:
+    explicit JournalRepository(Database &database);
+    ~JournalRepository();
+    JournalRepository(const JournalRepository &) = delete;
+    JournalRepository &operator=(const JournalRepository &) = delete;
+
+    // The highest `z` and `di_chek` among the register's documents (Z-report
+    // marks and "нет данных" rows included), 0 when there is none.
+    qint64 lastReadZ(const QString &zn);
+    qint64 lastStoredDocument(const QString &zn);
+
+    void addZReport(const QString &zn, const JournalZReport &report);
+    // The document's row and the rows of its goods lines.
+    void addDocument(const QString &zn, qint64 z, const JournalDocument &document);
+    // The "нет данных" row of a Z report whose journal is empty.
+    void addEmptyJournalMark(const QString &zn, qint64 z);
+
+private:
+    qint64 highest(Statement &query, const QString &zn);
+
+    std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_insertZ, m_insertDocument, m_insertLine;
+};
