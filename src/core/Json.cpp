@@ -1,16 +1,60 @@
 #include "core/Json.h"
 
+#include <limits>
+
+namespace {
+
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The text of a string or key whose slice (inside the quotes) holds escapes;
+// the parser has checked them.
+QString unescape(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        const QChar e = s[++i];
+        switch (e.unicode()) {
+        case 'b': out += u'\b'; break;
+        case 'f': out += u'\f'; break;
+        case 'n': out += u'\n'; break;
+        case 'r': out += u'\r'; break;
+        case 't': out += u'\t'; break;
+        case 'u':
+            out += QChar(s.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+            break;
+        default: out += e; break; // '"', '\\', '/'
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 class JsonValue::Parser {
 public:
-    explicit Parser(const QString &s) : m_s(s) {}
+    Parser(const QString &s, Document &document) : m_s(s), m_document(document) {}
 
-    std::shared_ptr<Node> document()
+    bool document()
     {
-        auto node = value(0);
+        if (m_s.size() >= std::numeric_limits<qint32>::max()) {
+            fail(QStringLiteral("text too long"));
+            return false;
+        }
+        const bool ok = value(0) >= 0;
         skipBlanks();
-        if (node && m_pos != m_s.size())
+        if (ok && m_pos != m_s.size())
             fail(QStringLiteral("unexpected text after the value"));
-        return m_error.isEmpty() ? node : nullptr;
+        return m_error.isEmpty();
     }
     QString error() const { return m_error; }
 
@@ -36,44 +80,50 @@ private:
         return true;
     }
 
-    std::shared_ptr<Node> value(int depth)
+    // The index of the value's node, or -1 on a failure.
+    qint32 value(int depth)
     {
         if (depth > MaxDepth) {
             fail(QStringLiteral("nesting too deep"));
-            return nullptr;
+            return -1;
         }
         skipBlanks();
         if (m_pos >= m_s.size()) {
             fail(QStringLiteral("unexpected end"));
-            return nullptr;
+            return -1;
         }
-        auto node = std::make_shared<Node>();
-        node->begin = m_pos;
+        const qint32 index = qint32(m_document.nodes.size());
+        m_document.nodes.emplace_back();
+        Node node;
+        node.begin = qint32(m_pos);
         const QChar c = m_s[m_pos];
         bool ok = true;
-        if (c == u'{')
-            ok = object(*node, depth);
-        else if (c == u'[')
-            ok = array(*node, depth);
-        else if (c == u'"') {
-            node->type = String;
-            ok = string(node->text);
+        if (c == u'{') {
+            node.type = Object;
+            ok = container(node, depth, u'}');
+        } else if (c == u'[') {
+            node.type = Array;
+            ok = container(node, depth, u']');
+        } else if (c == u'"') {
+            node.type = String;
+            ok = string(&node.escaped);
         } else if (c == u't' || c == u'f') {
-            node->type = Bool;
+            node.type = Bool;
             ok = literal("true") || literal("false");
         } else if (c == u'n') {
-            node->type = Null;
+            node.type = Null;
             ok = literal("null");
         } else {
-            node->type = Number;
+            node.type = Number;
             ok = number();
         }
         if (!ok) {
             fail(QStringLiteral("invalid value"));
-            return nullptr;
+            return -1;
         }
-        node->end = m_pos;
-        return node;
+        node.end = qint32(m_pos);
+        m_document.nodes[size_t(index)] = node; // the vector may have grown meanwhile
+        return index;
     }
 
     bool number()
@@ -107,45 +157,32 @@ private:
         return m_pos > start;
     }
 
-    bool string(QString &out)
+    // Checks a string from its opening quote to past its closing one; its text
+    // is cut out only when asked for.
+    bool string(bool *escaped)
     {
         ++m_pos; // opening quote
-        // Most strings hold no escape: take the run up to the first quote or
-        // backslash in one piece (goods tables hold a hundred thousand of them).
-        qsizetype run = m_pos;
-        while (run < m_s.size() && m_s[run] != u'"' && m_s[run] != u'\\')
-            ++run;
-        out += QStringView(m_s).mid(m_pos, run - m_pos);
-        m_pos = run;
+        *escaped = false;
         while (m_pos < m_s.size()) {
             const QChar c = m_s[m_pos++];
             if (c == u'"')
                 return true;
-            if (c != u'\\') {
-                out += c;
+            if (c != u'\\')
                 continue;
-            }
+            *escaped = true;
             if (m_pos >= m_s.size())
                 return false;
             const QChar e = m_s[m_pos++];
             switch (e.unicode()) {
-            case '"': out += u'"'; break;
-            case '\\': out += u'\\'; break;
-            case '/': out += u'/'; break;
-            case 'b': out += u'\b'; break;
-            case 'f': out += u'\f'; break;
-            case 'n': out += u'\n'; break;
-            case 'r': out += u'\r'; break;
-            case 't': out += u'\t'; break;
-            case 'u': {
-                bool ok = false;
-                const ushort code = m_s.mid(m_pos, 4).toUShort(&ok, 16);
-                if (!ok || m_pos + 4 > m_s.size())
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+            case 'u':
+                if (m_pos + 4 > m_s.size())
                     return false;
-                out += QChar(code);
+                for (int i = 0; i < 4; ++i)
+                    if (!isHex(m_s[m_pos + i]))
+                        return false;
                 m_pos += 4;
                 break;
-            }
             default:
                 return false;
             }
@@ -153,126 +190,127 @@ private:
         return false;
     }
 
-    bool array(Node &node, int depth)
+    // An array or object: its elements become consecutive entries of the
+    // document's child list once all of them are read.
+    bool container(Node &node, int depth, char16_t close)
     {
-        node.type = Array;
+        const bool isObject = close == u'}';
         ++m_pos;
         skipBlanks();
-        if (m_pos < m_s.size() && m_s[m_pos] == u']') {
-            ++m_pos;
+        const size_t mark = m_stack.size();
+        auto done = [&] {
+            node.firstChild = qint32(m_document.children.size());
+            node.childCount = qint32(m_stack.size() - mark);
+            m_document.children.insert(m_document.children.end(), m_stack.begin() + qsizetype(mark), m_stack.end());
+            m_stack.resize(mark);
             return true;
+        };
+        if (m_pos < m_s.size() && m_s[m_pos] == close) {
+            ++m_pos;
+            return done();
         }
         for (;;) {
-            auto element = value(depth + 1);
-            if (!element)
-                return false;
-            node.children.append({QString(), element});
-            skipBlanks();
-            if (m_pos >= m_s.size())
-                return false;
-            const QChar c = m_s[m_pos++];
-            if (c == u']')
-                return true;
-            if (c != u',')
-                return false;
-        }
-    }
-
-    bool object(Node &node, int depth)
-    {
-        node.type = Object;
-        node.children.reserve(8);
-        ++m_pos;
-        skipBlanks();
-        if (m_pos < m_s.size() && m_s[m_pos] == u'}') {
-            ++m_pos;
-            return true;
-        }
-        for (;;) {
-            skipBlanks();
-            QString key;
-            if (m_pos >= m_s.size() || m_s[m_pos] != u'"' || !string(key))
-                return false;
-            shareKey(key);
-            skipBlanks();
-            if (m_pos >= m_s.size() || m_s[m_pos] != u':')
-                return false;
-            ++m_pos;
-            auto member = value(depth + 1);
-            if (!member)
-                return false;
-            node.children.append({key, member});
-            skipBlanks();
-            if (m_pos >= m_s.size())
-                return false;
-            const QChar c = m_s[m_pos++];
-            if (c == u'}')
-                return true;
-            if (c != u',')
-                return false;
-        }
-    }
-
-    // Arrays of records repeat the same few keys: keep one copy of each.
-    void shareKey(QString &key)
-    {
-        for (const QString &known : m_keys)
-            if (known == key) {
-                key = known;
-                return;
+            qint32 keyBegin = 0, keyEnd = 0;
+            bool keyEscaped = false;
+            if (isObject) {
+                skipBlanks();
+                if (m_pos >= m_s.size() || m_s[m_pos] != u'"')
+                    return false;
+                keyBegin = qint32(m_pos + 1);
+                if (!string(&keyEscaped))
+                    return false;
+                keyEnd = qint32(m_pos - 1);
+                skipBlanks();
+                if (m_pos >= m_s.size() || m_s[m_pos] != u':')
+                    return false;
+                ++m_pos;
             }
-        if (m_keys.size() < 32)
-            m_keys.append(key);
+            const qint32 element = value(depth + 1);
+            if (element < 0)
+                return false;
+            Node &e = m_document.nodes[size_t(element)];
+            e.keyBegin = keyBegin;
+            e.keyEnd = keyEnd;
+            e.keyEscaped = keyEscaped;
+            m_stack.push_back(element);
+            skipBlanks();
+            if (m_pos >= m_s.size())
+                return false;
+            const QChar c = m_s[m_pos++];
+            if (c == close)
+                return done();
+            if (c != u',')
+                return false;
+        }
     }
 
     const QString &m_s;
-    QList<QString> m_keys;
+    Document &m_document;
+    std::vector<qint32> m_stack; // elements of the containers being read
     qsizetype m_pos = 0;
     QString m_error;
 };
 
 JsonValue JsonValue::parse(const QString &text, QString *error)
 {
-    auto source = std::make_shared<const QString>(text);
-    Parser parser(*source);
-    auto root = parser.document();
+    auto document = std::make_shared<Document>();
+    document->source = text;
+    Parser parser(document->source, *document);
+    const bool ok = parser.document();
     if (error)
         *error = parser.error();
-    return root ? JsonValue(source, root) : JsonValue();
+    return ok ? JsonValue(std::move(document), 0) : JsonValue();
 }
 
 QString JsonValue::value() const
 {
-    if (!m_node)
-        return {};
-    return m_node->type == String ? m_node->text : jsonText();
+    if (type() != String)
+        return jsonText();
+    const Node &n = node();
+    const QStringView inside = QStringView(m_document->source).mid(n.begin + 1, n.end - n.begin - 2);
+    return n.escaped ? unescape(inside) : inside.toString();
 }
 
 QString JsonValue::jsonText() const
 {
-    return m_node ? m_source->mid(m_node->begin, m_node->end - m_node->begin) : QString();
+    if (!m_document)
+        return {};
+    const Node &n = node();
+    return m_document->source.mid(n.begin, n.end - n.begin);
 }
 
-qsizetype JsonValue::size() const { return m_node ? m_node->children.size() : 0; }
+JsonValue JsonValue::child(qsizetype index) const
+{
+    return JsonValue(m_document, m_document->children[size_t(node().firstChild + index)]);
+}
 
 JsonValue JsonValue::at(qsizetype index) const
 {
-    if (!m_node || index < 0 || index >= m_node->children.size())
+    if (index < 0 || index >= size())
         return {};
-    return JsonValue(m_source, m_node->children[index].second);
+    return child(index);
 }
 
 JsonValue JsonValue::operator[](const QString &key) const
 {
     if (type() != Object)
         return {};
-    for (const auto &member : m_node->children)
-        if (member.first == key)
-            return JsonValue(m_source, member.second);
+    const QStringView source(m_document->source);
+    const Node &n = node();
+    for (qint32 i = 0; i < n.childCount; ++i) {
+        const Node &member = m_document->nodes[size_t(m_document->children[size_t(n.firstChild + i)])];
+        const QStringView name = source.mid(member.keyBegin, member.keyEnd - member.keyBegin);
+        if (member.keyEscaped ? unescape(name) == key : name == key)
+            return child(i);
+    }
     return {};
 }
 
 QString JsonValue::keyAt(qsizetype index) const
 {
-    return m_node && index >= 0 && index < m_node->children.size() ? m_node->children[index].first : QString();
+    if (type() != Object || index < 0 || index >= size())
+        return {};
+    const Node &member = m_document->nodes[size_t(m_document->children[size_t(node().firstChild + index)])];
+    const QStringView name = QStringView(m_document->source).mid(member.keyBegin, member.keyEnd - member.keyBegin);
+    return member.keyEscaped ? unescape(name) : name.toString();
 }

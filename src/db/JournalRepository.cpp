@@ -38,12 +38,13 @@ qint64 JournalRepository::lastReadZ(const QString &zn) { return highest(*m_lastR
 qint64 JournalRepository::lastStoredDocument(const QString &zn) { return highest(*m_lastDocument, zn); }
 
 namespace {
-// Runs an insert whose parameters are bound, and leaves it ready for the next row.
+// Runs an insert whose parameters are bound, and leaves it ready for the next
+// row (which binds every parameter again).
 void runInsert(Statement &insert)
 {
     struct ResetAfterRun {
         Statement &statement;
-        ~ResetAfterRun() { statement.reset(); }
+        ~ResetAfterRun() { sqlite3_reset(statement.handle()); }
     } reset{insert};
     insert.run();
 }

@@ -101,8 +101,11 @@ void Statement::bindAt(int index, const QString &value)
 {
     if (value.isNull())
         sqlite3_bind_null(m_stmt, index);
-    else
-        sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    else {
+        // The file holds UTF-8: converting here is cheaper than leaving it to the engine.
+        const QByteArray text = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
 }
 
 void Statement::bindAt(int index, const QDateTime &value)
