@@ -1,7 +1,6 @@
 #include "journal/JournalDownload.h"
 
 #include "core/AppError.h"
-#include "journal/JournalJson.h"
 #include "journal/JournalReader.h"
 #include "register/AnswerText.h"
 #include "register/RegisterError.h"
@@ -51,11 +50,32 @@ void JournalDownload::run()
     Q_EMIT finished(outcome, messages, failure);
 }
 
+void JournalDownload::abortTransfer()
+{
+    const QMutexLocker lock(&m_clientMutex);
+    if (m_client)
+        m_client->abort();
+}
+
 bool JournalDownload::get(const QString &path, const QString &requestLine, QString *answer, bool logFailure)
 {
     std::unique_ptr<RegisterClient> client = httpsetup(m_context, m_plan.target);
-    client->setStopFlag(&m_stop);
     m_log.append(requestLine);
+    {
+        const QMutexLocker lock(&m_clientMutex);
+        m_client = client.get();
+    }
+    struct Forget {
+        JournalDownload *download;
+        ~Forget()
+        {
+            const QMutexLocker lock(&download->m_clientMutex);
+            download->m_client = nullptr;
+        }
+    } forget{this};
+    // Raised before the client was in place: abortTransfer() did not reach it.
+    if (stopRequested())
+        return false;
     try {
         *answer = DecodeAnswerText(client->RegisterGet(path));
         return true;
@@ -108,14 +128,7 @@ JournalDownload::Outcome JournalDownload::readJournals()
         return stopRequested() ? Stopped : LinkFailed;
     m_log.append(QStringLiteral("ответ РРО:"));
 
-    const qint64 latest = JournalReader::latestZ(days);
-    const qint64 stored = std::max(m_plan.lastReadZ, m_plan.highestStoredZ);
-    if (latest > std::min(stored, JournalJson::MaxNumber) + FiscalDay::MaxAhead)
-        throw AppError(QStringLiteral("Ответ РРО не разобран: номер последнего Z-отчёта %1 больше сохранённых (%2) "
-                                      "более чем на %3")
-                           .arg(latest)
-                           .arg(stored)
-                           .arg(FiscalDay::MaxAhead));
+    const qint64 latest = JournalReader::latestZ(days, std::max(m_plan.lastReadZ, m_plan.highestStoredZ));
     bool ok = false;
     const qint64 start = m_plan.startingNumber.toLongLong(&ok);
     if (!ok)

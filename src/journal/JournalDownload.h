@@ -7,10 +7,13 @@
 #include "journal/FiscalDay.h"
 #include "register/RegisterTarget.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QSemaphore>
 #include <QStringList>
 #include <atomic>
+
+class RegisterClient;
 
 // The network half of the download job, on a thread of its own: the fiscal
 // days from the highest stored Z report, then the journal of every Z report not
@@ -39,6 +42,9 @@ public:
     void run();
     // The storing thread has stored one Z report's journal.
     void journalStored() { m_ahead.release(); }
+    // After the stop flag is raised: aborts the transfer in flight at once
+    // (from any thread).
+    void abortTransfer();
 
 Q_SIGNALS:
     void logLines(const QStringList &lines);
@@ -70,4 +76,6 @@ private:
     CommandContext m_context{m_log, m_prompts, m_session};
     QStringList m_pendingLines;
     QSemaphore m_ahead;
+    QMutex m_clientMutex;
+    RegisterClient *m_client = nullptr; // the client of the request in flight
 };

@@ -33,6 +33,7 @@ JournalJob::~JournalJob()
 {
     if (m_thread) {
         m_context.session.JournalStopRequest = true;
+        m_download->abortTransfer();
         m_thread->wait();
     }
     commitStored();
@@ -182,6 +183,8 @@ void JournalJob::storingFailed(const QString &text)
     if (m_storingFailure.isEmpty())
         m_storingFailure = text;
     m_context.session.JournalStopRequest = true; // the download ends at once
+    if (m_download)
+        m_download->abortTransfer();
 }
 
 void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure)
@@ -228,6 +231,8 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
 void JournalJob::Button8Click()
 {
     m_context.session.JournalStopRequest = true;
+    if (m_download)
+        m_download->abortTransfer();
     setCaption(Caption);
     m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
 }

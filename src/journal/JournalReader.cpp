@@ -2,9 +2,12 @@
 
 #include "core/AppError.h"
 #include "db/TForm2.h"
+#include "journal/FiscalDay.h"
+#include "journal/JournalJson.h"
 #include "register/RegisterTarget.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace JournalReader {
 
@@ -14,7 +17,7 @@ RegisterTarget activeRegister(TForm2 &data)
     return {zn.text(QStringLiteral("zn")), zn.text(QStringLiteral("ip")), zn.text(QStringLiteral("pass"))};
 }
 
-qint64 latestZ(const QString &answer)
+qint64 latestZ(const QString &answer, qint64 stored)
 {
     static const QRegularExpression pattern(
         QStringLiteral("\"id\":(.*?),\"valid\":1,\"Date\":(.*?),\"STax0\":(.*?),\"STax1\":(.*?),\"STax2\":(.*?),"
@@ -28,6 +31,12 @@ qint64 latestZ(const QString &answer)
         if (!ok)
             throw AppError(QStringLiteral("Ответ РРО не разобран: номер Z-отчёта %1").arg(match.captured(1)));
     }
+    if (latest > std::min(stored, JournalJson::MaxNumber) + FiscalDay::MaxAhead)
+        throw AppError(QStringLiteral("Ответ РРО не разобран: номер последнего Z-отчёта %1 больше сохранённых (%2) "
+                                      "более чем на %3")
+                           .arg(latest)
+                           .arg(stored)
+                           .arg(FiscalDay::MaxAhead));
     return latest;
 }
 

@@ -10,8 +10,9 @@ struct RegisterTarget;
 namespace JournalReader {
 
 // The register's latest valid Z report in a fiscal-day answer, 0 when none.
-// Throws AppError when its number is not an integer.
-qint64 latestZ(const QString &answer);
+// Throws AppError when its number is not an integer, or lies more than
+// FiscalDay::MaxAhead above `stored`, the highest Z number already stored.
+qint64 latestZ(const QString &answer, qint64 stored);
 // The active register (the current row of qry_zn).
 RegisterTarget activeRegister(TForm2 &data);
 

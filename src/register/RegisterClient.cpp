@@ -8,6 +8,8 @@
 #include <atomic>
 #include <curl/curl.h>
 #include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,7 +26,6 @@ struct Transfer {
     QElapsedTimer sinceData;
     curl_off_t seen = 0;
     long long limitMs = 0;
-    const std::atomic_bool *stop = nullptr;
 };
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
@@ -53,13 +54,10 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-// The read time-out: the longest wait without any data either way; and the stop
-// flag, looked at whenever curl reports (at least about once a second).
+// The read time-out: the longest wait without any data either way.
 int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto *t = static_cast<Transfer *>(user);
-    if (t->stop && t->stop->load())
-        return 1;
     if (downloaded + uploaded != t->seen) {
         t->seen = downloaded + uploaded;
         t->sinceData.restart();
@@ -80,6 +78,43 @@ QString statusError(const QByteArray &statusLine, long status)
 }
 } // namespace
 
+// The sockets of the client's connections. curl opens and closes them through
+// these callbacks, so that abort() can shut them down from another thread: a
+// transfer waiting for the register wakes at once instead of at curl's next
+// look at its progress, up to a second later.
+struct RegisterClient::Sockets {
+    std::mutex mutex;
+    QList<curl_socket_t> open;
+    bool aborted = false;
+
+    static curl_socket_t opening(void *user, curlsocktype, curl_sockaddr *address)
+    {
+        auto *s = static_cast<Sockets *>(user);
+        const std::lock_guard lock(s->mutex);
+        if (s->aborted)
+            return CURL_SOCKET_BAD;
+        const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD)
+            s->open.append(socket);
+        return socket;
+    }
+    static int closing(void *user, curl_socket_t socket)
+    {
+        auto *s = static_cast<Sockets *>(user);
+        const std::lock_guard lock(s->mutex);
+        s->open.removeOne(socket);
+        return ::close(socket);
+    }
+};
+
+void RegisterClient::abort()
+{
+    const std::lock_guard lock(m_sockets->mutex);
+    m_sockets->aborted = true;
+    for (curl_socket_t socket : m_sockets->open)
+        ::shutdown(socket, SHUT_RDWR);
+}
+
 QByteArray RegisterClient::Response::header(const char *name) const
 {
     const QList<QByteArray> values = headerValues(name);
@@ -96,7 +131,7 @@ QList<QByteArray> RegisterClient::Response::headerValues(const char *name) const
     return values;
 }
 
-RegisterClient::RegisterClient(const QString &baseUrl) : m_baseUrl(baseUrl)
+RegisterClient::RegisterClient(const QString &baseUrl) : m_baseUrl(baseUrl), m_sockets(std::make_unique<Sockets>())
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -227,7 +262,6 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
 
     Transfer t;
     t.limitMs = timeoutMs.load();
-    t.stop = m_stop;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -243,6 +277,10 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, Sockets::opening);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, m_sockets.get());
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, Sockets::closing);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, m_sockets.get());
     if (request.post) {
         // A POST goes as HTTP/1.0 on a connection of its own.
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));

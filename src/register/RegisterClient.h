@@ -5,9 +5,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 // The HTTP client of one command step with the active register (libcurl with
 // our own digest answer). Every request runs on a worker thread while the
@@ -46,9 +46,10 @@ public:
     QString RegisterWrite(const QString &path, const QByteArray &body, const QString &methodOverride = {},
                           const QString &contentType = {});
 
-    // A flag another thread may raise to abort the transfer in flight (and any
-    // later one) at once; the request then throws RegisterError.
-    void setStopFlag(const std::atomic_bool *stop) { m_stop = stop; }
+    // Aborts the transfer in flight at once, and refuses any later one; the
+    // request then throws RegisterError. Safe to call from any thread while
+    // another one runs a request.
+    void abort();
 
     // Connect time-out and the longest wait for data, one setting for every client
     // of the process (10 s; tests shorten it).
@@ -84,5 +85,6 @@ private:
     DigestAuth m_digest;
     enum Scheme { NoScheme, Digest, Basic } m_scheme = NoScheme;
     void *m_curl = nullptr;
-    const std::atomic_bool *m_stop = nullptr;
+    struct Sockets;
+    std::unique_ptr<Sockets> m_sockets; // the connections curl holds, for abort()
 };

@@ -2,10 +2,13 @@
 #include "core/Formats.h"
 #include "journal/EjournAnswer.h"
 #include "journal/FiscalDay.h"
+#include "journal/JournalReader.h"
+#include "core/ActivityLog.h"
 #include "journal/UnixToLocalTime.h"
 
 #include <QTest>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -70,6 +73,62 @@ private Q_SLOTS:
         qputenv("TZ", previous);
         tzset();
         QCOMPARE(got, local);
+    }
+
+    // Stamps no calendar holds give no date (and no overflow on the way).
+    void timeOutOfRange_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("lowest 64-bit") << std::numeric_limits<qint64>::min() << false;
+        QTest::newRow("highest 64-bit") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("year 10000") << qint64(253402300800) << false;
+        QTest::newRow("year 9999") << qint64(253402300799) << true;
+        QTest::newRow("year 1") << qint64(-62135596800) << true;
+    }
+    void timeOutOfRange()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(bool, valid);
+        QCOMPARE(UnixToLocalTime(seconds).isValid(), valid);
+    }
+
+    // A register that claims a Z number far past the stored ones is not followed:
+    // its answer is refused before anything is stored.
+    void farZNumbersRefused_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("highest 64-bit") << "9223372036854775807" << qint64(12) << true;
+        QTest::newRow("just too far") << "100013" << qint64(12) << true;
+        QTest::newRow("as far as allowed") << "100012" << qint64(12) << false;
+        QTest::newRow("next one") << "13" << qint64(12) << false;
+    }
+    void farZNumbersRefused()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, stored);
+        QFETCH(bool, refused);
+        const QString day = QStringLiteral("{\"id\":%1,\"valid\":1,\"Date\":60,\"STax0\":0,\"STax1\":0,\"STax2\":0,"
+                                           "\"STax3\":0,\"STax4\":0,\"SRet0\":0,\"SRet1\":0,\"SRet2\":0,\"SRet3\":0,"
+                                           "\"SRet4\":0,\"NChk\":1,\"NRet\":0}")
+                                .arg(id);
+        ActivityLog log;
+        bool refusedDays = false, refusedLatest = false;
+        try {
+            const FiscalDay::NewDays read = FiscalDay::readNew(day, stored, log);
+            QCOMPARE(read.days.size(), 1);
+        } catch (const AppError &) {
+            refusedDays = true;
+        }
+        try {
+            QCOMPARE(JournalReader::latestZ(day, stored), id.toLongLong());
+        } catch (const AppError &) {
+            refusedLatest = true;
+        }
+        QCOMPARE(refusedDays, refused);
+        QCOMPARE(refusedLatest, refused);
     }
 
     void fiscalDay()
@@ -148,6 +207,12 @@ private Q_SLOTS:
         QTest::newRow("Z1 on a new document")
             << journal(QStringLiteral("{\"DI\":8,\"datetime\":40,\"Z1\":{}}")) << qint64(7)
             << "8 - t=40 pay=//// disc=- | 9 Z отчёт t=40 pay=//// disc=-";
+        QTest::newRow("time before any calendar")
+            << journal(QStringLiteral("{\"DI\":8,\"datetime\":-9223372036854775808}")) << qint64(0) << "error";
+        QTest::newRow("document number past the range")
+            << journal(QStringLiteral("{\"DI\":9223372036854775807,\"datetime\":1,\"Z1\":{}}")) << qint64(0) << "error";
+        QTest::newRow("negative document number")
+            << journal(QStringLiteral("{\"DI\":-1,\"datetime\":1}")) << qint64(0) << "error";
         QTest::newRow("document without datetime")
             << journal(QStringLiteral("{\"DI\":8}")) << qint64(0) << "error";
         QTest::newRow("code not an integer")
@@ -184,7 +249,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("valid");
         QTest::newRow("empty list") << "{\"Z\":3,\"ejourn\":[]}" << true << true;
+        QTest::newRow("empty list written with blanks") << "{\"Z\":3,\"ejourn\":[ \r\n ]}" << true << true;
         QTest::newRow("documents") << "{\"Z\":\"3\",\"ejourn\":[{}]}" << false << true;
+        QTest::newRow("Z past the range") << "{\"Z\":9223372036854775807,\"ejourn\":[]}" << false << false;
         QTest::newRow("no Z") << "{\"ejourn\":[]}" << false << false;
         QTest::newRow("no ejourn") << "{\"Z\":3}" << false << false;
         QTest::newRow("not an object") << "[]" << false << false;

@@ -7,7 +7,9 @@
 #include "journal/JournalJob.h"
 #include "register/RegisterClient.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -143,21 +145,73 @@ private Q_SLOTS:
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 4);
     }
 
-    void stopBetweenZReports()
+    // "Стоп" in the middle of a slow transfer aborts it: the job ends within a
+    // second, the interrupted Z report leaves nothing, and the next run reads it.
+    void stopMidTransfer()
     {
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "3", "--delay-ms", "600"}));
         JobRig rig(sim);
+        QElapsedTimer sinceStop;
         QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
-            if (caption == QStringLiteral("чтение Z- 2"))
-                rig.job->Button8Click();
+            if (caption == QStringLiteral("чтение Z- 1"))
+                QTimer::singleShot(300, rig.job.get(), [&] {
+                    sinceStop.start();
+                    rig.job->Button8Click();
+                });
         });
         rig.job->runAndWait();
+        const qint64 stopTook = sinceStop.elapsed();
         QCOMPARE(rig.job->outcome(), JournalJob::Stopped);
-        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2"}));
-        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")), (QStringList{"1", "2"}));
-        QVERIFY(rig.messages().isEmpty());
+        QVERIFY2(stopTook < 1000, qPrintable(QString::number(stopTook)));
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 0);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
+        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 0 из 3"});
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("Обновить"));
+
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "3"}));
+        rig.pointAt(sim);
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")), (QStringList{"1", "2", "3"}));
+    }
+
+    // Choosing another register while the job runs changes nothing of it: every
+    // row goes under the register it started with.
+    void registerFixedForTheJob()
+    {
+        const QString other = QStringLiteral("SM4101000002");
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        JobRig rig(sim);
+        rig.db.addRegister(other, sim.address(), sim.password());
+        rig.db.data->setActiveRegister(Serial);
+        QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
+            if (caption == QStringLiteral("чтение Z- 1"))
+                rig.db.data->setActiveRegister(other);
+        });
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.db.data->activeRegisterZn(), other);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
+        QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
+            QCOMPARE(rig.db.count(QLatin1String(table), other), 0);
+    }
+
+    // A register that does not answer gives one message, not one per request.
+    void registerDownOneMessage()
+    {
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "1"}));
+        JobRig rig(sim);
+        sim.stop();
+        rig.session.RegisterSerial = Serial; // as a check before left it
+        rig.job->runAndWait();
+        QCOMPARE(rig.job->outcome(), JournalJob::LinkFailed);
+        QCOMPARE(rig.messages(), QStringList{"Ошибка: Нет связи с РРО. Проверте настройки"});
     }
 
     // A journal answer that breaks in the middle leaves no row of its Z report; the

@@ -117,15 +117,39 @@ private Q_SLOTS:
         QCOMPARE(log.lines().mid(log.lines().size() - 2), (QStringList{"NO > 0 ", "STOP ejourn "}));
     }
 
+    // An empty list is an empty journal however it is written: its "нет данных"
+    // row keeps the Z report from being asked for again.
+    void emptyJournal_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("[]") << "[]";
+        QTest::newRow("with a blank") << "[ ]";
+        QTest::newRow("with a tab") << "[\t ]";
+    }
     void emptyJournal()
+    {
+        QFETCH(QString, list);
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, data_ch FROM tb_ch")),
+                 QStringList{"0|4|" + Serial + "|нет данных|"});
+        QCOMPARE(log.lines().last(), QStringLiteral("NO = 0=") + list + QStringLiteral("="));
+    }
+
+    // A time stamp no calendar holds is a broken answer: nothing of its Z report
+    // is stored, not even with a made-up date.
+    void impossibleTimeStoresNothing()
     {
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":[]}"), 9);
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, data_ch FROM tb_ch")),
-                 QStringList{"0|4|" + Serial + "|нет данных|"});
-        QCOMPARE(log.lines().last(), QStringLiteral("NO = 0=[]="));
+        JournalStore store(*db.data, log);
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, store.ParseEjourn_Z(ejourn(1, {sale(1), QStringLiteral("{\"DI\":2,\"datetime\":-9223372036854775808}")}), 0));
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 0);
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 0);
     }
 
     // A journal broken in the middle of a Z report leaves no row of that Z report
