@@ -309,6 +309,8 @@ void TestCli::journalIsStoredAndDeleted()
     const Result updated = run({"journal", "update", "--zn", Serial, "--db", m_db});
     QCOMPARE(updated.exitCode, 0);
     verifyPrinted(updated.lines, {"РРО «ОРНЕТА»: завершено"});
+    // Progress lines are for a terminal; output taken by a program keeps to the log.
+    QVERIFY(!updated.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Z-отчёт 1 из 3")));
     QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
     QVERIFY(count("tb_ch", Serial).toInt() >= 12);
     QVERIFY(count("tb_pr", Serial).toInt() > 0);

@@ -1,15 +1,23 @@
 #include "JournalTestData.h"
+#include "SimulatedRegister.h"
 
 #include "app/JournalTab.h"
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
 #include "journal/JournalStore.h"
+#include "register/RegisterClient.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QTest>
 
@@ -50,12 +58,108 @@ struct TabRig {
     JournalTab *tab;
 };
 
+// The journal tab on a tab page of its own beside another, over a register
+// that a simulator plays.
+struct DownloadRig {
+    explicit DownloadRig(SimulatedRegister &sim)
+    {
+        db.addRegister(Serial, sim.address(), sim.password());
+        auto *page = new QWidget;
+        tabs.addTab(page, QStringLiteral("Чтение КЛЭФ"));
+        tabs.addTab(new QWidget, QStringLiteral("Другая"));
+        tab = new JournalTab(page, CommandContext{log, db.prompts, session}, *db.data);
+        tabs.resize(1100, 600);
+        tabs.show();
+    }
+    int storedOfZ(int z) const
+    {
+        return db.rows(QStringLiteral("SELECT COUNT(*) FROM tb_ch WHERE z=:z"), {{QStringLiteral("z"), z}}).value(0).toInt();
+    }
+    JournalTestData db;
+    ActivityLog log;
+    Session session;
+    QTabWidget tabs;
+    JournalTab *tab;
+};
+
 } // namespace
 
 class TestJournalTab : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { Formats::applyRunningFormats(); }
+    void initTestCase()
+    {
+        Formats::applyRunningFormats();
+        RegisterClient::setTimeout(std::chrono::milliseconds(3000));
+    }
+
+    // A slow register: the window paints and takes clicks throughout, the
+    // progress runs up to M of M, and "Стоп" stays where it is.
+    void windowLivesThroughDownload()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "3", "--delay-ms", "150"}), qPrintable(sim.errorString()));
+        DownloadRig rig(sim);
+        JournalTab &tab = *rig.tab;
+        const QRect stop = tab.Button8->geometry();
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
+        timer.start(20);
+        QSignalSpy progress(&tab.job, &JournalJob::progressChanged);
+        QSignalSpy finished(&tab.job, &JournalJob::finished);
+
+        QTest::mouseClick(tab.Button2, Qt::LeftButton);
+        QVERIFY(tab.job.isRunning());
+        QVERIFY(!tab.Button2->isEnabled());
+        QVERIFY(tab.JournalProgress->isVisible());
+        const int ticksAtStart = ticks;
+        bool tabTakenWhileRunning = false;
+        QTimer::singleShot(200, &rig.tabs, [&] {
+            QTest::mouseClick(rig.tabs.tabBar(), Qt::LeftButton, {}, rig.tabs.tabBar()->tabRect(1).center());
+            tabTakenWhileRunning = tab.job.isRunning() && rig.tabs.currentIndex() == 1;
+        });
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(tab.job.outcome(), JournalJob::Completed);
+        QVERIFY(tabTakenWhileRunning);
+        QVERIFY2(ticks - ticksAtStart > 10, qPrintable(QString::number(ticks - ticksAtStart)));
+        QVERIFY(!progress.isEmpty());
+        const QList<QVariant> last = progress.constLast();
+        QCOMPARE(last.at(0).toLongLong(), 3);
+        QCOMPARE(last.at(1).toLongLong(), 3);
+        QCOMPARE(last.at(2).toLongLong(), 9);
+        QCOMPARE(tab.Button8->geometry(), stop);
+        QVERIFY(!tab.JournalProgress->isVisible());
+        QVERIFY(tab.Button2->isEnabled());
+        QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
+    }
+
+    // "Стоп" pressed while a Z report is on its way ends the job at once; that Z
+    // report leaves nothing, the ones before it stay.
+    void stopButtonMidTransfer()
+    {
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3", "--delay-ms", "400"}));
+        DownloadRig rig(sim);
+        JournalTab &tab = *rig.tab;
+        QSignalSpy finished(&tab.job, &JournalJob::finished);
+        QElapsedTimer sinceStop;
+        QObject::connect(&tab.job, &JournalJob::updateCaptionChanged, &rig.tabs, [&](const QString &caption) {
+            if (caption == QStringLiteral("чтение Z- 2"))
+                QTimer::singleShot(200, &rig.tabs, [&] {
+                    sinceStop.start();
+                    QTest::mouseClick(tab.Button8, Qt::LeftButton);
+                });
+        });
+        QTest::mouseClick(tab.Button2, Qt::LeftButton);
+        QVERIFY(finished.wait(30000));
+        QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(tab.job.outcome(), JournalJob::Stopped);
+        QCOMPARE(rig.storedOfZ(1), 4);
+        QCOMPARE(rig.storedOfZ(2), 0);
+        QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 1 из 4"));
+        QCOMPARE(tab.Button2->text(), QStringLiteral("Обновить"));
+    }
 
     void gridColumns_data()
     {
