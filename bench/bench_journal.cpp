@@ -51,6 +51,8 @@ int main(int argc, char **argv)
     t.start();
     job.runAndWait();
     const double jobSeconds = seconds(t);
+    // Taken before the curl loop, whose process starts are none of the job's.
+    const double jobPeak = peakMegabytes();
     if (job.outcome() != JournalJob::Completed) {
         std::fprintf(stderr, "job did not complete: %s\n", qPrintable(prompts.lastMessage()));
         return 1;
@@ -72,6 +74,6 @@ int main(int argc, char **argv)
     std::printf("curl loop (%d requests): %8.2f s\n", requests, curlSeconds);
     std::printf("ratio job / curl:    %8.2f (target <= 1.5)\n", jobSeconds / curlSeconds);
     std::printf("rows stored per s:   %8.0f\n", double(rows) / jobSeconds);
-    std::printf("peak memory:         %8.0f MB\n", peakMegabytes());
+    std::printf("peak memory:         %8.0f MB (target <= 64)\n", jobPeak);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QtGlobal>
 
 class ActivityLog;
 class Database;
@@ -9,7 +9,6 @@ class JournalRepository;
 class TForm2;
 struct FiscalDay;
 struct ZJournal;
-template <typename T> class QList;
 
 // Storing the register's journal answers for the active register (the current
 // row of qry_zn), through the journal repository; the data sets that show the
