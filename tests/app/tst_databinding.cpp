@@ -34,6 +34,7 @@ private Q_SLOTS:
     void everyCommandIsConnected();
     void headerLandsInTheActiveRegistersRow();
     void choosingARegisterRestartsTheJournalAtOne();
+    void noOtherRegisterWhileTheJournalDownloads();
     void uktZedFillReadsTheAbbreviationTable();
     void codeRefreshReachesBothPickLists();
     void popupDeleteRemovesTheFocusedAbbreviation();
@@ -122,6 +123,34 @@ void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
     Q_EMIT lookup->activated(other);
     QCOMPARE(m_form2->activeRegisterZn(), QStringLiteral("CD2"));
     QCOMPARE(from->text(), QStringLiteral("1"));
+}
+
+// The journal download keeps to its register: while it runs, neither the lookup
+// box nor the register grid can choose another.
+void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--serial", "CD2", "--password", "p2", "--z-reports", "2", "--delay-ms", "100"}),
+             qPrintable(sim.errorString()));
+    DataSet &registers = *m_form2->qry_zn;
+    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
+    registers.edit();
+    registers.setValue(QStringLiteral("ip"), sim.address());
+    registers.post();
+    m_form2->setActiveRegister(QStringLiteral("CD2"));
+
+    JournalJob &job = m_form1->journalTab->job;
+    QSignalSpy finished(&job, &JournalJob::finished);
+    m_form1->journalTab->Button2->click();
+    QVERIFY(job.isRunning());
+    QVERIFY(!m_form1->DBLookupComboBox1->isEnabled());
+    QVERIFY(!m_form1->registersTab->DBGrid2->isEnabled());
+    QVERIFY(!m_form1->registersTab->DBNavigator1->isEnabled());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(job.outcome(), JournalJob::Completed);
+    QVERIFY(m_form1->DBLookupComboBox1->isEnabled());
+    QVERIFY(m_form1->registersTab->DBGrid2->isEnabled());
+    QVERIFY(m_form1->registersTab->DBNavigator1->isEnabled());
 }
 
 void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
