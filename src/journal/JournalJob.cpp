@@ -68,9 +68,11 @@ void JournalJob::start()
     const RegisterTarget target = JournalReader::activeRegister(m_data);
     m_context.session.JournalStopRequest = false;
     httpsetup(m_context, target);
-    // One failure, one message: a register that fails the first check is not
-    // asked again, nor for its journal.
-    if (!checkRegister(m_context, target)) {
+    // One failure, one message: a register that cannot be reached in the first
+    // check is not asked again, nor for its journal.
+    bool linkFailed = false;
+    checkRegister(m_context, target, &linkFailed);
+    if (linkFailed) {
         finish(LinkFailed);
         return;
     }
