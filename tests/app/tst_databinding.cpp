@@ -41,6 +41,9 @@ private Q_SLOTS:
     void restoreAsksFirst();
 
 private:
+    // Makes the listed register `zn` the active one, at the simulator's address.
+    void pointActiveAt(const QString &zn, const SimulatedRegister &sim);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RecordingPrompts> m_prompts;
     std::unique_ptr<TForm1> m_form1;
@@ -70,6 +73,16 @@ void TestDataBinding::init()
     m_form1->show();
 }
 
+void TestDataBinding::pointActiveAt(const QString &zn, const SimulatedRegister &sim)
+{
+    DataSet &registers = *m_form2->qry_zn;
+    QVERIFY(registers.locate(QStringLiteral("zn"), zn));
+    registers.edit();
+    registers.setValue(QStringLiteral("ip"), sim.address());
+    registers.post();
+    m_form2->setActiveRegister(zn);
+}
+
 void TestDataBinding::cleanup()
 {
     m_form1.reset();
@@ -97,11 +110,7 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--password", "p2", "--header-line", "Магазин"}), qPrintable(sim.errorString()));
     DataSet &registers = *m_form2->qry_zn;
-    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
-    registers.edit();
-    registers.setValue(QStringLiteral("ip"), sim.address());
-    registers.post();
-    m_form2->setActiveRegister(QStringLiteral("CD2"));
+    pointActiveAt(QStringLiteral("CD2"), sim);
 
     m_form1->registersTab->Button5->click();
 
@@ -132,12 +141,7 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--serial", "CD2", "--password", "p2", "--z-reports", "2", "--delay-ms", "100"}),
              qPrintable(sim.errorString()));
-    DataSet &registers = *m_form2->qry_zn;
-    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
-    registers.edit();
-    registers.setValue(QStringLiteral("ip"), sim.address());
-    registers.post();
-    m_form2->setActiveRegister(QStringLiteral("CD2"));
+    pointActiveAt(QStringLiteral("CD2"), sim);
 
     JournalJob &job = m_form1->journalTab->job;
     QSignalSpy finished(&job, &JournalJob::finished);
