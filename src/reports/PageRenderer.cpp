@@ -1,5 +1,7 @@
 #include "reports/PageRenderer.h"
 
+#include "reports/TextFit.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
@@ -26,12 +28,12 @@ QString installedFamily(const QString &family)
     return map.value(family.trimmed().toLower(), family);
 }
 
-QFont font(const ReportFont &f, const QPainter &painter)
+QFont font(const ReportFont &f, const QPaintDevice *device)
 {
     QFont font(installedFamily(f.family));
     // Point sizes are resolved against the device resolution; the painter's scale
     // already maps 96-dpi pixels onto the device.
-    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    const int dpi = device ? device->logicalDpiY() : 96;
     font.setPointSizeF(f.pointSize * 96.0 / dpi);
     font.setBold(f.bold);
     font.setItalic(f.italic);
@@ -86,34 +88,37 @@ void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &
         return;
     painter.setFont(fonts.font);
     painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
-    const bool multiLine = item.text.contains(QLatin1Char('\n'));
-    // Most cells hold one line that fits: shape it once, measure it and draw the
-    // shaped line, much cheaper than a text layout with wrapping per cell.
-    QTextLayout layout(multiLine ? QString() : item.text, fonts.font, painter.device());
-    double width = 0;
-    if (!multiLine) {
+    const bool oneLine = TextFit::isOneLine(item.text, style);
+    if (oneLine) {
+        // Shape the line once, measure it and draw the shaped line: much cheaper
+        // than a text layout with wrapping per cell.
+        QTextLayout layout(item.text, fonts.font, painter.device());
         layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         layout.endLayout();
-        width = line.naturalTextWidth();
-    }
-    if (!multiLine && width <= inner.width() + 0.5 && style.hAlign != ReportItemStyle::AlignBlock) {
-        const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - width
-                       : style.hAlign == ReportItemStyle::AlignCenter   ? inner.left() + (inner.width() - width) / 2
+        const double width = line.naturalTextWidth();
+        const double scale = width > inner.width() + 0.5 ? inner.width() / width : 1;
+        const double drawn = width * scale;
+        const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - drawn
+                       : style.hAlign == ReportItemStyle::AlignCenter   ? inner.left() + (inner.width() - drawn) / 2
                                                                         : inner.left();
         const double height = fonts.metrics.height();
         const double top = style.vAlign == ReportItemStyle::AlignMiddle ? inner.top() + (inner.height() - height) / 2
                          : style.vAlign == ReportItemStyle::AlignBottom ? inner.bottom() - height
                                                                         : inner.top();
         const bool clip = top < item.rect.top() || top + height > item.rect.bottom() + 0.5;
-        if (clip) {
-            painter.save();
-            painter.setClipRect(item.rect);
+        if (!clip && scale == 1) {
+            layout.draw(&painter, QPointF(x, top));
+            return;
         }
-        layout.draw(&painter, QPointF(x, top));
+        painter.save();
         if (clip)
-            painter.restore();
+            painter.setClipRect(item.rect);
+        painter.translate(x, top);
+        painter.scale(scale, 1);
+        layout.draw(&painter, QPointF(0, 0));
+        painter.restore();
         return;
     }
     int flags = style.hAlign == ReportItemStyle::AlignRight    ? Qt::AlignRight
@@ -170,7 +175,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
         const ReportItemStyle &style = report.styles[size_t(item.style)];
         auto &cached = fonts[size_t(item.style)];
         if (!cached) {
-            const QFont qfont = font(style.font, painter);
+            const QFont qfont = font(style.font, painter.device());
             cached = StyleFonts{qfont, QFontMetricsF(qfont, painter.device())};
         }
         drawText(painter, item, style, *cached);

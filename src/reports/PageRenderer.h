@@ -5,6 +5,7 @@
 #include <QFont>
 
 class QPainter;
+class QPaintDevice;
 
 // Draws prepared pages with QPainter: the one drawing code behind the preview,
 // the printer and the PDF file.
@@ -13,10 +14,11 @@ namespace PageRenderer {
 // The installed font for a family a template names: Arial and Tahoma come from
 // metric-compatible families so texts keep their widths everywhere.
 QString installedFamily(const QString &family);
-// A font for a painter whose logical unit is one pixel at 96 dpi.
-QFont font(const ReportFont &font, const QPainter &painter);
+// A font for a device whose logical unit is one pixel at 96 dpi.
+QFont font(const ReportFont &font, const QPaintDevice *device);
 // Paints one page; the painter's logical unit must be one pixel at 96 dpi with
-// the page's top-left corner at the origin.
+// the page's top-left corner at the origin. A one-line text wider than its box
+// is drawn horizontally narrowed until it fits; wrapping texts wrap.
 void paintPage(QPainter &painter, const PreparedReport &report, int page);
 
 } // namespace PageRenderer

@@ -2,6 +2,7 @@
 
 #include "reports/ReportExpression.h"
 #include "reports/ReportFormat.h"
+#include "reports/TextFit.h"
 
 #include <QDate>
 #include <QTime>
@@ -293,6 +294,15 @@ private:
         m_memos.insert(&object, std::move(memo));
     }
 
+    // The date format of a memo that shows one date.
+    QString datePattern(const TemplateObject &object) const
+    {
+        const std::vector<Segment> &segments = m_memos[&object].segments;
+        const TemplateFormat &format =
+            segments.size() == 1 && segments.front().inlineFormat ? segments.front().format : object.format;
+        return format.kind == TemplateFormat::DateTime ? format.pattern : QString();
+    }
+
     void compilePage(const TemplatePage &page)
     {
         if (m_variables.empty())
@@ -308,8 +318,10 @@ private:
             for (const TemplateObject &object : band.objects) {
                 m_styles.insert(&object, int(m_out.styles.size()));
                 m_out.styles.push_back(object.style);
-                if (object.kind == TemplateObject::Memo)
+                if (object.kind == TemplateObject::Memo) {
                     compileMemo(band, object);
+                    m_out.styles.back().datePattern = datePattern(object);
+                }
             }
             switch (band.kind) {
             case TemplateBand::ReportTitle: layout.title = &band; break;
@@ -447,16 +459,26 @@ private:
             printBand(m_layout->byName.value(band->child));
     }
 
-    // Marks an item whose whole text is one numeric value.
-    static void noteNumber(const QVariant &value, const TemplateFormat &format, ReportItem &item)
+    // Marks an item whose whole text is one numeric or date value.
+    static void noteValue(const QVariant &value, const TemplateFormat &format, ReportItem &item)
     {
+        if (format.kind == TemplateFormat::DateTime && !format.pattern.isEmpty()) {
+            const QDateTime when = ReportFormat::toDateTime(value);
+            if (when.isValid()) {
+                item.value = ReportItem::Date;
+                item.number = double(QDate(1899, 12, 30).daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+            }
+            return;
+        }
         const int type = value.typeId();
         const bool numeric = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
                           || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float;
         bool ok = numeric;
         const double number = numeric || format.kind == TemplateFormat::Numeric ? ReportFormat::toNumber(value, &ok) : 0;
-        item.isNumber = ok && std::isfinite(number);
-        item.number = item.isNumber ? number : 0;
+        if (ok && std::isfinite(number)) {
+            item.value = ReportItem::Number;
+            item.number = number;
+        }
     }
 
     QString memoText(const TemplateObject &object, ReportItem &item)
@@ -464,7 +486,7 @@ private:
         const CompiledMemo &memo = m_memos[&object];
         if (memo.dataField >= 0) {
             const QVariant value = fieldValue(memo.dataField);
-            noteNumber(value, object.format, item);
+            noteValue(value, object.format, item);
             return ReportFormat::format(value, object.format);
         }
         QString text;
@@ -476,7 +498,7 @@ private:
             const QVariant value = m_expressions[size_t(s.expression)]->evaluate(*this);
             const TemplateFormat &format = s.inlineFormat ? s.format : object.format;
             if (memo.segments.size() == 1)
-                noteNumber(value, format, item);
+                noteValue(value, format, item);
             text += ReportFormat::format(value, format);
         }
         return text;
@@ -500,6 +522,7 @@ private:
                 const ReportItemStyle &style = object.style;
                 if (item.text.isEmpty() && !style.fill.isValid() && style.frame.sides == 0)
                     continue;
+                item.textScale = m_fit.scale(item);
                 if (m_memos[&object].usesTotalPages)
                     m_totalPageItems.emplace_back(m_out.pages.size() - 1, page.items.size());
                 break;
@@ -679,8 +702,11 @@ private:
     void fillTotalPages()
     {
         const QString total = QString::number(m_out.pages.size());
-        for (const auto &[page, item] : m_totalPageItems)
-            m_out.pages[page].items[item].text.replace(TotalPagesMark, total);
+        for (const auto &[page, item] : m_totalPageItems) {
+            ReportItem &placed = m_out.pages[page].items[item];
+            placed.text.replace(TotalPagesMark, total);
+            placed.textScale = m_fit.scale(placed);
+        }
     }
 
     const ReportTemplate &m_tpl;
@@ -708,6 +734,7 @@ private:
     int m_line = 0;
     std::vector<const TemplateBand *> m_reprint;
     std::vector<std::pair<size_t, size_t>> m_totalPageItems;
+    TextFit m_fit{m_out.styles};
 };
 
 } // namespace

@@ -66,6 +66,8 @@ QString delphiFormat(const QString &pattern, const QVariant &value)
     return out;
 }
 
+} // namespace
+
 QDateTime toDateTime(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -79,8 +81,6 @@ QDateTime toDateTime(const QVariant &value)
         dt = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return dt;
 }
-
-} // namespace
 
 double toNumber(const QVariant &value, bool *ok)
 {

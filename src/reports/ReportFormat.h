@@ -2,6 +2,7 @@
 
 #include "reports/ReportTemplate.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -14,5 +15,7 @@ QString plainText(const QVariant &value);
 QString format(const QVariant &value, const TemplateFormat &format);
 // A number from a value that may be text written with "." or ",".
 double toNumber(const QVariant &value, bool *ok = nullptr);
+// A date and time from a date, time or ISO text value; invalid for anything else.
+QDateTime toDateTime(const QVariant &value);
 
 } // namespace ReportFormat

@@ -44,6 +44,7 @@ struct ReportItemStyle {
     double gapY = 1;
     QColor fill;       // invalid: no background
     ReportFrame frame; // text frame, or the pen of a line or shape
+    QString datePattern; // the date format a text showing a date was written with
 };
 
 struct ReportItem {
@@ -52,9 +53,14 @@ struct ReportItem {
     enum Region : quint8 { Body, PageHeader, PageFooter };
     Kind kind = Text;
     Region region = Body;
-    // A text that shows one number (a numeric field or expression): exporters
-    // that keep values write `number` instead of the formatted text.
-    bool isNumber = false;
+    // A text that shows one value: exporters that keep values write `number`
+    // (for a date: days since 1899-12-30, the time as the fraction) instead of
+    // the formatted text.
+    enum Value : quint8 { NoValue, Number, Date };
+    Value value = NoValue;
+    // Below 1 when a one-line text is wider than its box: it is drawn
+    // horizontally scaled by this much, never clipped.
+    float textScale = 1;
     double number = 0;
     int style = 0;   // index into PreparedReport::styles
     QRectF rect;     // a line runs from topLeft() to bottomRight(); its height may be negative

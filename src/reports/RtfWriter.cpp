@@ -1,17 +1,27 @@
 #include "reports/RtfWriter.h"
 
 #include "reports/ReportFile.h"
+#include "reports/TextFit.h"
 
-#include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
-constexpr double TwipsPerPixel = 15;     // 1440 twips per inch, 96 pixels per inch
+constexpr double TwipsPerPixel = 15; // 1440 twips per inch, 96 pixels per inch
 constexpr double TwipsPerMm = 1440 / 25.4;
-constexpr int EmuPerPixel = 9525;
+// Office suites measure texts a little wider than the page renderer: a one-line
+// text keeps this much room to spare there, or it would wrap inside its word.
+constexpr double OfficeSpare = 0.95;
+// The paragraph that closes a header, a footer or a page: one pixel high.
+const QByteArray ClosingParagraph = "\\pard\\plain\\fs2\\sl-15\\slmult0";
+constexpr int ClosingTwips = 15;
+// Line height of a font in office suites, in font sizes.
+constexpr double LineSpacing = 1.15;
 
 int twips(double px)
 {
@@ -23,64 +33,113 @@ int mmTwips(double mm)
     return int(std::lround(mm * TwipsPerMm));
 }
 
-// RTF is 7-bit: everything past ASCII goes as \uN? (N a signed 16-bit unit).
-QByteArray escaped(const QString &text)
+QByteArray number(int n)
 {
-    QByteArray out;
-    out.reserve(text.size() + 8);
+    return QByteArray::number(n);
+}
+
+// The code page 1251 byte of each character that has one, 0 for the others.
+const std::array<uchar, 0x10000> &codePage()
+{
+    static const std::array<uchar, 0x10000> table = [] {
+        std::array<uchar, 0x10000> t{};
+        QStringDecoder decoder("windows-1251");
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = char(b);
+            const QString c = decoder.decode(QByteArrayView(&byte, 1));
+            if (c.size() == 1 && c[0] != QChar::ReplacementCharacter)
+                t[c[0].unicode()] = uchar(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// RTF is 7-bit: Cyrillic goes as \'xx of the document's code page 1251, other
+// characters past ASCII as \uN? (N a signed 16-bit unit).
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const std::array<uchar, 0x10000> &cp = codePage();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
             continue;
-        if (c == u'\n' || c == u'\r')
+        if (c == u'\n' || c == u'\r') {
             out += "\\line ";
-        else if (c == u'\t')
+        } else if (c == u'\t') {
             out += "\\tab ";
-        else if (c == u'\\' || c == u'{' || c == u'}')
-            out += '\\' + QByteArray(1, char(c));
-        else if (c < 0x20)
-            continue;
-        else if (c < 0x80)
+        } else if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
             out += char(c);
-        else
-            out += "\\u" + QByteArray::number(int(qint16(c))) + '?';
+        } else if (c < 0x20) {
+            continue;
+        } else if (c < 0x80) {
+            out += char(c);
+        } else if (const uchar b = cp[c]) {
+            const char escape[4] = {'\\', '\'', hex[b >> 4], hex[b & 15]};
+            out.append(escape, 4);
+        } else {
+            out += "\\u" + number(int(qint16(c))) + '?';
+        }
     }
+}
+
+QByteArray escaped(const QString &text)
+{
+    QByteArray out;
+    appendEscaped(out, text);
     return out;
 }
 
-int bgr(const QColor &c)
-{
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
+// One table row: memos of equal top and height, side by side.
+struct Row {
+    double top = 0, bottom = 0;
+    std::vector<const ReportItem *> cells; // by left edge, none overlapping
+    const ReportItem *rule = nullptr;      // or a horizontal line drawn as the row's top border
+};
 
 class Document {
 public:
-    Document(const PreparedReport &report, const QString &title) : m_report(report), m_title(title) {}
+    Document(const PreparedReport &report, const QString &title) : m_report(report), m_title(title), m_fit(report.styles)
+    {
+    }
 
     QByteArray build()
     {
         QByteArray body;
-        for (size_t i = 0; i < m_report.pages.size(); ++i) {
-            if (i > 0)
-                body += "\\sect\n";
-            body += section(m_report.pages[i]);
-        }
+        for (size_t i = 0; i < m_report.pages.size(); ++i)
+            section(body, m_report.pages[i], i + 1 == m_report.pages.size());
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl";
         for (int f = 0; f < m_fonts.size(); ++f)
-            out += "{\\f" + QByteArray::number(f) + "\\fnil\\fcharset204 " + escaped(m_fonts[f]) + ";}";
+            out += "{\\f" + number(f) + "\\fnil\\fcharset204 " + escaped(m_fonts[f]) + ";}";
         out += "}\n{\\colortbl;";
         for (const QColor &c : m_colors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-                 + QByteArray::number(c.blue()) + ';';
+            out += "\\red" + number(c.red()) + "\\green" + number(c.green()) + "\\blue" + number(c.blue()) + ';';
         out += "}\n{\\*\\generator " + escaped(ProgramName) + ";}\n{\\info{\\title " + escaped(m_title)
              + "}{\\author " + escaped(ProgramName) + "}{\\operator " + escaped(ProgramName) + "}}\n";
-        if (!m_report.pages.empty())
-            out += pageSize(m_report.pages.front(), false);
-        out += "\\viewkind1\n" + body + "}\n";
+        if (!m_report.pages.empty()) {
+            const ReportPage &first = m_report.pages.front();
+            out += "\\paperw" + number(mmTwips(first.paperMm.width())) + "\\paperh"
+                 + number(mmTwips(first.paperMm.height()));
+            if (first.paperMm.width() > first.paperMm.height())
+                out += "\\landscape";
+        }
+        out += "\\viewkind1\n";
+        out.reserve(out.size() + body.size() + 4);
+        out += body;
+        out += "}\n";
         return out;
     }
 
 private:
+    // What the last paragraph and characters were given, so that each cell
+    // writes only what changes.
+    struct State {
+        int align = -1, spaceBefore = -1, font = -1, size = -1, color = -1, scale = -1;
+        int bold = -1, italic = -1, underline = -1, strike = -1;
+    };
+
     int fontIndex(const QString &family)
     {
         qsizetype i = m_fonts.indexOf(family);
@@ -101,160 +160,352 @@ private:
         return int(m_colors.size());
     }
 
-    // The document's paper (section == false) or one section's.
-    static QByteArray pageSize(const ReportPage &page, bool section)
+    // One report page, one section: page headers and footers go into the
+    // section's header and footer where they lie at the top and the bottom of
+    // the page; everything else flows as table rows from the top margin down.
+    void section(QByteArray &out, const ReportPage &page, bool last)
     {
-        const QMarginsF &m = page.marginsMm;
-        auto word = [section](const char *document, const char *sectionWord, double mm) {
-            return QByteArray("\\") + (section ? sectionWord : document) + QByteArray::number(mmTwips(mm));
-        };
-        QByteArray out = word("paperw", "pgwsxn", page.paperMm.width()) + word("paperh", "pghsxn", page.paperMm.height())
-                       + word("margl", "marglsxn", m.left()) + word("margr", "margrsxn", m.right())
-                       + word("margt", "margtsxn", m.top()) + word("margb", "margbsxn", m.bottom());
-        if (page.paperMm.width() > page.paperMm.height())
-            out += section ? "\\lndscpsxn" : "\\landscape";
-        return out;
-    }
-
-    QByteArray section(const ReportPage &page)
-    {
-        // "pgwsxn" and friends: each page keeps its own paper.
-        QByteArray out = "\\sectd\\sbkpage" + pageSize(page, true);
-        // Header and footer start at the paper's edge so they never push the
-        // page's own positioned content.
-        out += "\\headery0\\footery0\n";
-        QByteArray header, footer, content;
-        for (const ReportItem &item : page.items) {
-            QByteArray &target = item.region == ReportItem::PageHeader   ? header
-                               : item.region == ReportItem::PageFooter ? footer
-                                                                       : content;
-            target += this->item(item);
+        std::vector<const ReportItem *> header, footer, body;
+        for (const ReportItem &item : page.items)
+            (item.region == ReportItem::PageHeader ? header : item.region == ReportItem::PageFooter ? footer : body)
+                .push_back(&item);
+        const double paperHeight = page.paperMm.height() * ReportPixelsPerMm;
+        const auto [headerTop, headerBottom] = extent(header);
+        const auto [footerTop, footerBottom] = extent(footer);
+        const auto [bodyTop, bodyBottom] = extent(body);
+        // A page header below the report title is part of the body's flow.
+        if (!header.empty() && !body.empty() && headerTop > bodyTop) {
+            body.insert(body.end(), header.begin(), header.end());
+            header.clear();
         }
-        if (!header.isEmpty())
-            out += "{\\header " + header + "\\pard\\plain\\fs2\\par}\n";
-        if (!footer.isEmpty())
-            out += "{\\footer " + footer + "\\pard\\plain\\fs2\\par}\n";
-        out += content;
-        // The anchor paragraph of the page's frames and shapes.
-        out += "\\pard\\plain\\fs2\\par\n";
-        return out;
+        if (!footer.empty() && !body.empty() && footerTop < bodyBottom) {
+            body.insert(body.end(), footer.begin(), footer.end());
+            footer.clear();
+        }
+        const double marginTop = header.empty() ? page.marginsMm.top() * ReportPixelsPerMm : headerBottom;
+        const double marginBottom = footer.empty() ? page.marginsMm.bottom() * ReportPixelsPerMm : paperHeight - footerTop;
+        const QMarginsF &m = page.marginsMm;
+        out += "\\sectd\\sbkpage\\pgwsxn" + number(mmTwips(page.paperMm.width())) + "\\pghsxn"
+             + number(mmTwips(page.paperMm.height())) + "\\marglsxn" + number(mmTwips(m.left())) + "\\margrsxn"
+             + number(mmTwips(m.right())) + "\\margtsxn" + number(twips(marginTop)) + "\\margbsxn"
+             + number(twips(marginBottom));
+        if (page.paperMm.width() > page.paperMm.height())
+            out += "\\lndscpsxn";
+        // The closing paragraph of the header sits one pixel above its rows'
+        // place and that of the footer below them, so neither pushes the body.
+        if (!header.empty())
+            out += "\\headery" + number(std::max(0, twips(headerTop) - ClosingTwips));
+        if (!footer.empty())
+            out += "\\footery" + number(std::max(0, twips(paperHeight - footerBottom) - ClosingTwips));
+        out += '\n';
+        const double left = m.left() * ReportPixelsPerMm;
+        // A section without a header of its own would repeat the one before.
+        if (!header.empty() || m_hadHeader) {
+            out += "{\\header ";
+            flow(out, header, headerTop, left, -1);
+            out += ClosingParagraph + "\\par}\n";
+            m_hadHeader = !header.empty();
+        }
+        if (!footer.empty() || m_hadFooter) {
+            out += "{\\footer ";
+            flow(out, footer, footerTop, left, -1);
+            out += ClosingParagraph + "\\par}\n";
+            m_hadFooter = !footer.empty();
+        }
+        // The rows and the closing paragraph must stay on the page whatever
+        // rounding gave: the room of the page in twips.
+        const int room = twips(paperHeight - marginBottom) - twips(marginTop) - ClosingTwips;
+        flow(out, body, marginTop, left, room);
+        out += ClosingParagraph + (last ? "\\par\n" : "\\sect\n");
     }
 
-    QByteArray item(const ReportItem &item)
+    static std::pair<double, double> extent(const std::vector<const ReportItem *> &items)
+    {
+        double top = 1e9, bottom = -1e9;
+        for (const ReportItem *item : items) {
+            const QRectF r = item->rect.normalized();
+            top = std::min(top, r.top());
+            bottom = std::max(bottom, r.bottom());
+        }
+        return {top, bottom};
+    }
+
+    static bool isHorizontal(const ReportItem &item)
+    {
+        return item.kind == ReportItem::Line && std::abs(item.rect.height()) < 0.5;
+    }
+
+    // Lays items out as table rows from `top` down; what no row can hold (texts
+    // overlapping others, vertical lines, shapes) becomes positioned frames.
+    // `room` (twips, or -1) is the most the rows may take.
+    void flow(QByteArray &out, const std::vector<const ReportItem *> &items, double top, double left, int room)
+    {
+        std::vector<const ReportItem *> texts, frames;
+        std::vector<Row> rows;
+        for (const ReportItem *item : items) {
+            if (item->kind == ReportItem::Text)
+                texts.push_back(item);
+            else if (isHorizontal(*item))
+                rows.push_back(Row{item->rect.top(), item->rect.top() + 1, {}, item});
+            else
+                frames.push_back(item);
+        }
+        std::sort(texts.begin(), texts.end(), [](const ReportItem *a, const ReportItem *b) {
+            return a->rect.top() < b->rect.top() - 0.25
+                || (std::abs(a->rect.top() - b->rect.top()) <= 0.25 && a->rect.left() < b->rect.left());
+        });
+        for (const ReportItem *item : texts) {
+            const QRectF &r = item->rect;
+            Row *row = nullptr;
+            for (auto it = rows.rbegin(); it != rows.rend() && !row; ++it)
+                if (!it->rule && std::abs(it->top - r.top()) <= 0.25 && std::abs(it->bottom - r.bottom()) <= 0.25)
+                    row = &*it;
+            if (row && r.left() < row->cells.back()->rect.right() - 0.5) {
+                frames.push_back(item);
+                continue;
+            }
+            if (!row) {
+                rows.push_back(Row{r.top(), r.bottom(), {}, nullptr});
+                row = &rows.back();
+            }
+            row->cells.push_back(item);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.top < b.top; });
+
+        m_state = State();
+        m_previousBottoms.clear();
+        int y = twips(top);
+        int used = 0;
+        QByteArray rowsOut;
+        std::vector<std::pair<qsizetype, int>> heights; // where each row's height was written
+        for (Row &row : rows) {
+            int rowTop = twips(row.top);
+            if (rowTop < y - 2 * int(TwipsPerPixel)) {
+                // It overlaps the rows above.
+                if (row.rule)
+                    frames.push_back(row.rule);
+                frames.insert(frames.end(), row.cells.begin(), row.cells.end());
+                continue;
+            }
+            rowTop = std::max(rowTop, y);
+            if (rowTop > y) {
+                heights.emplace_back(rowsOut.size(), rowTop - y);
+                spacer(rowsOut, rowTop - y);
+                used += rowTop - y;
+            }
+            const int height = std::max(ClosingTwips, twips(row.bottom) - rowTop);
+            heights.emplace_back(rowsOut.size(), height);
+            if (row.rule)
+                ruleRow(rowsOut, *row.rule, height, left);
+            else
+                tableRow(rowsOut, row, height, left);
+            used += height;
+            y = rowTop + height;
+        }
+        // Rounding may have left the rows a little taller than the page: the
+        // tallest row gives up the difference, never the page its last line.
+        if (room >= 0 && used > room && !heights.empty()) {
+            auto tallest = std::max_element(heights.begin(), heights.end(),
+                                            [](const auto &a, const auto &b) { return a.second < b.second; });
+            const QByteArray was = "\\trrh-" + number(tallest->second);
+            const QByteArray now = "\\trrh-" + number(std::max(ClosingTwips, tallest->second - (used - room)));
+            const qsizetype at = rowsOut.indexOf(was, tallest->first);
+            if (at >= 0)
+                rowsOut.replace(at, was.size(), now);
+        }
+        out += rowsOut;
+        for (const ReportItem *item : frames)
+            frame(out, *item);
+    }
+
+    void spacer(QByteArray &out, int height)
+    {
+        out += "\\trowd\\trrh-" + number(height) + "\\cellx150\\pard\\intbl\\cell\\row\n";
+        m_state.align = m_state.spaceBefore = -1;
+        m_previousBottoms.clear();
+    }
+
+    QByteArray border(const ReportFrame &pen)
+    {
+        QByteArray b = pen.isDouble                  ? "\\brdrdb"
+                     : pen.style == Qt::DashLine     ? "\\brdrdash"
+                     : pen.style == Qt::DotLine      ? "\\brdrdot"
+                     : pen.style == Qt::DashDotLine  ? "\\brdrdashd"
+                     : pen.style == Qt::DashDotDotLine ? "\\brdrdashdd"
+                                                     : "\\brdrs";
+        b += "\\brdrw" + number(std::clamp(twips(pen.width), 1, 75));
+        if (pen.color.isValid() && pen.color.rgb() != QColor(Qt::black).rgb())
+            b += "\\brdrcf" + number(colorIndex(pen.color));
+        return b;
+    }
+
+    void ruleRow(QByteArray &out, const ReportItem &line, int height, double left)
+    {
+        const QRectF r = line.rect.normalized();
+        out += "\\trowd\\trleft" + number(twips(r.left() - left)) + "\\trrh-" + number(height) + "\\clbrdrt"
+             + border(m_report.styles[size_t(line.style)].frame) + "\\cellx" + number(twips(r.right() - left))
+             + "\\pard\\intbl\\cell\\row\n";
+        m_state.align = m_state.spaceBefore = -1;
+        m_previousBottoms.clear();
+    }
+
+    void tableRow(QByteArray &out, const Row &row, int height, double left)
+    {
+        const ReportItemStyle &firstStyle = m_report.styles[size_t(row.cells.front()->style)];
+        out += "\\trowd\\trgaph" + number(twips(firstStyle.gapX));
+        const int rowLeft = twips(row.cells.front()->rect.left() - left);
+        if (rowLeft != 0)
+            out += "\\trleft" + number(rowLeft);
+        out += "\\trrh-" + number(height);
+        // Borders shared by neighbours are written once: a cell leaves out its
+        // left side when the cell before has a right one, its top when the row
+        // just above has a bottom one over it.
+        std::vector<std::pair<int, int>> bottoms;
+        std::vector<const ReportItem *> cells; // with nullptr for the gaps
+        int x = rowLeft;
+        bool rightBefore = false;
+        for (const ReportItem *item : row.cells) {
+            const int cellLeft = twips(item->rect.left() - left);
+            const int cellRight = twips(item->rect.right() - left);
+            if (cellLeft > x) {
+                out += "\\cellx" + number(cellLeft);
+                cells.push_back(nullptr);
+                rightBefore = false;
+            }
+            const ReportItemStyle &style = m_report.styles[size_t(item->style)];
+            const ReportFrame &f = style.frame;
+            if (f.sides) {
+                const QByteArray pen = border(f);
+                const bool coveredAbove =
+                    std::find(m_previousBottoms.begin(), m_previousBottoms.end(),
+                                          std::make_pair(cellLeft, cellRight)) != m_previousBottoms.end();
+                if ((f.sides & ReportFrame::Top) && !coveredAbove)
+                    out += "\\clbrdrt" + pen;
+                if ((f.sides & ReportFrame::Left) && !rightBefore)
+                    out += "\\clbrdrl" + pen;
+                if (f.sides & ReportFrame::Bottom) {
+                    out += "\\clbrdrb" + pen;
+                    bottoms.emplace_back(cellLeft, cellRight);
+                }
+                if (f.sides & ReportFrame::Right)
+                    out += "\\clbrdrr" + pen;
+            }
+            rightBefore = f.sides & ReportFrame::Right;
+            if (style.fill.isValid())
+                out += "\\clcbpat" + number(colorIndex(style.fill));
+            out += "\\cellx" + number(std::max(cellRight, cellLeft + 1));
+            cells.push_back(item);
+            x = std::max(cellRight, cellLeft + 1);
+        }
+        m_previousBottoms = std::move(bottoms);
+        out += "\\pard\\intbl";
+        m_state.align = m_state.spaceBefore = -1;
+        for (const ReportItem *item : cells) {
+            if (item)
+                cellText(out, *item, height);
+            out += "\\cell";
+        }
+        out += "\\row\n";
+    }
+
+    // The paragraph and character settings of a cell that differ from the
+    // cell before, then its text.
+    void cellText(QByteArray &out, const ReportItem &item, int rowHeight)
     {
         const ReportItemStyle &style = m_report.styles[size_t(item.style)];
-        switch (item.kind) {
-        case ReportItem::Text: return textItem(item, style);
-        case ReportItem::Line: return shape(item.rect, 20, style, QColor(), true);
-        case ReportItem::Rectangle: return shape(item.rect, 1, style, style.fill, true);
-        case ReportItem::RoundRectangle: return shape(item.rect, 2, style, style.fill, true);
-        case ReportItem::Ellipse: return shape(item.rect, 3, style, style.fill, true);
-        }
-        return {};
-    }
-
-    // A drawing object placed relative to the page: 20 line, 1 rectangle, 2 round
-    // rectangle, 3 ellipse.
-    QByteArray shape(const QRectF &rect, int type, const ReportItemStyle &style, const QColor &fill, bool outline)
-    {
-        const QRectF r = rect.normalized();
-        QByteArray out = "{\\shp{\\*\\shpinst\\shpleft" + QByteArray::number(twips(r.left())) + "\\shptop"
-                       + QByteArray::number(twips(r.top())) + "\\shpright" + QByteArray::number(twips(r.right()))
-                       + "\\shpbottom" + QByteArray::number(twips(r.bottom()))
-                       + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz" + QByteArray::number(m_shapes++);
-        auto property = [&out](const char *name, const QByteArray &value) {
-            out += QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + value + "}}";
-        };
-        property("shapeType", QByteArray::number(type));
-        if (type == 20 && (rect.height() < 0) != (rect.width() < 0))
-            property("fFlipV", "1");
-        if (fill.isValid()) {
-            property("fFilled", "1");
-            property("fillColor", QByteArray::number(bgr(fill)));
-        } else {
-            property("fFilled", "0");
-        }
-        if (outline) {
-            const ReportFrame &f = style.frame;
-            property("fLine", "1");
-            property("lineColor", QByteArray::number(bgr(f.color.isValid() ? f.color : QColor(Qt::black))));
-            property("lineWidth", QByteArray::number(int(std::lround(std::max(0.5, f.width) * EmuPerPixel))));
-            if (f.isDouble)
-                property("lineStyle", "1");
-            const int dashing = f.style == Qt::DashLine         ? 2
-                              : f.style == Qt::DotLine          ? 5
-                              : f.style == Qt::DashDotLine      ? 3
-                              : f.style == Qt::DashDotDotLine   ? 4
-                                                                : 0;
-            if (dashing)
-                property("lineDashing", QByteArray::number(dashing));
-        } else {
-            property("fLine", "0");
-        }
-        out += "}}\n";
-        return out;
-    }
-
-    QByteArray textItem(const ReportItem &item, const ReportItemStyle &style)
-    {
-        QByteArray out;
-        const QRectF r = item.rect;
-        // The frame's sides are lines over the box's edges, drawn after the box.
-        const ReportFrame &f = style.frame;
-        if (f.sides & ReportFrame::Left)
-            out += shape(QRectF(r.topLeft(), QSizeF(0, r.height())), 20, style, QColor(), true);
-        if (f.sides & ReportFrame::Right)
-            out += shape(QRectF(r.topRight(), QSizeF(0, r.height())), 20, style, QColor(), true);
-        if (f.sides & ReportFrame::Top)
-            out += shape(QRectF(r.topLeft(), QSizeF(r.width(), 0)), 20, style, QColor(), true);
-        if (f.sides & ReportFrame::Bottom)
-            out += shape(QRectF(r.bottomLeft(), QSizeF(r.width(), 0)), 20, style, QColor(), true);
-        if (item.text.isEmpty() && !style.fill.isValid())
-            return out;
-        const QByteArray lines = out;
-
-        // A text box: it keeps its place and size whatever the flow of the page.
-        QByteArray box = shape(r, 202, style, style.fill, false);
-        box.chop(3); // reopen the shape instance: "}}\n"
-        auto property = [&box](const char *name, int value) {
-            box += QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + QByteArray::number(value) + "}}";
-        };
-        property("dxTextLeft", int(std::lround(style.gapX * EmuPerPixel)));
-        property("dxTextRight", int(std::lround(style.gapX * EmuPerPixel)));
-        property("dyTextTop", int(std::lround(style.gapY * EmuPerPixel)));
-        property("dyTextBottom", int(std::lround(style.gapY * EmuPerPixel)));
-        property("anchorText", style.vAlign == ReportItemStyle::AlignMiddle   ? 1
-                               : style.vAlign == ReportItemStyle::AlignBottom ? 2
-                                                                              : 0);
-        property("fFitShapeToText", 0);
-        if (!style.wordWrap)
-            property("WrapText", 2);
         const ReportFont &font = style.font;
-        const char *align = style.hAlign == ReportItemStyle::AlignRight    ? "\\qr"
-                          : style.hAlign == ReportItemStyle::AlignCenter ? "\\qc"
-                          : style.hAlign == ReportItemStyle::AlignBlock  ? "\\qj"
-                                                                         : "\\ql";
-        box += "{\\shptxt \\pard\\plain" + QByteArray(align) + "\\sa0\\sb0\\f"
-             + QByteArray::number(fontIndex(font.family)) + "\\fs"
-             + QByteArray::number(std::max(2, int(std::lround(font.pointSize * 2)))) + "\\cf"
-             + QByteArray::number(colorIndex(font.color));
-        if (font.bold)
-            box += "\\b";
-        if (font.italic)
-            box += "\\i";
-        if (font.underline)
-            box += "\\ul";
-        if (font.strikeOut)
-            box += "\\strike";
-        box += ' ' + escaped(item.text) + "\\par}}}\n";
-        return box + lines;
+        const int size = std::max(2, int(std::lround(font.pointSize * 2)));
+        auto set = [&out](int &current, int wanted, const QByteArray &word) {
+            if (current != wanted) {
+                out += word;
+                current = wanted;
+            }
+        };
+        const int align = int(style.hAlign);
+        if (m_state.align != align) {
+            static const char *const words[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
+            out += words[align];
+            m_state.align = align;
+        }
+        // Vertical placement as space before the paragraph: cheaper than a
+        // cell setting, and it carries over to the cells that follow.
+        const int lines = int(item.text.count(QLatin1Char('\n'))) + 1;
+        const int textHeight = int(std::lround(lines * font.pointSize * 20 * LineSpacing));
+        const int gap = twips(style.gapY);
+        const int free = rowHeight - 2 * gap - textHeight;
+        const int before = free <= 0 ? 0
+                         : style.vAlign == ReportItemStyle::AlignMiddle ? gap + free / 2
+                         : style.vAlign == ReportItemStyle::AlignBottom ? gap + free
+                                                                        : gap;
+        set(m_state.spaceBefore, before, "\\sb" + number(before));
+        set(m_state.font, fontIndex(font.family), "\\f" + number(fontIndex(font.family)));
+        set(m_state.size, size, "\\fs" + number(size));
+        set(m_state.color, colorIndex(font.color), "\\cf" + number(colorIndex(font.color)));
+        set(m_state.bold, font.bold, font.bold ? "\\b" : "\\b0");
+        set(m_state.italic, font.italic, font.italic ? "\\i" : "\\i0");
+        set(m_state.underline, font.underline, font.underline ? "\\ul" : "\\ulnone");
+        set(m_state.strike, font.strikeOut, font.strikeOut ? "\\strike" : "\\strike0");
+        const int scale = textScale(item, style);
+        set(m_state.scale, scale, "\\charscalex" + number(scale));
+        out += ' ';
+        appendEscaped(out, item.text);
+    }
+
+    // Percent of the natural width a text is set in.
+    int textScale(const ReportItem &item, const ReportItemStyle &style)
+    {
+        const double ratio = m_fit.lineRatio(item);
+        // A wrapping text that needs more than one line on the page may wrap.
+        if (ratio * OfficeSpare >= 1 || (!TextFit::isOneLine(item.text, style) && ratio < 1))
+            return 100;
+        return std::max(1, int(std::floor(ratio * OfficeSpare * 100)));
+    }
+
+    // A positioned paragraph for what a table row cannot hold.
+    void frame(QByteArray &out, const ReportItem &item)
+    {
+        const ReportItemStyle &style = m_report.styles[size_t(item.style)];
+        const QRectF r = item.rect.normalized();
+        if (item.kind == ReportItem::Line && std::abs(r.width()) >= 0.5 && std::abs(r.height()) >= 0.5)
+            return; // a slanted line has no form without drawing objects
+        out += "{\\pard\\plain\\phpg\\posx" + number(twips(r.left())) + "\\pvpg\\posy" + number(twips(r.top()))
+             + "\\absw" + number(std::max(1, twips(r.width()))) + "\\absh-" + number(std::max(1, twips(r.height())));
+        const ReportFrame &f = style.frame;
+        const QByteArray pen = border(f);
+        if (item.kind == ReportItem::Line) {
+            out += (std::abs(r.width()) < 0.5 ? "\\brdrl" : "\\brdrt") + pen;
+        } else if (item.kind != ReportItem::Text) {
+            out += "\\box" + pen;
+        } else {
+            if (f.sides & ReportFrame::Top)
+                out += "\\brdrt" + pen;
+            if (f.sides & ReportFrame::Left)
+                out += "\\brdrl" + pen;
+            if (f.sides & ReportFrame::Bottom)
+                out += "\\brdrb" + pen;
+            if (f.sides & ReportFrame::Right)
+                out += "\\brdrr" + pen;
+        }
+        if (style.fill.isValid())
+            out += "\\cbpat" + number(colorIndex(style.fill));
+        if (item.kind == ReportItem::Text && !item.text.isEmpty()) {
+            m_state = State();
+            cellText(out, item, twips(r.height()));
+        } else {
+            out += "\\fs2";
+        }
+        out += "\\par}\n";
     }
 
     const PreparedReport &m_report;
     QString m_title;
+    TextFit m_fit;
     QStringList m_fonts;
     QList<QColor> m_colors;
-    int m_shapes = 0;
+    State m_state;
+    std::vector<std::pair<int, int>> m_previousBottoms; // cells of the row above with a bottom border
+    bool m_hadHeader = false;
+    bool m_hadFooter = false;
 };
 
 } // namespace

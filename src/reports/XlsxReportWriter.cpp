@@ -1,6 +1,8 @@
 #include "reports/XlsxReportWriter.h"
 
+#include "core/Formats.h"
 #include "reports/ReportFile.h"
+#include "reports/TextFit.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@ namespace {
 
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
 const QString SheetName = QStringLiteral("Отчёт");
+constexpr size_t PagesPerSheet = 1000;
 // Edges closer than this (pixels) are one grid line.
 constexpr double Snap = 1.0;
 
@@ -54,32 +57,71 @@ bool isVertical(const ReportItem &item)
     return item.kind == ReportItem::Line && std::abs(item.rect.width()) < Snap;
 }
 
-// The display pattern a number's text shows: its decimals and digit grouping.
-QString numberFormat(const QString &text, double number)
+// The display pattern a number's text shows, its decimals and digit grouping;
+// *decimals is set to the decimals shown, or -1 when they cannot be told.
+QString numberFormat(const QString &text, double number, int *decimals)
 {
     QString digits;
     for (QChar c : text)
         if (c.isDigit())
             digits += c;
-    int decimals = -1;
-    for (int d = 0; d <= 8 && decimals < 0; ++d) {
+    *decimals = -1;
+    for (int d = 0; d <= 8 && *decimals < 0; ++d) {
         QString candidate = QString::number(std::abs(number), 'f', d).remove(QLatin1Char('.'));
         if (candidate == digits || (candidate.startsWith(QLatin1Char('0')) && candidate.mid(1) == digits))
-            decimals = d;
+            *decimals = d;
     }
-    if (decimals < 0)
+    if (*decimals < 0)
         return QStringLiteral("General");
     // A separator that is neither the decimal mark nor at the end groups thousands.
-    const QString integerPart = decimals > 0 ? text.left(text.lastIndexOf(QRegularExpression(QStringLiteral("[.,]"))))
-                                             : text;
+    const QString integerPart = *decimals > 0 ? text.left(text.lastIndexOf(QRegularExpression(QStringLiteral("[.,]"))))
+                                              : text;
     bool grouped = false;
     for (qsizetype i = 1; i + 1 < integerPart.size(); ++i)
         if (!integerPart[i].isDigit() && integerPart[i - 1].isDigit() && integerPart[i + 1].isDigit())
             grouped = true;
     QString pattern = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-    if (decimals > 0)
-        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    if (*decimals > 0)
+        pattern += QLatin1Char('.') + QString(*decimals, QLatin1Char('0'));
     return pattern;
+}
+
+// The value a cell holds: what its text shows, without the float noise of sums
+// (829.4 rather than 829.4000000000001).
+double shownValue(double number, int decimals)
+{
+    if (decimals < 0)
+        return QString::number(number, 'g', 15).toDouble();
+    const double scale = std::pow(10.0, decimals);
+    return std::round(number * scale) / scale;
+}
+
+// A template's date pattern as a spreadsheet date format: "n" is the minute,
+// "/" the date separator, "z" milliseconds, quoted text stays literal.
+QString dateFormat(const QString &pattern)
+{
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const QString literal = pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            out += QLatin1Char('"') + QString(literal).remove(QLatin1Char('"')) + QLatin1Char('"');
+            i = end < 0 ? pattern.size() : end;
+        } else if (c.toLower() == QLatin1Char('n')) {
+            out += QLatin1Char('m');
+        } else if (c.toLower() == QLatin1Char('z')) {
+            out += QLatin1Char('0');
+        } else if (c == QLatin1Char('/')) {
+            out += Formats::current().dateSeparator;
+        } else if (c.isLetter() || c == QLatin1Char(':') || c == QLatin1Char(' ') || c == QLatin1Char('.')) {
+            out += c.toLower();
+        } else {
+            out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out;
 }
 
 struct Border {
@@ -96,39 +138,34 @@ struct Cell {
 
 class Sheet {
 public:
-    Sheet(const PreparedReport &report, lxw_workbook *workbook, lxw_worksheet *sheet)
-        : m_report(report), m_workbook(workbook), m_sheet(sheet)
+    Sheet(const PreparedReport &report, lxw_workbook *workbook, const std::vector<double> &columns,
+          QHash<QString, lxw_format *> &formats)
+        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats)
     {
     }
 
-    bool build(QString *error)
+    // Lays pages [first, end) out on a new sheet named `name`; false with
+    // *error set when they do not fit on one.
+    bool build(const QString &name, size_t first, size_t end, QString *error)
     {
-        std::vector<double> lefts;
-        double right = 0;
-        for (const ReportPage &page : m_report.pages)
-            for (const ReportItem &item : page.items) {
-                if (item.kind == ReportItem::Line && !isHorizontal(item) && !isVertical(item))
-                    continue; // slanted lines have no cell form
-                const QRectF r = item.rect.normalized();
-                lefts.push_back(r.left());
-                right = std::max(right, r.right());
-            }
-        m_columns = edges(lefts);
-        if (m_columns.size() > LXW_COL_MAX) {
-            *error = QStringLiteral("Отчёт не помещается в лист: слишком много столбцов");
+        const QByteArray sheetName = name.toUtf8();
+        m_sheet = workbook_add_worksheet(m_workbook, sheetName.constData());
+        if (!m_sheet) {
+            *error = QStringLiteral("нет памяти");
             return false;
         }
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            const double end = c + 1 < m_columns.size() ? m_columns[c + 1] : std::max(right, m_columns[c] + 1);
+        setUpPage(m_report.pages[first]);
+        for (size_t c = 0; c + 1 < m_columns.size(); ++c) {
+            const double end = m_columns[c + 1];
             worksheet_set_column_pixels(m_sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(std::lround(end - m_columns[c])),
                                         nullptr);
         }
         std::vector<lxw_row_t> breaks;
         int base = 0;
-        for (const ReportPage &page : m_report.pages) {
-            if (base > 0 && breaks.size() < 1023) // the most a sheet can hold
+        for (size_t p = first; p < end; ++p) {
+            if (base > 0)
                 breaks.push_back(lxw_row_t(base));
-            const int rows = layPage(page, base);
+            const int rows = layPage(m_report.pages[p], base);
             if (rows < 0) {
                 *error = QStringLiteral("Отчёт не помещается в лист: больше %1 строк").arg(LXW_ROW_MAX);
                 return false;
@@ -145,29 +182,78 @@ public:
 private:
     static qint64 key(int row, int col) { return (qint64(row) << 16) | col; }
 
+    void setUpPage(const ReportPage &page)
+    {
+        const QSizeF mm = page.paperMm;
+        const bool landscape = mm.width() > mm.height();
+        const QSizeF portrait = landscape ? mm.transposed() : mm;
+        const int paper = std::abs(portrait.width() - 297) < 1 && std::abs(portrait.height() - 420) < 1 ? 8
+                        : std::abs(portrait.width() - 215.9) < 1 && std::abs(portrait.height() - 279.4) < 1 ? 1
+                        : std::abs(portrait.width() - 148) < 1 && std::abs(portrait.height() - 210) < 1 ? 11
+                                                                                                       : 9;
+        worksheet_set_paper(m_sheet, uint8_t(paper));
+        if (landscape)
+            worksheet_set_landscape(m_sheet);
+        const QMarginsF &m = page.marginsMm;
+        worksheet_set_margins(m_sheet, m.left() / 25.4, m.right() / 25.4, m.top() / 25.4, m.bottom() / 25.4);
+        // Spreadsheet programs draw columns a little wider than the page's pixels:
+        // printed, the columns of a page would spill onto a second sheet of paper.
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+    }
+
     // Lays one page from row `base` on; the number of rows it took, or -1 when
-    // they do not fit on a sheet.
+    // they do not fit on a sheet. A row runs from one top or bottom edge of the
+    // page's objects to the next, so each row is as high as what lies in it;
+    // stretches that hold nothing (the blank end of a page) take no row.
     int layPage(const ReportPage &page, int base)
     {
-        std::vector<double> tops;
-        double bottom = 0;
+        std::vector<double> ys;
+        for (const ReportItem &item : page.items) {
+            if (item.kind == ReportItem::Line && !isHorizontal(item) && !isVertical(item))
+                continue; // slanted lines have no cell form
+            const QRectF r = item.rect.normalized();
+            ys.push_back(r.top());
+            if (!isHorizontal(item))
+                ys.push_back(r.bottom());
+        }
+        std::vector<double> grid = edges(ys);
+        if (grid.empty())
+            return 0;
+        // A line on the last edge borders the bottom of the row above it.
+        grid.push_back(grid.back() + 1);
+        std::vector<bool> used(grid.size() - 1, false);
         for (const ReportItem &item : page.items) {
             if (item.kind == ReportItem::Line && !isHorizontal(item) && !isVertical(item))
                 continue;
             const QRectF r = item.rect.normalized();
-            tops.push_back(r.top());
-            bottom = std::max(bottom, r.bottom());
+            const int first = indexOf(grid, r.top());
+            const int last = isHorizontal(item) ? first : lastIndex(grid, first, r.bottom());
+            for (int i = first; i <= last && i < int(used.size()); ++i)
+                used[size_t(i)] = true;
         }
-        const std::vector<double> rows = edges(tops);
-        if (rows.empty())
-            return 0;
-        if (qint64(base) + qint64(rows.size()) > LXW_ROW_MAX)
+        std::vector<int> rowOf(used.size(), -1);
+        int rows = 0;
+        for (size_t i = 0; i < used.size(); ++i) {
+            if (!used[i])
+                continue;
+            rowOf[i] = rows++;
+        }
+        if (qint64(base) + rows > LXW_ROW_MAX)
             return -1;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const double end = r + 1 < rows.size() ? rows[r + 1] : std::max(bottom, rows[r] + 1);
-            worksheet_set_row_pixels(m_sheet, lxw_row_t(base + int(r)), uint32_t(std::max(1L, std::lround(end - rows[r]))),
-                                     nullptr);
-        }
+        for (size_t i = 0; i < used.size(); ++i)
+            if (used[i])
+                worksheet_set_row(m_sheet, lxw_row_t(base + rowOf[i]), (grid[i + 1] - grid[i]) * 0.75, nullptr);
+        // The sheet row of the grid row at or after `i`.
+        auto sheetRow = [&](int i) {
+            while (i + 1 < int(rowOf.size()) && rowOf[size_t(i)] < 0)
+                ++i;
+            return std::max(0, rowOf[size_t(i)]);
+        };
+        auto lastSheetRow = [&](int i, int first) {
+            while (i > first && rowOf[size_t(i)] < 0)
+                --i;
+            return std::max(first, rowOf[size_t(i)]);
+        };
 
         QHash<qint64, Cell> cells;
         QHash<qint64, bool> covered; // cells inside a merged range
@@ -194,9 +280,10 @@ private:
         for (const ReportItem &item : page.items) {
             const ReportItemStyle &style = m_report.styles[size_t(item.style)];
             const QRectF r = item.rect.normalized();
-            const int r0 = indexOf(rows, r.top());
+            const int g0 = indexOf(grid, r.top());
+            const int r0 = sheetRow(g0);
             const int c0 = indexOf(m_columns, r.left());
-            const int r1 = lastIndex(rows, r0, r.bottom());
+            const int r1 = lastSheetRow(lastIndex(grid, g0, r.bottom()), r0);
             const int c1 = lastIndex(m_columns, c0, r.right());
             if (isHorizontal(item)) {
                 // The line lies on the top edge of its row.
@@ -243,7 +330,7 @@ private:
                     }
             write(base, row, col, cell, border);
         }
-        return int(rows.size());
+        return rows;
     }
 
     // `row` counts within the page, which starts at sheet row `base`.
@@ -251,30 +338,45 @@ private:
     {
         const ReportItem *item = cell.item;
         QString numFormat;
-        if (item && item->isNumber)
-            numFormat = numberFormat(item->text, item->number);
-        lxw_format *format = this->format(item ? item->style : -1, border, numFormat);
+        double value = 0;
+        if (item && item->value == ReportItem::Number) {
+            int decimals = -1;
+            numFormat = numberFormat(item->text, item->number, &decimals);
+            value = shownValue(item->number, decimals);
+        } else if (item && item->value == ReportItem::Date) {
+            numFormat = dateFormat(m_report.styles[size_t(item->style)].datePattern);
+            value = item->number;
+        }
+        // One-line texts shrink to their cells, as they are narrowed on the page.
+        const bool shrink = item && TextFit::isOneLine(item->text, m_report.styles[size_t(item->style)]);
+        lxw_format *format = this->format(item ? item->style : -1, border, numFormat, shrink);
         const lxw_row_t r = lxw_row_t(base + row);
         const lxw_col_t c = lxw_col_t(col);
         if (!item) {
             worksheet_write_blank(m_sheet, r, c, format);
             return;
         }
+        const bool hasValue = item->value != ReportItem::NoValue;
         QString text = item->text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QByteArray utf8 = text.toUtf8();
         if (cell.lastRow != row || cell.lastCol != col)
             worksheet_merge_range(m_sheet, r, c, lxw_row_t(base + cell.lastRow), lxw_col_t(cell.lastCol),
-                                  item->isNumber ? "" : utf8.constData(), format);
-        if (item->isNumber)
-            worksheet_write_number(m_sheet, r, c, item->number, format);
+                                  hasValue ? "" : utf8.constData(), format);
+        if (hasValue)
+            worksheet_write_number(m_sheet, r, c, value, format);
         else if (cell.lastRow == row && cell.lastCol == col)
             worksheet_write_string(m_sheet, r, c, utf8.constData(), format);
     }
 
-    lxw_format *format(int style, const Border &border, const QString &numFormat)
+    lxw_format *format(int style, const Border &border, const QString &numFormat, bool shrink)
     {
-        const QString id = QStringLiteral("%1|%2|%3|%4").arg(style).arg(border.sides).arg(quintptr(border.pen)).arg(numFormat);
+        const QString id = QStringLiteral("%1|%2|%3|%4|%5")
+                               .arg(style)
+                               .arg(border.sides)
+                               .arg(quintptr(border.pen))
+                               .arg(numFormat)
+                               .arg(shrink);
         if (lxw_format *f = m_formats.value(id))
             return f;
         lxw_format *f = workbook_add_format(m_workbook);
@@ -301,7 +403,9 @@ private:
             format_set_align(f, s.vAlign == ReportItemStyle::AlignMiddle   ? LXW_ALIGN_VERTICAL_CENTER
                                 : s.vAlign == ReportItemStyle::AlignBottom ? LXW_ALIGN_VERTICAL_BOTTOM
                                                                            : LXW_ALIGN_VERTICAL_TOP);
-            if (s.wordWrap)
+            if (shrink)
+                format_set_shrink(f);
+            else if (s.wordWrap)
                 format_set_text_wrap(f);
             if (s.fill.isValid()) {
                 format_set_pattern(f, LXW_PATTERN_SOLID);
@@ -345,10 +449,30 @@ private:
 
     const PreparedReport &m_report;
     lxw_workbook *m_workbook;
-    lxw_worksheet *m_sheet;
-    std::vector<double> m_columns;
-    QHash<QString, lxw_format *> m_formats;
+    lxw_worksheet *m_sheet = nullptr;
+    const std::vector<double> &m_columns;
+    QHash<QString, lxw_format *> &m_formats;
 };
+
+// The column edges of all pages: the distinct left edges of their objects,
+// closed by the rightmost edge.
+std::vector<double> columnsOf(const PreparedReport &report)
+{
+    std::vector<double> lefts;
+    double right = 0;
+    for (const ReportPage &page : report.pages)
+        for (const ReportItem &item : page.items) {
+            if (item.kind == ReportItem::Line && !isHorizontal(item) && !isVertical(item))
+                continue;
+            const QRectF r = item.rect.normalized();
+            lefts.push_back(r.left());
+            right = std::max(right, r.right());
+        }
+    std::vector<double> columns = edges(lefts);
+    if (!columns.empty() && right > columns.back() + Snap)
+        columns.push_back(right);
+    return columns;
+}
 
 } // namespace
 
@@ -372,26 +496,6 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
             *error = ReportFile::failure(path, QStringLiteral("нет памяти"));
         return false;
     }
-    const QByteArray sheetName = SheetName.toUtf8();
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.constData());
-    if (!report.pages.empty()) {
-        const ReportPage &first = report.pages.front();
-        const QSizeF mm = first.paperMm;
-        const bool landscape = mm.width() > mm.height();
-        const QSizeF portrait = landscape ? mm.transposed() : mm;
-        const int paper = std::abs(portrait.width() - 297) < 1 && std::abs(portrait.height() - 420) < 1 ? 8
-                        : std::abs(portrait.width() - 215.9) < 1 && std::abs(portrait.height() - 279.4) < 1 ? 1
-                        : std::abs(portrait.width() - 148) < 1 && std::abs(portrait.height() - 210) < 1 ? 11
-                                                                                                       : 9;
-        worksheet_set_paper(sheet, uint8_t(paper));
-        if (landscape)
-            worksheet_set_landscape(sheet);
-        const QMarginsF &m = first.marginsMm;
-        worksheet_set_margins(sheet, m.left() / 25.4, m.right() / 25.4, m.top() / 25.4, m.bottom() / 25.4);
-        // Spreadsheet programs draw columns a little wider than the page's pixels:
-        // printed, the columns of a page would spill onto a second sheet of paper.
-        worksheet_fit_to_pages(sheet, 1, 0);
-    }
     const QByteArray titleText = title.toUtf8();
     const QByteArray author = ProgramName.toUtf8();
     lxw_doc_properties properties{};
@@ -400,8 +504,24 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
     properties.comments = const_cast<char *>(author.constData());
     workbook_set_properties(workbook, &properties);
 
+    // A sheet keeps at most 1,023 page breaks: longer reports go on over
+    // further sheets, each of whole pages, so that every page break is kept.
     QString message;
-    const bool built = Sheet(report, workbook, sheet).build(&message);
+    bool built = true;
+    const std::vector<double> columns = columnsOf(report);
+    if (columns.size() > LXW_COL_MAX) {
+        message = QStringLiteral("Отчёт не помещается в лист: слишком много столбцов");
+        built = false;
+    }
+    QHash<QString, lxw_format *> formats;
+    if (built && report.pages.empty())
+        built = workbook_add_worksheet(workbook, SheetName.toUtf8().constData()) != nullptr;
+    for (size_t first = 0; built && first < report.pages.size(); first += PagesPerSheet) {
+        const size_t number = first / PagesPerSheet + 1;
+        const QString name = number == 1 ? SheetName : QStringLiteral("%1 (%2)").arg(SheetName).arg(number);
+        built = Sheet(report, workbook, columns, formats)
+                    .build(name, first, std::min(report.pages.size(), first + PagesPerSheet), &message);
+    }
     const lxw_error closed = workbook_close(workbook);
     if (!built || closed != LXW_NO_ERROR) {
         if (error)

@@ -3,11 +3,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
+#include <QStringList>
 
-// Reads the text back out of an RTF document, section by section, keeping page
-// header and footer text apart. Only as much RTF as the tests need.
+// Reads an RTF document back by its control words, section by section, keeping
+// page header and footer apart: the text (cells and paragraphs end with a line
+// break) and the table rows with the texts of their cells. Only as much RTF as
+// the tests need.
+struct RtfPart {
+    QString text;
+    QList<QStringList> rows;
+};
+
 struct RtfSection {
-    QString body, header, footer;
+    RtfPart body, header, footer;
 };
 
 inline QList<RtfSection> rtfSections(const QByteArray &rtf)
@@ -15,13 +24,23 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
     enum Target { Body, Header, Footer, Skip };
     QList<RtfSection> sections(1);
     QList<Target> stack{Body};
+    QString cell;
+    QStringList row;
     bool starred = false;
-    auto append = [&](const QString &text) {
+    QStringDecoder cp1251("windows-1251");
+    auto part = [&]() -> RtfPart * {
         switch (stack.last()) {
-        case Body: sections.last().body += text; break;
-        case Header: sections.last().header += text; break;
-        case Footer: sections.last().footer += text; break;
+        case Body: return &sections.last().body;
+        case Header: return &sections.last().header;
+        case Footer: return &sections.last().footer;
         case Skip: break;
+        }
+        return nullptr;
+    };
+    auto append = [&](const QString &text) {
+        if (RtfPart *p = part()) {
+            p->text += text;
+            cell += text;
         }
     };
     for (qsizetype i = 0; i < rtf.size(); ++i) {
@@ -44,6 +63,11 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 ++i;
                 continue;
             }
+            if (next == '\'') {
+                append(cp1251.decode(QByteArray::fromHex(rtf.mid(i + 2, 2))));
+                i += 3;
+                continue;
+            }
             qsizetype j = i + 1;
             while (j < rtf.size() && std::isalpha(uchar(rtf[j])))
                 ++j;
@@ -57,8 +81,7 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
             if (k < rtf.size() && rtf[k] == ' ')
                 ++k;
             i = k - 1;
-            // Optional destinations are skipped, except the drawing objects that hold text boxes.
-            if (starred && word != "shpinst")
+            if (starred)
                 stack.last() = Skip;
             starred = false;
             if (word == "u") {
@@ -68,15 +91,24 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 append(QStringLiteral("\n"));
             } else if (word == "tab") {
                 append(QStringLiteral("\t"));
+            } else if (word == "cell") {
+                append(QStringLiteral("\n"));
+                row << cell.trimmed();
+            } else if (word == "row") {
+                if (RtfPart *p = part())
+                    p->rows << row;
+                row.clear();
             } else if (word == "sect") {
                 sections.append(RtfSection());
             } else if (word == "header") {
                 stack.last() = stack.last() == Skip ? Skip : Header;
             } else if (word == "footer") {
                 stack.last() = stack.last() == Skip ? Skip : Footer;
-            } else if (word == "fonttbl" || word == "colortbl" || word == "info" || word == "sp") {
+            } else if (word == "fonttbl" || word == "colortbl" || word == "info") {
                 stack.last() = Skip;
             }
+            if (word == "cell" || word == "row" || word == "trowd" || word == "par")
+                cell.clear();
         } else if (c != '\r' && c != '\n') {
             append(QString(QLatin1Char(c)));
         }
