@@ -1,25 +1,30 @@
-// Prepares a shipped template over generated sales lines and writes the PDF:
-//   bench_reports [--rows N] [--template Report/RepFull.fr3] [--out FILE.pdf]
-// Prints preparation and export times, pages per second and the peak memory.
+// Prepares a shipped template over generated sales lines and writes it as PDF,
+// RTF and XLSX; see --help. Prints the preparation time and, per format, the
+// time, the file size and the peak memory of the process while it was written.
 #include "BenchSupport.h"
 #include "core/Formats.h"
-#include "reports/PdfExport.h"
 #include "reports/Report.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportTable.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 using namespace BenchSupport;
 
 namespace {
 
-std::shared_ptr<ReportTable> salesLines(int rows)
+// Sales lines in the order the report commands hand them over: by code (the
+// groups of the goods reports), or by date for the report by dates.
+std::shared_ptr<ReportTable> salesLines(int rows, bool byDate)
 {
     auto table = std::make_shared<ReportTable>(QStringList{
         QStringLiteral("pr"), QStringLiteral("di_pr"), QStringLiteral("di_chek"), QStringLiteral("data_pr"),
@@ -30,13 +35,18 @@ std::shared_ptr<ReportTable> salesLines(int rows)
     const QStringList goods{QStringLiteral("Молоко 2,5% 900 г"), QStringLiteral("Хлеб пшеничный"),
                             QStringLiteral("Сыр твёрдый весовой"), QStringLiteral("Вода минеральная 1,5 л"),
                             QStringLiteral("Кофе молотый 250 г")};
-    for (int i = 0; i < rows; ++i) {
-        const int code = 1 + (i * 7919) % 500;
+    auto code = [](int i) { return 1 + (i * 7919) % 500; };
+    std::vector<int> order(size_t(std::max(0, rows)));
+    std::iota(order.begin(), order.end(), 0);
+    if (!byDate)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return code(a) < code(b); });
+    for (int i : order) {
+        const int c = code(i);
         const double qty = 1 + (i % 5) * 0.25;
-        const double price = 10 + code % 90 + 0.5;
-        table->appendRow({i + 1, double(code), 1 + i / 3, start.addSecs(qint64(i) * 97), QString::number(code),
-                          goods[code % goods.size()] + QStringLiteral(" №%1").arg(code), qty, price, qty * price,
-                          QString::number(code % 5), QStringLiteral("ПН4001")});
+        const double price = 10 + c % 90 + 0.5;
+        table->appendRow({i + 1, double(c), 1 + i / 3, start.addSecs(qint64(i) * 97), QString::number(c),
+                          goods[c % goods.size()] + QStringLiteral(" №%1").arg(c), qty, price, qty * price,
+                          QString::number(c % 5), QStringLiteral("ПН4001")});
     }
     return table;
 }
@@ -45,19 +55,42 @@ std::shared_ptr<ReportTable> salesLines(int rows)
 
 int main(int argc, char **argv)
 {
+    // Pages are drawn into files only: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Formats::applyBackupFormats();
     Formats::applyRunningFormats();
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("rows"), QStringLiteral("sales lines"), QStringLiteral("n"), QStringLiteral("100000")},
-                       {QStringLiteral("template"), QStringLiteral("template file"), QStringLiteral("path"),
-                        QStringLiteral("Report/RepFull.fr3")},
-                       {QStringLiteral("out"), QStringLiteral("PDF file"), QStringLiteral("path")}});
+    parser.setApplicationDescription(QStringLiteral(
+        "Prepares a report template over generated sales lines (sorted by code, or by date for RepGrDt)\n"
+        "and writes it in each format, printing time, size and peak memory."));
+    parser.addHelpOption();
+    parser.addOptions({{QStringLiteral("rows"), QStringLiteral("Sales lines (default 100000)."), QStringLiteral("n"),
+                        QStringLiteral("100000")},
+                       {QStringLiteral("template"), QStringLiteral("Template file (default Report/RepFull.fr3)."),
+                        QStringLiteral("path"), QStringLiteral("Report/RepFull.fr3")},
+                       {QStringLiteral("format"), QStringLiteral("pdf, rtf, xlsx or all (default all)."),
+                        QStringLiteral("format"), QStringLiteral("all")},
+                       {QStringLiteral("out"), QStringLiteral("Folder that keeps the files written (default: removed)."),
+                        QStringLiteral("folder")}});
     parser.process(app);
-    const int rows = parser.value(QStringLiteral("rows")).toInt();
+    bool ok = false;
+    const int rows = parser.value(QStringLiteral("rows")).toInt(&ok);
+    const QString templatePath = parser.value(QStringLiteral("template"));
+    const QString only = parser.value(QStringLiteral("format")).toLower();
+    QList<ReportExport::Format> formats;
+    for (ReportExport::Format f : {ReportExport::Format::Pdf, ReportExport::Format::Rtf, ReportExport::Format::Xlsx})
+        if (only == QLatin1String("all") || only == ReportExport::extension(f))
+            formats << f;
+    if (!ok || rows < 0 || formats.isEmpty()) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return 2;
+    }
 
     ReportBindings bindings;
-    bindings.dataSets.insert(QStringLiteral("frxDBDataset1"), salesLines(rows));
+    const bool byDate = QFileInfo(templatePath).baseName().compare(QLatin1String("RepGrDt"), Qt::CaseInsensitive) == 0;
+    bindings.dataSets.insert(QStringLiteral("frxDBDataset1"), salesLines(rows, byDate));
     bindings.userValue = [](const QString &name) {
         return name.startsWith(QLatin1String("Z")) || name.startsWith(QLatin1String("N")) ? QStringLiteral("01-01-26")
                                                                                           : QString();
@@ -65,7 +98,7 @@ int main(int argc, char **argv)
     const double baseline = peakMegabytes();
 
     Report report;
-    report.loadFromFile(parser.value(QStringLiteral("template")));
+    report.loadFromFile(templatePath);
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuSeconds();
@@ -73,29 +106,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "preparation failed:\n%s\n", qPrintable(report.errorText()));
         return 1;
     }
-    const double prepareSeconds = timer.nsecsElapsed() / 1e9;
+    const double prepareSeconds = seconds(timer);
     const double prepareCpu = cpuSeconds() - cpu;
     const size_t pages = report.prepared().pages.size();
-
-    QTemporaryDir dir;
-    const QString out = parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out"))
-                                                             : dir.filePath(QStringLiteral("bench.pdf"));
-    timer.restart();
-    cpu = cpuSeconds();
-    QString error;
-    if (!PdfExport::write(report.prepared(), out, QStringLiteral("Отчёт"), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    const double pdfSeconds = timer.nsecsElapsed() / 1e9;
-    const double pdfCpu = cpuSeconds() - cpu;
-    std::printf("rows %d, pages %zu\n", rows, pages);
+    std::printf("%s: %d lines (%s order), %zu pages\n", qPrintable(QFileInfo(templatePath).fileName()), rows,
+                byDate ? "date" : "code", pages);
     // CPU time beside wall time: on a shared machine the wall time says little.
-    std::printf("preparation %.2f s wall, %.2f s CPU (%.0f pages/s)\n", prepareSeconds, prepareCpu,
-                pages / prepareSeconds);
-    std::printf("PDF export  %.2f s wall, %.2f s CPU (%.0f pages/s), %lld bytes\n", pdfSeconds, pdfCpu,
-                pages / pdfSeconds, QFileInfo(out).size());
-    std::printf("peak memory %.0f MB (%.0f MB with the generated rows before preparation)\n", peakMegabytes(), baseline);
+    std::printf("preparation %6.2f s wall, %6.2f s CPU (%.0f pages/s), peak %.0f MB (%.0f MB with the rows alone)\n",
+                prepareSeconds, prepareCpu, pages / std::max(1e-9, prepareSeconds), peakMegabytes(), baseline);
+
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out")) : temporary.path();
+    QDir().mkpath(folder);
+    for (ReportExport::Format format : formats) {
+        const QString path = QDir(folder).filePath(QFileInfo(templatePath).baseName() + QLatin1Char('.')
+                                                   + ReportExport::extension(format));
+        resetPeakMemory();
+        timer.restart();
+        cpu = cpuSeconds();
+        QString error;
+        if (!ReportExport::write(report.prepared(), format, path, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%-4s export %6.2f s wall, %6.2f s CPU, %8.1f MB file, peak %.0f MB\n",
+                    qPrintable(ReportExport::extension(format).toUpper()), seconds(timer), cpuSeconds() - cpu,
+                    QFileInfo(path).size() / 1e6, peakMegabytes());
+    }
     if (!report.errorText().isEmpty())
         std::printf("notes:\n%s\n", qPrintable(report.errorText()));
     return 0;

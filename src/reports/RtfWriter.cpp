@@ -17,9 +17,11 @@ constexpr double TwipsPerMm = 1440 / 25.4;
 // Office suites measure texts a little wider than the page renderer: a one-line
 // text keeps this much room to spare there, or it would wrap inside its word.
 constexpr double OfficeSpare = 0.95;
-// The paragraph that closes a header, a footer or a page: one pixel high.
-const QByteArray ClosingParagraph = "\\pard\\plain\\fs2\\sl-15\\slmult0";
-constexpr int ClosingTwips = 15;
+// The paragraphs that open a page (a section starting with a table loses its
+// page settings in some office suites) and close a page, a header or a footer:
+// one pixel high.
+const QByteArray ThinParagraph = "\\pard\\plain\\fs2\\sl-15\\slmult0";
+constexpr int ThinTwips = 15;
 // Line height of a font in office suites, in font sizes.
 constexpr double LineSpacing = 1.15;
 
@@ -185,38 +187,43 @@ private:
         const double marginTop = header.empty() ? page.marginsMm.top() * ReportPixelsPerMm : headerBottom;
         const double marginBottom = footer.empty() ? page.marginsMm.bottom() * ReportPixelsPerMm : paperHeight - footerTop;
         const QMarginsF &m = page.marginsMm;
+        // The opening paragraph takes the pixel above the body's rows.
         out += "\\sectd\\sbkpage\\pgwsxn" + number(mmTwips(page.paperMm.width())) + "\\pghsxn"
              + number(mmTwips(page.paperMm.height())) + "\\marglsxn" + number(mmTwips(m.left())) + "\\margrsxn"
-             + number(mmTwips(m.right())) + "\\margtsxn" + number(twips(marginTop)) + "\\margbsxn"
-             + number(twips(marginBottom));
+             + number(mmTwips(m.right())) + "\\margtsxn" + number(std::max(0, twips(marginTop) - ThinTwips))
+             + "\\margbsxn" + number(twips(marginBottom));
         if (page.paperMm.width() > page.paperMm.height())
             out += "\\lndscpsxn";
-        // The closing paragraph of the header sits one pixel above its rows'
-        // place and that of the footer below them, so neither pushes the body.
+        // The header's rows and closing paragraph end above the body's opening
+        // paragraph, the footer's rows where the page footer ends.
         if (!header.empty())
-            out += "\\headery" + number(std::max(0, twips(headerTop) - ClosingTwips));
+            out += "\\headery" + number(std::max(0, twips(headerTop) - 2 * ThinTwips));
         if (!footer.empty())
-            out += "\\footery" + number(std::max(0, twips(paperHeight - footerBottom) - ClosingTwips));
+            out += "\\footery" + number(std::max(0, twips(paperHeight - footerBottom) - ThinTwips));
         out += '\n';
         const double left = m.left() * ReportPixelsPerMm;
-        // A section without a header of its own would repeat the one before.
-        if (!header.empty() || m_hadHeader) {
-            out += "{\\header ";
-            flow(out, header, headerTop, left, -1);
-            out += ClosingParagraph + "\\par}\n";
-            m_hadHeader = !header.empty();
+        // A section without a header or footer of its own shows the one before:
+        // one like it is left out, none at all is written empty.
+        QByteArray part;
+        if (!header.empty())
+            flow(part, header, headerTop, left, -1);
+        if (part != m_header) {
+            out += "{\\header " + part + ThinParagraph + "\\par}\n";
+            m_header = part;
         }
-        if (!footer.empty() || m_hadFooter) {
-            out += "{\\footer ";
-            flow(out, footer, footerTop, left, -1);
-            out += ClosingParagraph + "\\par}\n";
-            m_hadFooter = !footer.empty();
+        part.clear();
+        if (!footer.empty())
+            flow(part, footer, footerTop, left, -1);
+        if (part != m_footer) {
+            out += "{\\footer " + part + ThinParagraph + "\\par}\n";
+            m_footer = part;
         }
         // The rows and the closing paragraph must stay on the page whatever
         // rounding gave: the room of the page in twips.
-        const int room = twips(paperHeight - marginBottom) - twips(marginTop) - ClosingTwips;
+        const int room = twips(paperHeight - marginBottom) - twips(marginTop) - ThinTwips;
+        out += ThinParagraph + "\\par\n";
         flow(out, body, marginTop, left, room);
-        out += ClosingParagraph + (last ? "\\par\n" : "\\sect\n");
+        out += ThinParagraph + (last ? "\\par\n" : "\\sect\n");
     }
 
     static std::pair<double, double> extent(const std::vector<const ReportItem *> &items)
@@ -293,7 +300,7 @@ private:
                 spacer(rowsOut, rowTop - y);
                 used += rowTop - y;
             }
-            const int height = std::max(ClosingTwips, twips(row.bottom) - rowTop);
+            const int height = std::max(ThinTwips, twips(row.bottom) - rowTop);
             heights.emplace_back(rowsOut.size(), height);
             if (row.rule)
                 ruleRow(rowsOut, *row.rule, height, left);
@@ -308,7 +315,7 @@ private:
             auto tallest = std::max_element(heights.begin(), heights.end(),
                                             [](const auto &a, const auto &b) { return a.second < b.second; });
             const QByteArray was = "\\trrh-" + number(tallest->second);
-            const QByteArray now = "\\trrh-" + number(std::max(ClosingTwips, tallest->second - (used - room)));
+            const QByteArray now = "\\trrh-" + number(std::max(ThinTwips, tallest->second - (used - room)));
             const qsizetype at = rowsOut.indexOf(was, tallest->first);
             if (at >= 0)
                 rowsOut.replace(at, was.size(), now);
@@ -320,9 +327,27 @@ private:
 
     void spacer(QByteArray &out, int height)
     {
-        out += "\\trowd\\trrh-" + number(height) + "\\cellx150\\pard\\intbl\\cell\\row\n";
-        m_state.align = m_state.spaceBefore = -1;
+        out += "\\trowd\\trrh-" + number(height) + "\\cellx150";
+        emptyCell(out);
+        out += "\\row\n";
         m_previousBottoms.clear();
+    }
+
+    // Paragraph settings carry over from cell to cell and row to row: a
+    // table paragraph is begun once per run of rows.
+    void beginCell(QByteArray &out)
+    {
+        if (m_state.align < 0) {
+            out += "\\pard\\intbl";
+            m_state.spaceBefore = 0;
+            m_state.align = 0;
+        }
+    }
+
+    void emptyCell(QByteArray &out)
+    {
+        beginCell(out);
+        out += "\\cell";
     }
 
     QByteArray border(const ReportFrame &pen)
@@ -343,9 +368,9 @@ private:
     {
         const QRectF r = line.rect.normalized();
         out += "\\trowd\\trleft" + number(twips(r.left() - left)) + "\\trrh-" + number(height) + "\\clbrdrt"
-             + border(m_report.styles[size_t(line.style)].frame) + "\\cellx" + number(twips(r.right() - left))
-             + "\\pard\\intbl\\cell\\row\n";
-        m_state.align = m_state.spaceBefore = -1;
+             + border(m_report.styles[size_t(line.style)].frame) + "\\cellx" + number(twips(r.right() - left));
+        emptyCell(out);
+        out += "\\row\n";
         m_previousBottoms.clear();
     }
 
@@ -398,9 +423,8 @@ private:
             x = std::max(cellRight, cellLeft + 1);
         }
         m_previousBottoms = std::move(bottoms);
-        out += "\\pard\\intbl";
-        m_state.align = m_state.spaceBefore = -1;
         for (const ReportItem *item : cells) {
+            beginCell(out);
             if (item)
                 cellText(out, *item, height);
             out += "\\cell";
@@ -504,8 +528,8 @@ private:
     QList<QColor> m_colors;
     State m_state;
     std::vector<std::pair<int, int>> m_previousBottoms; // cells of the row above with a bottom border
-    bool m_hadHeader = false;
-    bool m_hadFooter = false;
+    QByteArray m_header, m_footer; // as the last section wrote them
+
 };
 
 } // namespace

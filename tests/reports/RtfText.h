@@ -11,6 +11,7 @@
 // break) and the table rows with the texts of their cells. Only as much RTF as
 // the tests need.
 struct RtfPart {
+    bool written = false; // a section's header or footer may be left out to repeat the one before
     QString text;
     QList<QStringList> rows;
 };
@@ -100,10 +101,12 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 row.clear();
             } else if (word == "sect") {
                 sections.append(RtfSection());
-            } else if (word == "header") {
-                stack.last() = stack.last() == Skip ? Skip : Header;
-            } else if (word == "footer") {
-                stack.last() = stack.last() == Skip ? Skip : Footer;
+            } else if (word == "header" && stack.last() != Skip) {
+                stack.last() = Header;
+                sections.last().header.written = true;
+            } else if (word == "footer" && stack.last() != Skip) {
+                stack.last() = Footer;
+                sections.last().footer.written = true;
             } else if (word == "fonttbl" || word == "colortbl" || word == "info") {
                 stack.last() = Skip;
             }
@@ -112,6 +115,17 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
         } else if (c != '\r' && c != '\n') {
             append(QString(QLatin1Char(c)));
         }
+    }
+    // What a section shows where it leaves its header or footer out.
+    auto inherit = [](RtfPart &part, const RtfPart &before) {
+        if (!part.written) {
+            part.text = before.text;
+            part.rows = before.rows;
+        }
+    };
+    for (qsizetype i = 1; i < sections.size(); ++i) {
+        inherit(sections[i].header, sections[i - 1].header);
+        inherit(sections[i].footer, sections[i - 1].footer);
     }
     return sections;
 }

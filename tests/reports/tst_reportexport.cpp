@@ -136,6 +136,9 @@ private Q_SLOTS:
             QCOMPARE(paragraphs(sections[p].footer.text), QStringList{QStringLiteral("Страница %1 из 3").arg(p + 1)});
         }
         QCOMPARE(paragraphs(sections[0].body.text).first(), QStringLiteral("Продажи «Ромашка» & Ко"));
+        // The third page repeats the second one's header.
+        QVERIFY(sections[1].header.written);
+        QVERIFY(!sections[2].header.written);
         QCOMPARE(paragraphs(sections[1].header.text), (QStringList{QStringLiteral("Название"), QStringLiteral("Кол-во"),
                                                                    QStringLiteral("Сумма")}));
         QVERIFY(sections[0].body.text.contains(QStringLiteral("Товар №1 «сорт»")));
