@@ -61,6 +61,23 @@ PreparedReport preparedFrom(const ReportTemplate &tpl, const QList<SaleLine> &li
     return report;
 }
 
+// Writes the report as a workbook in `dir` and opens it: the file's path, or
+// empty (with a warning) when either failed.
+QString writeWorkbook(const PreparedReport &report, const QTemporaryDir &dir, XlsxReader &reader)
+{
+    const QString path = dir.filePath(QStringLiteral("report.xlsx"));
+    QString error;
+    if (!XlsxReportWriter::write(report, path, QStringLiteral("Отчёт"), &error)) {
+        qWarning() << error;
+        return {};
+    }
+    if (!reader.open(path)) {
+        qWarning() << reader.errorString();
+        return {};
+    }
+    return path;
+}
+
 // One part of a workbook file as text.
 QString workbookPart(const QString &path, const QString &part)
 {
@@ -187,12 +204,8 @@ private Q_SLOTS:
     {
         const PreparedReport report = prepared(30);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-        QString error;
-        QVERIFY2(XlsxReportWriter::write(report, path, QStringLiteral("Отчёт"), &error), qPrintable(error));
-
         XlsxReader reader;
-        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        QVERIFY(!writeWorkbook(report, dir, reader).isEmpty());
         QCOMPARE(reader.sheetNames(), QStringList{QStringLiteral("Отчёт")});
         WorkbookSheet sheet;
         QVERIFY2(reader.readSheet(0, sheet), qPrintable(reader.errorString()));
@@ -225,11 +238,9 @@ private Q_SLOTS:
     {
         const PreparedReport report = prepared(30);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-        QString error;
-        QVERIFY2(XlsxReportWriter::write(report, path, QStringLiteral("Отчёт"), &error), qPrintable(error));
         XlsxReader reader;
-        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        const QString path = writeWorkbook(report, dir, reader);
+        QVERIFY(!path.isEmpty());
         WorkbookSheet sheet;
         QVERIFY(reader.readSheet(0, sheet));
         const QString xml = workbookPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
@@ -263,11 +274,9 @@ private Q_SLOTS:
         const PreparedReport report = preparedFrom(tpl, sales(2500));
         QCOMPARE(report.pages.size(), size_t(2500));
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("long.xlsx"));
-        QVERIFY2(XlsxReportWriter::write(report, path, QStringLiteral("Отчёт"), &error), qPrintable(error));
-
         XlsxReader reader;
-        QVERIFY2(reader.open(path), qPrintable(reader.errorString()));
+        const QString path = writeWorkbook(report, dir, reader);
+        QVERIFY(!path.isEmpty());
         QCOMPARE(reader.sheetNames(), (QStringList{QStringLiteral("Отчёт"), QStringLiteral("Отчёт (2)"),
                                                    QStringLiteral("Отчёт (3)")}));
         static const QRegularExpression pageBreak(QStringLiteral("<brk id=\"(\\d+)\""));
@@ -337,10 +346,9 @@ private Q_SLOTS:
         const QRegularExpressionMatch scaled = condensed.match(QString::fromLatin1(rtf));
         QVERIFY2(scaled.hasMatch() && scaled.captured(1).toInt() < 100, rtf.constData());
 
-        const QString xlsx = dir.filePath(QStringLiteral("narrow.xlsx"));
-        QVERIFY2(XlsxReportWriter::write(report, xlsx, QStringLiteral("Отчёт"), &error), qPrintable(error));
         XlsxReader reader;
-        QVERIFY2(reader.open(xlsx), qPrintable(reader.errorString()));
+        const QString xlsx = writeWorkbook(report, dir, reader);
+        QVERIFY(!xlsx.isEmpty());
         WorkbookSheet sheet;
         QVERIFY(reader.readSheet(0, sheet));
         QCOMPARE(sheet.rows.size(), 3);
