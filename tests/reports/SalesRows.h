@@ -24,7 +24,9 @@ inline std::shared_ptr<ReportTable> salesRows(const QList<SaleLine> &lines)
     int key = 0;
     for (const SaleLine &l : lines) {
         ++key;
-        table->appendRow({key, l.code, key, l.when, QString::number(qint64(l.code)), l.name, l.qty, l.price,
+        // code_pr holds the code as the register's JSON wrote it, here as a
+        // string: reports print the sales code di_pr.
+        table->appendRow({key, l.code, key, l.when, QStringLiteral("\"%1\"").arg(qint64(l.code)), l.name, l.qty, l.price,
                           l.qty * l.price, l.tax, QStringLiteral("ПН4001")});
     }
     return table;
