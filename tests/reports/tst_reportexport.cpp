@@ -200,6 +200,26 @@ private Q_SLOTS:
         QVERIFY(sections[1].body.rows.contains(QStringList{QStringLiteral("Итого"), QStringLiteral("1 312.50")}));
     }
 
+    // What no table row can hold (a text over another, an upright line, a box)
+    // becomes a positioned frame; a slanted line has no form without drawing
+    // objects and is left out.
+    void rtfPlacesOverlapsInFrames()
+    {
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY2(TemplateReader::readFile(fixture(QStringLiteral("overlap.fr3")), tpl, &error), qPrintable(error));
+        const PreparedReport report = preparedFrom(tpl, {});
+        const QByteArray rtf = RtfWriter::toRtf(report, QStringLiteral("Отчёт"));
+        QVERIFY(!rtf.contains("\\shp"));
+        QCOMPARE(rtf.count("\\posx"), 3);
+        const QList<RtfSection> sections = rtfSections(rtf);
+        QCOMPARE(textRows(sections[0].body), QList<QStringList>{{QStringLiteral("Шапка")}});
+        QCOMPARE(paragraphs(sections[0].body.text), (QStringList{QStringLiteral("Шапка"), QStringLiteral("Поверх")}));
+        // The covering text keeps its place on the page: 10 mm margins, then 100
+        // pixels right and 10 down, 200 by 18 pixels.
+        QVERIFY(rtf.contains("\\phpg\\posx2067\\pvpg\\posy717\\absw3000\\absh-270"));
+    }
+
     void xlsxLaysPagesOnCellsWithNumbers()
     {
         const PreparedReport report = prepared(30);
