@@ -5,11 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes prepared pages as an RTF document, one section (page) per report page at
-// its paper size and margins. Everything is a drawing object placed on the page:
-// texts are text boxes with their fonts, alignment and fill, frames are lines,
-// lines and shapes are themselves; page headers and footers go into the
-// section's header and footer.
+// Writes prepared pages as an RTF document an office suite lays out quickly: one
+// section (page) per report page at its paper size, each band line a table row
+// whose cells are the line's memos with their widths, borders, fill, fonts and
+// alignment, row heights exact so that every page holds what the report page
+// held. What a table row cannot hold (texts over others, upright lines, boxes)
+// becomes positioned frames; there are no drawing objects. Page headers and
+// footers go into the section's header and footer where they lie at the top
+// and bottom of the page. One-line texts too wide for their cells are set
+// condensed rather than wrapped.
 class RtfWriter {
 public:
     static QByteArray toRtf(const PreparedReport &report, const QString &title);
