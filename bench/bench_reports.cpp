@@ -66,14 +66,15 @@ int main(int argc, char **argv)
         "Prepares a report template over generated sales lines (sorted by code, or by date for RepGrDt)\n"
         "and writes it in each format, printing time, size and peak memory."));
     parser.addHelpOption();
-    parser.addOptions({{QStringLiteral("rows"), QStringLiteral("Sales lines (default 100000)."), QStringLiteral("n"),
-                        QStringLiteral("100000")},
-                       {QStringLiteral("template"), QStringLiteral("Template file (default Report/RepFull.fr3)."),
-                        QStringLiteral("path"), QStringLiteral("Report/RepFull.fr3")},
-                       {QStringLiteral("format"), QStringLiteral("pdf, rtf, xlsx or all (default all)."),
-                        QStringLiteral("format"), QStringLiteral("all")},
-                       {QStringLiteral("out"), QStringLiteral("Folder that keeps the files written (default: removed)."),
-                        QStringLiteral("folder")}});
+    parser.addOptions(
+        {{QStringLiteral("rows"), QStringLiteral("Sales lines (default 100000)."), QStringLiteral("n"),
+          QStringLiteral("100000")},
+         {QStringLiteral("template"), QStringLiteral("Template file (default Report/RepFull.fr3)."),
+          QStringLiteral("path"), QStringLiteral("Report/RepFull.fr3")},
+         {QStringLiteral("format"), QStringLiteral("pdf, rtf, xlsx or all (default all)."), QStringLiteral("format"),
+          QStringLiteral("all")},
+         {QStringLiteral("out"), QStringLiteral("Folder that keeps the files written (default: removed)."),
+          QStringLiteral("folder")}});
     parser.process(app);
     bool ok = false;
     const int rows = parser.value(QStringLiteral("rows")).toInt(&ok);
@@ -119,8 +120,8 @@ int main(int argc, char **argv)
     const QString folder = parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out")) : temporary.path();
     QDir().mkpath(folder);
     for (ReportExport::Format format : formats) {
-        const QString path = QDir(folder).filePath(QFileInfo(templatePath).baseName() + QLatin1Char('.')
-                                                   + ReportExport::extension(format));
+        const QString path = QDir(folder).filePath(QFileInfo(templatePath).baseName() + QLatin1Char('.') +
+                                                   ReportExport::extension(format));
         resetPeakMemory();
         timer.restart();
         cpu = cpuSeconds();

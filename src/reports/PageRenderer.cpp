@@ -101,7 +101,7 @@ void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &
         const double scale = width > inner.width() + 0.5 ? inner.width() / width : 1;
         const double drawn = width * scale;
         const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - drawn
-                       : style.hAlign == ReportItemStyle::AlignCenter   ? inner.left() + (inner.width() - drawn) / 2
+                         : style.hAlign == ReportItemStyle::AlignCenter ? inner.left() + (inner.width() - drawn) / 2
                                                                         : inner.left();
         const double height = fonts.metrics.height();
         const double top = style.vAlign == ReportItemStyle::AlignMiddle ? inner.top() + (inner.height() - height) / 2

@@ -466,7 +466,8 @@ private:
             const QDateTime when = ReportFormat::toDateTime(value);
             if (when.isValid()) {
                 item.value = ReportItem::Date;
-                item.number = double(QDate(1899, 12, 30).daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+                item.number =
+                    double(QDate(1899, 12, 30).daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
             }
             return;
         }

@@ -103,7 +103,8 @@ struct Row {
 
 class Document {
 public:
-    Document(const PreparedReport &report, const QString &title) : m_report(report), m_title(title), m_fit(report.styles)
+    Document(const PreparedReport &report, const QString &title)
+        : m_report(report), m_title(title), m_fit(report.styles)
     {
     }
 
@@ -122,8 +123,8 @@ public:
              + "}{\\author " + escaped(ProgramName) + "}{\\operator " + escaped(ProgramName) + "}}\n";
         if (!m_report.pages.empty()) {
             const ReportPage &first = m_report.pages.front();
-            out += "\\paperw" + number(mmTwips(first.paperMm.width())) + "\\paperh"
-                 + number(mmTwips(first.paperMm.height()));
+            out += "\\paperw" + number(mmTwips(first.paperMm.width())) + "\\paperh" +
+                   number(mmTwips(first.paperMm.height()));
             if (first.paperMm.width() > first.paperMm.height())
                 out += "\\landscape";
         }
@@ -169,7 +170,9 @@ private:
     {
         std::vector<const ReportItem *> header, footer, body;
         for (const ReportItem &item : page.items)
-            (item.region == ReportItem::PageHeader ? header : item.region == ReportItem::PageFooter ? footer : body)
+            (item.region == ReportItem::PageHeader   ? header
+             : item.region == ReportItem::PageFooter ? footer
+                                                     : body)
                 .push_back(&item);
         const double paperHeight = page.paperMm.height() * ReportPixelsPerMm;
         const auto [headerTop, headerBottom] = extent(header);
@@ -185,13 +188,14 @@ private:
             footer.clear();
         }
         const double marginTop = header.empty() ? page.marginsMm.top() * ReportPixelsPerMm : headerBottom;
-        const double marginBottom = footer.empty() ? page.marginsMm.bottom() * ReportPixelsPerMm : paperHeight - footerTop;
+        const double marginBottom =
+            footer.empty() ? page.marginsMm.bottom() * ReportPixelsPerMm : paperHeight - footerTop;
         const QMarginsF &m = page.marginsMm;
         // The opening paragraph takes the pixel above the body's rows.
-        out += "\\sectd\\sbkpage\\pgwsxn" + number(mmTwips(page.paperMm.width())) + "\\pghsxn"
-             + number(mmTwips(page.paperMm.height())) + "\\marglsxn" + number(mmTwips(m.left())) + "\\margrsxn"
-             + number(mmTwips(m.right())) + "\\margtsxn" + number(std::max(0, twips(marginTop) - ThinTwips))
-             + "\\margbsxn" + number(twips(marginBottom));
+        out += "\\sectd\\sbkpage\\pgwsxn" + number(mmTwips(page.paperMm.width())) + "\\pghsxn" +
+               number(mmTwips(page.paperMm.height())) + "\\marglsxn" + number(mmTwips(m.left())) + "\\margrsxn" +
+               number(mmTwips(m.right())) + "\\margtsxn" + number(std::max(0, twips(marginTop) - ThinTwips)) +
+               "\\margbsxn" + number(twips(marginBottom));
         if (page.paperMm.width() > page.paperMm.height())
             out += "\\lndscpsxn";
         // The header's rows and closing paragraph end above the body's opening
@@ -258,8 +262,8 @@ private:
                 frames.push_back(item);
         }
         std::sort(texts.begin(), texts.end(), [](const ReportItem *a, const ReportItem *b) {
-            return a->rect.top() < b->rect.top() - 0.25
-                || (std::abs(a->rect.top() - b->rect.top()) <= 0.25 && a->rect.left() < b->rect.left());
+            return a->rect.top() < b->rect.top() - 0.25 ||
+                   (std::abs(a->rect.top() - b->rect.top()) <= 0.25 && a->rect.left() < b->rect.left());
         });
         for (const ReportItem *item : texts) {
             const QRectF &r = item->rect;
@@ -352,12 +356,12 @@ private:
 
     QByteArray border(const ReportFrame &pen)
     {
-        QByteArray b = pen.isDouble                  ? "\\brdrdb"
-                     : pen.style == Qt::DashLine     ? "\\brdrdash"
-                     : pen.style == Qt::DotLine      ? "\\brdrdot"
-                     : pen.style == Qt::DashDotLine  ? "\\brdrdashd"
-                     : pen.style == Qt::DashDotDotLine ? "\\brdrdashdd"
-                                                     : "\\brdrs";
+        QByteArray b = pen.isDouble                      ? "\\brdrdb"
+                       : pen.style == Qt::DashLine       ? "\\brdrdash"
+                       : pen.style == Qt::DotLine        ? "\\brdrdot"
+                       : pen.style == Qt::DashDotLine    ? "\\brdrdashd"
+                       : pen.style == Qt::DashDotDotLine ? "\\brdrdashdd"
+                                                         : "\\brdrs";
         b += "\\brdrw" + number(std::clamp(twips(pen.width), 1, 75));
         if (pen.color.isValid() && pen.color.rgb() != QColor(Qt::black).rgb())
             b += "\\brdrcf" + number(colorIndex(pen.color));
@@ -367,8 +371,8 @@ private:
     void ruleRow(QByteArray &out, const ReportItem &line, int height, double left)
     {
         const QRectF r = line.rect.normalized();
-        out += "\\trowd\\trleft" + number(twips(r.left() - left)) + "\\trrh-" + number(height) + "\\clbrdrt"
-             + border(m_report.styles[size_t(line.style)].frame) + "\\cellx" + number(twips(r.right() - left));
+        out += "\\trowd\\trleft" + number(twips(r.left() - left)) + "\\trrh-" + number(height) + "\\clbrdrt" +
+               border(m_report.styles[size_t(line.style)].frame) + "\\cellx" + number(twips(r.right() - left));
         emptyCell(out);
         out += "\\row\n";
         m_previousBottoms.clear();
@@ -401,9 +405,8 @@ private:
             const ReportFrame &f = style.frame;
             if (f.sides) {
                 const QByteArray pen = border(f);
-                const bool coveredAbove =
-                    std::find(m_previousBottoms.begin(), m_previousBottoms.end(),
-                                          std::make_pair(cellLeft, cellRight)) != m_previousBottoms.end();
+                const bool coveredAbove = std::find(m_previousBottoms.begin(), m_previousBottoms.end(),
+                                                    std::make_pair(cellLeft, cellRight)) != m_previousBottoms.end();
                 if ((f.sides & ReportFrame::Top) && !coveredAbove)
                     out += "\\clbrdrt" + pen;
                 if ((f.sides & ReportFrame::Left) && !rightBefore)
@@ -457,10 +460,10 @@ private:
         const int textHeight = int(std::lround(lines * font.pointSize * 20 * LineSpacing));
         const int gap = twips(style.gapY);
         const int free = rowHeight - 2 * gap - textHeight;
-        const int before = free <= 0 ? 0
-                         : style.vAlign == ReportItemStyle::AlignMiddle ? gap + free / 2
-                         : style.vAlign == ReportItemStyle::AlignBottom ? gap + free
-                                                                        : gap;
+        const int before = free <= 0                                      ? 0
+                           : style.vAlign == ReportItemStyle::AlignMiddle ? gap + free / 2
+                           : style.vAlign == ReportItemStyle::AlignBottom ? gap + free
+                                                                          : gap;
         set(m_state.spaceBefore, before, "\\sb" + number(before));
         set(m_state.font, fontIndex(font.family), "\\f" + number(fontIndex(font.family)));
         set(m_state.size, size, "\\fs" + number(size));
@@ -492,8 +495,8 @@ private:
         const QRectF r = item.rect.normalized();
         if (item.kind == ReportItem::Line && std::abs(r.width()) >= 0.5 && std::abs(r.height()) >= 0.5)
             return; // a slanted line has no form without drawing objects
-        out += "{\\pard\\plain\\phpg\\posx" + number(twips(r.left())) + "\\pvpg\\posy" + number(twips(r.top()))
-             + "\\absw" + number(std::max(1, twips(r.width()))) + "\\absh-" + number(std::max(1, twips(r.height())));
+        out += "{\\pard\\plain\\phpg\\posx" + number(twips(r.left())) + "\\pvpg\\posy" + number(twips(r.top())) +
+               "\\absw" + number(std::max(1, twips(r.width()))) + "\\absh-" + number(std::max(1, twips(r.height())));
         const ReportFrame &f = style.frame;
         const QByteArray pen = border(f);
         if (item.kind == ReportItem::Line) {
@@ -528,8 +531,7 @@ private:
     QList<QColor> m_colors;
     State m_state;
     std::vector<std::pair<int, int>> m_previousBottoms; // cells of the row above with a bottom border
-    QByteArray m_header, m_footer; // as the last section wrote them
-
+    QByteArray m_header, m_footer;                      // as the last section wrote them
 };
 
 } // namespace

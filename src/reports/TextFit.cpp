@@ -45,8 +45,8 @@ double TextFit::ratio(const ReportItem &item)
 
 double TextFit::lineRatio(const ReportItem &item)
 {
-    if (item.kind != ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n'))
-        || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (item.kind != ReportItem::Text || item.text.isEmpty() || item.text.contains(QLatin1Char('\n')) ||
+        !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return NoLimit;
     const ReportItemStyle &style = m_styles[size_t(item.style)];
     if (m_metrics.size() < m_styles.size())

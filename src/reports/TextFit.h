@@ -11,7 +11,8 @@
 // a code too wide for its column is drawn narrower instead of being cut off.
 // Widths are summed from the advances of the characters of the style's font
 // (kerning is off wherever the pages are drawn), cached per style.
-class TextFit {
+class TextFit
+{
 public:
     explicit TextFit(const std::vector<ReportItemStyle> &styles) : m_styles(styles) {}
 

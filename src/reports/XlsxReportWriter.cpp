@@ -74,8 +74,8 @@ QString numberFormat(const QString &text, double number, int *decimals)
     if (*decimals < 0)
         return QStringLiteral("General");
     // A separator that is neither the decimal mark nor at the end groups thousands.
-    const QString integerPart = *decimals > 0 ? text.left(text.lastIndexOf(QRegularExpression(QStringLiteral("[.,]"))))
-                                              : text;
+    const QString integerPart =
+        *decimals > 0 ? text.left(text.lastIndexOf(QRegularExpression(QStringLiteral("[.,]")))) : text;
     bool grouped = false;
     for (qsizetype i = 1; i + 1 < integerPart.size(); ++i)
         if (!integerPart[i].isDigit() && integerPart[i - 1].isDigit() && integerPart[i + 1].isDigit())
@@ -187,10 +187,10 @@ private:
         const QSizeF mm = page.paperMm;
         const bool landscape = mm.width() > mm.height();
         const QSizeF portrait = landscape ? mm.transposed() : mm;
-        const int paper = std::abs(portrait.width() - 297) < 1 && std::abs(portrait.height() - 420) < 1 ? 8
-                        : std::abs(portrait.width() - 215.9) < 1 && std::abs(portrait.height() - 279.4) < 1 ? 1
-                        : std::abs(portrait.width() - 148) < 1 && std::abs(portrait.height() - 210) < 1 ? 11
-                                                                                                       : 9;
+        const int paper = std::abs(portrait.width() - 297) < 1 && std::abs(portrait.height() - 420) < 1       ? 8
+                          : std::abs(portrait.width() - 215.9) < 1 && std::abs(portrait.height() - 279.4) < 1 ? 1
+                          : std::abs(portrait.width() - 148) < 1 && std::abs(portrait.height() - 210) < 1     ? 11
+                                                                                                              : 9;
         worksheet_set_paper(m_sheet, uint8_t(paper));
         if (landscape)
             worksheet_set_landscape(m_sheet);

@@ -31,10 +31,14 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
     QStringDecoder cp1251("windows-1251");
     auto part = [&]() -> RtfPart * {
         switch (stack.last()) {
-        case Body: return &sections.last().body;
-        case Header: return &sections.last().header;
-        case Footer: return &sections.last().footer;
-        case Skip: break;
+        case Body:
+            return &sections.last().body;
+        case Header:
+            return &sections.last().header;
+        case Footer:
+            return &sections.last().footer;
+        case Skip:
+            break;
         }
         return nullptr;
     };

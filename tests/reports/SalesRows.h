@@ -26,8 +26,8 @@ inline std::shared_ptr<ReportTable> salesRows(const QList<SaleLine> &lines)
         ++key;
         // code_pr holds the code as the register's JSON wrote it, here as a
         // string: reports print the sales code di_pr.
-        table->appendRow({key, l.code, key, l.when, QStringLiteral("\"%1\"").arg(qint64(l.code)), l.name, l.qty, l.price,
-                          l.qty * l.price, l.tax, QStringLiteral("ПН4001")});
+        table->appendRow({key, l.code, key, l.when, QStringLiteral("\"%1\"").arg(qint64(l.code)), l.name, l.qty,
+                          l.price, l.qty * l.price, l.tax, QStringLiteral("ПН4001")});
     }
     return table;
 }

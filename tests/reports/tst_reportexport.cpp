@@ -156,8 +156,8 @@ private Q_SLOTS:
         // The third page repeats the second one's header.
         QVERIFY(sections[1].header.written);
         QVERIFY(!sections[2].header.written);
-        QCOMPARE(paragraphs(sections[1].header.text), (QStringList{QStringLiteral("Название"), QStringLiteral("Кол-во"),
-                                                                   QStringLiteral("Сумма")}));
+        QCOMPARE(paragraphs(sections[1].header.text),
+                 (QStringList{QStringLiteral("Название"), QStringLiteral("Кол-во"), QStringLiteral("Сумма")}));
         QVERIFY(sections[0].body.text.contains(QStringLiteral("Товар №1 «сорт»")));
         QVERIFY(sections[2].body.text.contains(QStringLiteral("Итого")));
         // The paper and side margins of the template: 148 x 105 mm landscape, 8 mm.
@@ -290,15 +290,16 @@ private Q_SLOTS:
     {
         ReportTemplate tpl;
         QString error;
-        QVERIFY2(TemplateReader::readFile(fixture(QStringLiteral("page-per-line.fr3")), tpl, &error), qPrintable(error));
+        QVERIFY2(TemplateReader::readFile(fixture(QStringLiteral("page-per-line.fr3")), tpl, &error),
+                 qPrintable(error));
         const PreparedReport report = preparedFrom(tpl, sales(2500));
         QCOMPARE(report.pages.size(), size_t(2500));
         QTemporaryDir dir;
         XlsxReader reader;
         const QString path = writeWorkbook(report, dir, reader);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(reader.sheetNames(), (QStringList{QStringLiteral("Отчёт"), QStringLiteral("Отчёт (2)"),
-                                                   QStringLiteral("Отчёт (3)")}));
+        QCOMPARE(reader.sheetNames(),
+                 (QStringList{QStringLiteral("Отчёт"), QStringLiteral("Отчёт (2)"), QStringLiteral("Отчёт (3)")}));
         static const QRegularExpression pageBreak(QStringLiteral("<brk id=\"(\\d+)\""));
         const QList<int> pages{1000, 1000, 500};
         for (int s = 0; s < 3; ++s) {
@@ -326,9 +327,9 @@ private Q_SLOTS:
         ReportTemplate tpl;
         QString error;
         QVERIFY2(TemplateReader::readFile(fixture(QStringLiteral("narrow.fr3")), tpl, &error), qPrintable(error));
-        const PreparedReport report = preparedFrom(
-            tpl, {{12345678901234, QStringLiteral("Сыр"), 0.1, 55175144.9},
-                  {7, QStringLiteral("Хлеб"), 0.2, 0, QStringLiteral("1"), QDateTime(QDate(2026, 12, 15), QTime(9, 30))}});
+        const PreparedReport report = preparedFrom(tpl, {{12345678901234, QStringLiteral("Сыр"), 0.1, 55175144.9},
+                                                         {7, QStringLiteral("Хлеб"), 0.2, 0, QStringLiteral("1"),
+                                                          QDateTime(QDate(2026, 12, 15), QTime(9, 30))}});
         QCOMPARE(report.pages.size(), size_t(1));
         const QString total = QStringLiteral("5 517 514.49");
         int narrowed = 0;
@@ -361,7 +362,8 @@ private Q_SLOTS:
 
         const QByteArray rtf = RtfWriter::toRtf(report, QStringLiteral("Отчёт"));
         const QList<RtfSection> sections = rtfSections(rtf);
-        QVERIFY(sections[0].body.rows.contains(QStringList{QStringLiteral("Наличные"), QString(), QStringLiteral("0.300"), total}));
+        QVERIFY(sections[0].body.rows.contains(
+            QStringList{QStringLiteral("Наличные"), QString(), QStringLiteral("0.300"), total}));
         static const QRegularExpression condensed(QStringLiteral("\\\\charscalex(\\d+) 5 517 514.49"));
         const QRegularExpressionMatch scaled = condensed.match(QString::fromLatin1(rtf));
         QVERIFY2(scaled.hasMatch() && scaled.captured(1).toInt() < 100, rtf.constData());
