@@ -74,8 +74,8 @@ QString numberFormat(const QString &text, double number, int *decimals)
     if (*decimals < 0)
         return QStringLiteral("General");
     // A separator that is neither the decimal mark nor at the end groups thousands.
-    const QString integerPart =
-        *decimals > 0 ? text.left(text.lastIndexOf(QRegularExpression(QStringLiteral("[.,]")))) : text;
+    static const QRegularExpression decimalMark(QStringLiteral("[.,]"));
+    const QString integerPart = *decimals > 0 ? text.left(text.lastIndexOf(decimalMark)) : text;
     bool grouped = false;
     for (qsizetype i = 1; i + 1 < integerPart.size(); ++i)
         if (!integerPart[i].isDigit() && integerPart[i - 1].isDigit() && integerPart[i + 1].isDigit())
