@@ -36,14 +36,21 @@ void bindTopPanel(TForm1 &form1, TForm2 &form2)
 }
 
 // The register commands talk to the active register's row of qry_zn; the
-// header lands in its inf field, left in edit mode for the user to post.
+// header lands in its inf field and is saved at once: it is what the register
+// holds, not an edit of the user's.
 void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
 {
-    form1.activeRegister = [&form2] { return JournalReader::activeRegister(form2); };
+    form1.activeRegister = [&form2] {
+        // Each exchange's set-up opens the sales lines again when a failed
+        // "Применить" left them closed, so the sales grid does not stay empty.
+        form2.openSalesLines();
+        return JournalReader::activeRegister(form2);
+    };
     form1.putActiveRegisterInf = [&form2](const QString &inf) {
         DataSet &registers = *form2.qry_zn;
         registers.edit();
         registers.setValue(QStringLiteral("inf"), inf);
+        registers.post();
     };
     QPushButton *header = form1.registersTab->Button5;
     header->setEnabled(true);

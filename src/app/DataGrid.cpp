@@ -24,7 +24,23 @@ void DataGrid::setDataSet(DataSet *dataSet, const QList<DataSetModel::Column> &c
         setColumnWidth(c, m_model->column(c).width);
     connect(dataSet, &DataSet::currentRowChanged, this, &DataGrid::showCurrentRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::showCurrentRow);
+    connect(dataSet, &DataSet::commitRequested, this, &DataGrid::commitOpenEditor);
     showCurrentRow();
+}
+
+// The navigator's post button takes no focus, and the lookup box may move the
+// data set while a cell is being typed: what the cell holds is part of the row.
+void DataGrid::commitOpenEditor()
+{
+    if (m_committing || state() != QAbstractItemView::EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    m_committing = true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_committing = false;
 }
 
 // The data set moved (navigator, lookup box, a command): the grid follows.

@@ -25,7 +25,10 @@ protected:
 
 private:
     void showCurrentRow();
+    // Hands what the open cell editor holds to the data set and closes it.
+    void commitOpenEditor();
 
     DataSetModel *m_model = nullptr;
     bool m_following = false;
+    bool m_committing = false;
 };

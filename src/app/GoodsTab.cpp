@@ -2,6 +2,7 @@
 
 #include "app/DBMemo.h"
 #include "app/GoodsGridView.h"
+#include "app/ReadableColumns.h"
 #include "app/TForm1.h"
 #include "core/AppError.h"
 #include "goods/GoodsClipboard.h"
@@ -52,6 +53,7 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     StringGrid1->setModel(grid);
     for (int c = 0; c < GoodsGrid::ColumnCount; ++c)
         StringGrid1->setColumnWidth(c, ColumnWidths[c]);
+    ReadableColumns::apply(StringGrid1, GoodsGrid::Name);
     left->addWidget(StringGrid1, 1);
 
     DBMemo2 = new DBMemo(this);

@@ -17,9 +17,10 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         text = QString::fromLocal8Bit(error.what());
     }
+    const QString caption = QStringLiteral("РРО «ОРНЕТА»");
     if (m_prompts)
-        m_prompts->message(applicationDisplayName(), text);
+        m_prompts->message(caption, text);
     else
-        QMessageBox::critical(nullptr, applicationDisplayName(), text);
+        QMessageBox::critical(nullptr, caption, text);
     return false;
 }

@@ -1,6 +1,7 @@
 #include "app/JournalTab.h"
 
 #include "app/DataNavigator.h"
+#include "app/ReadableColumns.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"
 #include "journal/JournalDeletion.h"
@@ -166,6 +167,10 @@ void JournalTab::buildGrids(QWidget *page)
                        col("qty_pr", "кол-во", 50, Left),
                        col("sum_pr", "сумма", 75, Left)},
                       bold, Splitter2);
+    // Titles and values readable; the goods name takes the spare width.
+    ReadableColumns::apply(DBGrid1);
+    ReadableColumns::apply(dbgrd1);
+    ReadableColumns::apply(dbgrd2, 3);
     Splitter2->setStretchFactor(1, 1);
     Splitter1->setStretchFactor(1, 1);
 }

@@ -7,14 +7,16 @@
 #include "db/TForm2.h"
 
 #include <QGridLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTextOption>
 
 const QStringList RegistersTab::SerialPrefixes = {QStringLiteral("ОН10"), QStringLiteral("ОН20"),
                                                   QStringLiteral("ОН30")};
 
-RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWidget(parent)
+RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWidget(parent), m_page(parent)
 {
     setObjectName(QStringLiteral("RegistersTab"));
     DBNavigator1 = new DataNavigator(form1.prompts(), this);
@@ -69,4 +71,24 @@ RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWid
     layout->addWidget(Button5, 2, 1, Qt::AlignHCenter);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
+
+    connect(form1.PageControl1, &QTabWidget::currentChanged, this, [this, &form1] {
+        if (form1.PageControl1->currentWidget() != m_page)
+            postPendingRow();
+    });
+    form1.installEventFilter(this);
+}
+
+bool RegistersTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close)
+        postPendingRow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RegistersTab::postPendingRow()
+{
+    DataSet *registers = DBGrid2->dataSet();
+    if (registers && (registers->state() == DataSet::Insert || registers->state() == DataSet::Edit))
+        registers->post();
 }

@@ -25,4 +25,13 @@ public:
     DBMemo *DBMemo1;
     // "Обновить": reads the header lines; the header command connects and enables it.
     QPushButton *Button5;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Leaving the tab or closing the program posts the row being edited.
+    void postPendingRow();
+
+    QWidget *m_page;
 };

@@ -84,10 +84,13 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
     *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), &m_form3,
                             [this, job](ReportJob::Result &result) {
                                 m_form3.takeJobResult(result);
-                                if (m_form1.task == *job)
+                                // The newest report job has ended, whatever
+                                // other command took the job slot meanwhile.
+                                if (m_newestJob == *job)
                                     m_form3.setPreparing(false);
                                 job->reset(); // the job no longer needs to know itself
                             });
+    m_newestJob = *job;
     m_form1.task = *job;
 }
 
@@ -97,5 +100,7 @@ void ReportMenu::G2Click()
     m_form3.show();
     m_form3.raise();
     m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::G2, QDir::currentPath()));
-    m_form3.prepareAndShow();
+    // The indicator turns from the window's creation on; shown, the report is ready.
+    if (m_form3.prepareAndShow())
+        m_form3.setIndicator(false);
 }

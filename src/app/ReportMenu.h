@@ -2,7 +2,10 @@
 
 #include "reports/ReportCommands.h"
 
+#include "core/BackgroundTask.h"
+
 #include <QObject>
+#include <memory>
 
 class QDateEdit;
 class SalesTab;
@@ -40,4 +43,6 @@ private:
     TForm2 &m_form2;
     TForm3 &m_form3;
     SalesTab &m_sales;
+    // The last report job started; the window's buttons come back when it ends.
+    std::shared_ptr<BackgroundTask> m_newestJob;
 };

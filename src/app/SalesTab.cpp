@@ -1,5 +1,6 @@
 #include "app/SalesTab.h"
 
+#include "app/ReadableColumns.h"
 #include "core/ActivityLog.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"
@@ -53,6 +54,7 @@ SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &s
     dbgrd3->verticalHeader()->hide();
     for (int c = 0; c < columns.size(); ++c)
         dbgrd3->setColumnWidth(c, columns[c].width);
+    ReadableColumns::apply(dbgrd3, 2);
     left->addWidget(dbgrd3, 1);
     row->addLayout(left, 1);
 
@@ -145,9 +147,11 @@ void SalesTab::dbgrd3TitleClick(int column)
 bool SalesTab::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == edt3 || watched == edt4) && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        // Keys that type nothing (Delete, arrows) edit as usual.
-        if (!text.isEmpty() && !SalesFilter::acceptsKey(text.at(0)))
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        // Keys that type nothing (arrows) edit as usual, and so does Delete,
+        // although some platforms give it the character U+007F.
+        if (!text.isEmpty() && key->key() != Qt::Key_Delete && !SalesFilter::acceptsKey(text.at(0)))
             return true;
     }
     return QObject::eventFilter(watched, event);

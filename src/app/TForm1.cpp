@@ -3,18 +3,19 @@
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
 #include "app/GoodsTab.h"
+#include "app/HelpWindow.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
+#include "db/TForm2.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,14 +128,16 @@ void TForm1::buildTopPanel(QWidget *panel)
     подключить = new QPushButton(QStringLiteral("проверить РРО"), panel);
     подключить->setObjectName(QStringLiteral("подключить"));
     row->addWidget(подключить);
-    label("Label5", QStringLiteral("номер активного РРО"));
+    // Two short lines, so that the register's message beside it has room.
+    label("Label5", QStringLiteral("номер активного РРО"))->setWordWrap(true);
     DBLookupComboBox1 = new DBLookupComboBox(panel);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setMinimumWidth(150);
+    DBLookupComboBox1->setMinimumWidth(130);
     row->addWidget(DBLookupComboBox1);
     LabelStat = label("LabelStat", QString());
     // A long message wraps within the panel instead of widening the fixed window.
     LabelStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LabelStat->setMinimumWidth(190);
     LabelStat->setWordWrap(true);
     row->addWidget(LabelStat, 1);
     Image1 = new ClickArea([this] { Image1Click(); }, panel);
@@ -173,8 +176,6 @@ void TForm1::buildMenus()
         a->setEnabled(enabled);
         return a;
     };
-    bar->addMenu(QStringLiteral("|"))->setObjectName(QStringLiteral("menuBarSeparator"));
-
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
@@ -253,16 +254,17 @@ void TForm1::startUp()
 bool TForm1::backUpDatabase()
 {
     try {
-        const QString databaseFile = QDir(session.StartDir).filePath(QStringLiteral("bazes/bazess.accdb"));
-        // At the very first start there is no database yet: make it, then archive it.
-        DatabaseBackup::backUp(databaseFile, session.StartDir, session.StampTime, [](const QString &path) {
+        // The database in use lives beside the program, wherever the program was
+        // started from; only the archives go under the start folder. At the very
+        // first start there is no database yet: make it, then archive it.
+        DatabaseBackup::backUp(TForm2::defaultDatabasePath(), session.StartDir, session.StampTime, [](const QString &path) {
             Database database;
             database.open(path);
             database.close();
         });
         return true;
     } catch (const AppError &e) {
-        m_prompts.message(QGuiApplication::applicationDisplayName(), e.text());
+        m_prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());
         return false;
     }
 }
@@ -282,13 +284,16 @@ void TForm1::restartClick()
         QCoreApplication::quit();
 }
 
+// Help files are read from the current folder at the moment of the click.
 void TForm1::helpConnectClick()
 {
-    openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Help.mht"))));
+    HelpWindow::showFile(this, m_prompts, QDir::current().absoluteFilePath(QStringLiteral("Help.mht")),
+                         QStringLiteral("Подключение"));
 }
 void TForm1::helpErrorsClick()
 {
-    openExternal(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Error.mht"))));
+    HelpWindow::showFile(this, m_prompts, QDir::current().absoluteFilePath(QStringLiteral("Error.mht")),
+                         QStringLiteral("Ошибки РРО"));
 }
 void TForm1::aboutDeveloperClick()
 {

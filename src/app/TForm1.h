@@ -45,7 +45,7 @@ public:
     // The last background job of a goods read or a report command.
     std::shared_ptr<BackgroundTask> task;
 
-    // How the window opens documents and links, and starts a new instance;
+    // How the window opens links, and starts a new instance;
     // tests replace them.
     std::function<void(const QUrl &)> openExternal;
     std::function<bool(const QString &program, const QString &folder)> startInstance;
@@ -59,8 +59,8 @@ public:
     void Image1Click();
 
     // The register the commands talk to (ActiveRegister), and how the header
-    // command puts its text into that register's inf field (edit mode, not
-    // posted); the data module provides both.
+    // command puts its text into that register's inf field (saved at once);
+    // the data module provides both.
     std::function<RegisterTarget()> activeRegister;
     std::function<void(const QString &inf)> putActiveRegisterInf;
 

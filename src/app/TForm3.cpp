@@ -16,7 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,8 +36,9 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Отчёт"));
     resize(1184, 741);
-    if (QScreen *screen = this->screen())
-        setGeometry(screen->availableGeometry());
+    // Fills the work area as a maximised window: the title bar and its close box
+    // stay on screen.
+    setWindowState(Qt::WindowMaximized);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +104,7 @@ bool TForm3::prepareAndShow()
     const ReportBindings data = bindings ? bindings(frxReport1.reportTemplate()) : ReportBindings();
     if (!frxReport1.prepare(data)) {
         reportFailure();
+        dropPages();
         return false;
     }
     showPrepared();
@@ -120,14 +122,25 @@ void TForm3::showPrepared()
 void TForm3::takeJobResult(ReportJob::Result &result)
 {
     if (!result.ok) {
-        // The preview keeps its pages and the indicator keeps turning.
+        // Nothing of an older report stays to be printed or saved: the report is
+        // the one that failed, and preparing it again says why again. The
+        // indicator keeps turning.
         m_prompts.message(QStringLiteral("Отчёт"), result.errorText);
+        frxReport1.setTemplate(std::move(result.tpl), result.errorText);
+        dropPages();
         return;
     }
     frxReport1.setTemplate(std::move(result.tpl));
     frxReport1.setPrepared(std::move(result.pages), result.errorText);
     showPrepared();
     setIndicator(false);
+}
+
+void TForm3::dropPages()
+{
+    frxReport1.setPrepared(PreparedReport(), QString());
+    frxPreview1->setPages(nullptr);
+    hints->hide();
 }
 
 void TForm3::reportFailure()
@@ -226,6 +239,15 @@ void TForm3::РедакторClick()
     };
     ReportDesigner designer(std::move(document), m_prompts, preview, QFileInfo(tpl.sourcePath).fileName(), this);
     designer.exec();
+}
+
+void TForm3::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm3::closeEvent(QCloseEvent *event)

@@ -57,8 +57,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc closes the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // After a failed preparation no older pages remain to be shown, printed or saved.
+    void dropPages();
     // Prepares again, asks where to save in that format, writes, and closes the window.
     void saveAs(ReportExport::Format format);
     void reportFailure();

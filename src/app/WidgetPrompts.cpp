@@ -1,9 +1,18 @@
 #include "app/WidgetPrompts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+// A dialog belongs to the window the user is working in (the report window for
+// its saves), so that it does not bring the main window over that one.
+QWidget *WidgetPrompts::dialogOwner() const
+{
+    QWidget *active = QApplication::activeWindow();
+    return active ? active : m_parent;
+}
 
 void WidgetPrompts::message(const QString &caption, const QString &text)
 {
@@ -28,11 +37,11 @@ bool WidgetPrompts::confirm(const QString &caption, const QString &text)
 QString WidgetPrompts::openFileName(const QString &caption, const QString &folder, const QString &filter,
                                     const QString &fileName)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, QDir(folder).filePath(fileName), filter);
+    return QFileDialog::getOpenFileName(dialogOwner(), caption, QDir(folder).filePath(fileName), filter);
 }
 
 QString WidgetPrompts::saveFileName(const QString &caption, const QString &folder, const QString &filter,
                                     const QString &fileName)
 {
-    return QFileDialog::getSaveFileName(m_parent, caption, QDir(folder).filePath(fileName), filter);
+    return QFileDialog::getSaveFileName(dialogOwner(), caption, QDir(folder).filePath(fileName), filter);
 }

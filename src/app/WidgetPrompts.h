@@ -18,5 +18,7 @@ public:
                          const QString &fileName = {}) override;
 
 private:
+    QWidget *dialogOwner() const;
+
     QWidget *m_parent;
 };

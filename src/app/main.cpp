@@ -1,3 +1,4 @@
+#include "app/ApplicationSetup.h"
 #include "app/DataBinding.h"
 #include "app/DemoRegister.h"
 #include "app/GuardedApplication.h"
@@ -28,8 +29,7 @@ int main(int argc, char **argv)
         return 1;
     }
     GuardedApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("orneta"));
-    app.setApplicationDisplayName(QStringLiteral("РРО «ОРНЕТА»"));
+    setUpApplication(app);
 
     WidgetPrompts prompts;
     app.setPrompts(&prompts);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QThread>
 #include <QtConcurrent>
 #include <exception>
@@ -25,8 +27,16 @@ void waitWithoutInput(const std::function<void()> &work)
             failure = std::current_exception();
         }
     }));
-    if (!watcher.isFinished())
+    if (!watcher.isFinished()) {
+        // Clicks and keys wait (no second command may start), but the window
+        // repaints and shows that the program is busy.
+        const bool windowed = qobject_cast<QGuiApplication *>(app) != nullptr;
+        if (windowed)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (windowed)
+            QGuiApplication::restoreOverrideCursor();
+    }
     watcher.waitForFinished();
     if (failure)
         std::rethrow_exception(failure);

@@ -199,6 +199,7 @@ struct DataSet::Private {
 
     QString sortSpec;
     std::vector<SortKey> sortKeys;
+    bool sortEndsOnFetch = false;
     std::function<bool(const DataSet &, int)> filter;
 
     State state = Inactive;
@@ -536,7 +537,10 @@ void DataSet::Private::fetch()
     open = true;
     state = Browse;
     modified = false;
-    // The sort stays across fetches; a field the new statement lacks drops out of it.
+    // The sort stays across fetches (unless it is to end there); a field the new
+    // statement lacks drops out of it.
+    if (sortEndsOnFetch)
+        sortSpec.clear();
     sortKeys = parseSort(sortSpec, false);
     order.clear();
     current = -1;
@@ -648,6 +652,7 @@ void DataSet::Private::followMaster(bool force)
 
 void DataSet::Private::checkBrowseMode()
 {
+    Q_EMIT q->commitRequested();
     if (state == Insert && !modified)
         q->cancel();
     else if (state == Insert || state == Edit)
@@ -1041,6 +1046,11 @@ void DataSet::sortBy(const QString &order)
     d->notifyDetails(false);
 }
 
+void DataSet::setSortEndsOnFetch(bool ends)
+{
+    d->sortEndsOnFetch = ends;
+}
+
 QString DataSet::sortSpec() const
 {
     return d->sortSpec;
@@ -1136,6 +1146,7 @@ void DataSet::setValue(const QString &field, const QVariant &value)
 
 void DataSet::post()
 {
+    Q_EMIT commitRequested();
     if (d->state != Insert && d->state != Edit)
         return;
     const int srow = d->order[d->current];

@@ -108,6 +108,8 @@ public:
     // moves to the first row and stays for later fetches until replaced.
     void sortBy(const QString &spec);
     QString sortSpec() const;
+    // When set, every fetch (open, refresh, a move of the master) ends the sort.
+    void setSortEndsOnFetch(bool ends);
     // While `accept` runs, rows are counted over all fetched rows (sorted), so
     // it reads a row with valueAt(row, fieldIndex) and the like.
     void setFilter(std::function<bool(const DataSet &, int row)> accept);
@@ -138,6 +140,9 @@ Q_SIGNALS:
     void currentValuesChanged();            // the current row's values changed (post, cancel)
     void fieldValueChanged(int fieldIndex); // one value of the current row was set
     void stateChanged(DataSet::State state);
+    // About to post or leave the row being edited: views hand over what an open
+    // cell editor holds, so that it is part of the row.
+    void commitRequested();
 
 private:
     struct Private;

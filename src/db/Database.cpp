@@ -91,6 +91,24 @@ void Database::open(const QString &path)
     }
 }
 
+void Database::checkFile(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(db, sqlite3_close_v2);
+    if (rc != SQLITE_OK)
+        throw DbError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    Statement check(db, QStringLiteral("PRAGMA quick_check"));
+    const QString verdict =
+        check.step() ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)))
+                     : QString();
+    if (verdict != QLatin1String("ok"))
+        throw DbError(QStringLiteral("файл базы данных повреждён (%1)").arg(verdict));
+    if (userVersion(db) > Schema::latestVersion())
+        throw DbError(QStringLiteral("База данных создана более новой версией программы"));
+    checkTables(db);
+}
+
 void Database::close()
 {
     d->prepared.clear(); // the file closes only once its statements are gone

@@ -18,6 +18,10 @@ public:
 
     // Opens (creating it when missing, with its tables) and checks the schema.
     void open(const QString &path);
+    // Checks, read-only and without changing it, that a file is a sound database
+    // of this program: SQLite, passes quick_check, holds every table and column.
+    // Throws DbError with the reason.
+    static void checkFile(const QString &path);
     void close();
     bool isOpen() const;
     QString path() const;

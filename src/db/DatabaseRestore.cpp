@@ -1,12 +1,15 @@
 #include "db/DatabaseRestore.h"
 
 #include "core/AppError.h"
+#include "db/Database.h"
 #include "db/DatabaseBackup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <zlib.h>
 
 #include <zip.h>
 
@@ -25,19 +28,6 @@ AppError refused(const QString &reason)
 {
     return AppError(
         QStringLiteral("База данных не восстановлена: %1\nТекущая база данных оставлена без изменений.").arg(reason));
-}
-
-// Only plain relative names may be written: an entry must not reach outside the folder.
-bool isSafeEntryName(const QString &name)
-{
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')))
-        return false;
-    const QStringList parts = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    for (const QString &part : parts)
-        if (part == QLatin1String(".."))
-            return false;
-    return true;
 }
 
 // Moves `from` with its companion files to `to`.
@@ -62,44 +52,119 @@ QString freeName(const QString &keptFile)
     }
 }
 
-// Extracts one entry into `target`; throws the reason for the user.
-void extractEntry(zip_t *archive, zip_uint64_t index, const QString &name, const QString &target)
+bool isAes(const zip_stat_t &stat)
 {
-    zip_file_t *entry = zip_fopen_index(archive, index, 0);
+    return stat.encryption_method == ZIP_EM_AES_128 || stat.encryption_method == ZIP_EM_AES_192 ||
+           stat.encryption_method == ZIP_EM_AES_256;
+}
+
+// The second version of WinZip's AES format carries no CRC (0 in the headers):
+// the authentication code of the encrypted data protects it instead.
+bool carriesNoCrc(const zip_stat_t &stat)
+{
+    return isAes(stat) && stat.crc == 0;
+}
+
+// Raw Deflate data, inflated as it arrives, with the CRC of what came out.
+class Inflater
+{
+public:
+    Inflater() { m_ok = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
+    ~Inflater() { inflateEnd(&m_stream); }
+    // Inflates `input` into `out`; false on broken data or more than `limit` bytes in all.
+    bool feed(const char *input, qint64 size, QFile &out, quint64 limit)
+    {
+        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input));
+        m_stream.avail_in = uInt(size);
+        char buffer[1 << 16];
+        while (m_ok && (m_stream.avail_in > 0 || !m_ended)) {
+            m_stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            m_stream.avail_out = sizeof buffer;
+            const int rc = inflate(&m_stream, Z_NO_FLUSH);
+            const qint64 got = qint64(sizeof buffer - m_stream.avail_out);
+            if (rc == Z_STREAM_END)
+                m_ended = true;
+            else if (rc != Z_OK && !(rc == Z_BUF_ERROR && got == 0))
+                m_ok = false;
+            if (got == 0)
+                break;
+            m_total += quint64(got);
+            m_crc = crc32(m_crc, reinterpret_cast<const Bytef *>(buffer), uInt(got));
+            if (m_total > limit || out.write(buffer, got) != got)
+                m_ok = false;
+        }
+        return m_ok && !(m_ended && m_stream.avail_in > 0);
+    }
+    bool ended() const { return m_ended; }
+    quint64 total() const { return m_total; }
+    uLong crc() const { return m_crc; }
+
+private:
+    z_stream m_stream{};
+    bool m_ok = false;
+    bool m_ended = false;
+    quint64 m_total = 0;
+    uLong m_crc = crc32(0, nullptr, 0);
+};
+
+// Writes the decrypted, inflated entry into `out`; throws the reason for the user.
+// A deflated entry is read still compressed and inflated here, so that the CRC
+// check is ours: an AES entry of the second version has none to check.
+void extractDatabase(zip_t *archive, zip_uint64_t index, const zip_stat_t &stat, QFile &out)
+{
+    const bool deflated = stat.comp_method == ZIP_CM_DEFLATE;
+    if (!deflated && stat.comp_method != ZIP_CM_STORE)
+        throw refused(QStringLiteral("файл в архиве сжат неизвестным способом."));
+    zip_file_t *entry = zip_fopen_index(archive, index, deflated ? ZIP_FL_COMPRESSED : 0);
     if (!entry) {
         const int error = zip_error_code_zip(zip_get_error(archive));
         if (error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD)
             throw refused(QStringLiteral("неверный пароль архива."));
         throw refused(QStringLiteral("архив повреждён (%1).").arg(QString::fromUtf8(zip_strerror(archive))));
     }
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        zip_fclose(entry);
-        throw refused(QStringLiteral("не удалось извлечь %1 (%2).").arg(name, out.errorString()));
-    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(entry, zip_fclose);
+    auto damaged = [&](const QString &reason) { return refused(QStringLiteral("архив повреждён (%1).").arg(reason)); };
+    auto writeFailed = [&] {
+        return refused(QStringLiteral("не удалось записать временный файл (%1).").arg(out.errorString()));
+    };
+    Inflater inflater;
+    quint64 stored = 0;
+    uLong storedCrc = crc32(0, nullptr, 0);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t got = zip_fread(entry, buffer.data(), zip_uint64_t(buffer.size()));
         if (got < 0) {
+            const int error = zip_error_code_zip(zip_file_get_error(entry));
+            // Reading stored data, the library checks the CRC itself after the
+            // last byte; with none carried, the database check below decides.
+            if (!deflated && error == ZIP_ER_CRC && carriesNoCrc(stat) && stored == stat.size)
+                break;
             // The password check of AES has one chance in 65,536 to pass a wrong
             // password; the data's authentication code then fails here.
-            const bool wrongPassword = zip_error_code_zip(zip_file_get_error(entry)) == ZIP_ER_WRONGPASSWD;
-            const QString reason = QString::fromUtf8(zip_file_strerror(entry));
-            zip_fclose(entry);
-            throw refused(wrongPassword ? QStringLiteral("неверный пароль архива.")
-                                        : QStringLiteral("архив повреждён (%1).").arg(reason));
+            if (error == ZIP_ER_WRONGPASSWD)
+                throw refused(QStringLiteral("неверный пароль архива."));
+            throw damaged(QString::fromUtf8(zip_file_strerror(entry)));
         }
         if (got == 0)
             break;
-        if (out.write(buffer.constData(), got) != got) {
-            zip_fclose(entry);
-            throw refused(QStringLiteral("не удалось извлечь %1 (%2).").arg(name, out.errorString()));
+        if (deflated) {
+            if (!inflater.feed(buffer.constData(), got, out, stat.size))
+                throw out.error() != QFile::NoError ? writeFailed() : damaged(QStringLiteral("ошибка распаковки"));
+        } else {
+            stored += quint64(got);
+            storedCrc = crc32(storedCrc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(got));
+            if (out.write(buffer.constData(), got) != got)
+                throw writeFailed();
         }
     }
-    zip_fclose(entry);
+    const quint64 size = deflated ? inflater.total() : stored;
+    const uLong crc = deflated ? inflater.crc() : storedCrc;
+    if ((deflated && !inflater.ended()) || size != stat.size)
+        throw damaged(QStringLiteral("неверный размер файла"));
+    if (!carriesNoCrc(stat) && crc != stat.crc)
+        throw damaged(QStringLiteral("CRC error"));
     if (!out.flush())
-        throw refused(QStringLiteral("не удалось извлечь %1 (%2).").arg(name, out.errorString()));
+        throw writeFailed();
 }
 } // namespace
 
@@ -125,44 +190,38 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
     const QByteArray secret = password.toUtf8();
     zip_set_default_password(archive.get(), secret.constData());
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (zip_name_locate(archive.get(), DatabaseBackup::EntryName, 0) < 0)
+    const zip_int64_t index = zip_name_locate(archive.get(), DatabaseBackup::EntryName, 0);
+    zip_stat_t stat;
+    if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0)
         throw refused(QStringLiteral("в архиве нет файла %1.").arg(QLatin1String(DatabaseBackup::EntryName)));
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & needed) != needed)
+        throw refused(QStringLiteral("архив повреждён (нет сведений о файле %1).")
+                          .arg(QLatin1String(DatabaseBackup::EntryName)));
+    // The program's archives are always encrypted: an open one is not ours.
+    if (stat.encryption_method == ZIP_EM_NONE)
+        throw refused(QStringLiteral("файл %1 в архиве не зашифрован.").arg(QLatin1String(DatabaseBackup::EntryName)));
 
-    // Everything is first extracted into a scratch folder beside the database (same
-    // disk, so the final moves are renames).
+    // Beside the database (same disk, so the final move is a rename).
     const QDir folder = QFileInfo(databaseFile).absoluteDir();
-    QTemporaryDir scratch(folder.filePath(QStringLiteral(".restore-XXXXXX")));
-    if (!scratch.isValid())
-        throw refused(
-            QStringLiteral("не удалось создать временную папку в %1.").arg(QDir::toNativeSeparators(folder.path())));
-    QStringList names;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
-        if (name.endsWith(QLatin1Char('/')))
-            continue; // a folder entry
-        if (!isSafeEntryName(name))
-            throw refused(QStringLiteral("недопустимое имя файла в архиве: %1.").arg(name));
-        extractEntry(archive.get(), zip_uint64_t(i), name, scratch.filePath(name));
-        names << name;
+    if (!folder.exists() && !QDir().mkpath(folder.path()))
+        throw refused(QStringLiteral("не удалось создать папку %1.").arg(QDir::toNativeSeparators(folder.path())));
+    QTemporaryFile restored(folder.filePath(QStringLiteral(".bazess-restore-XXXXXX")));
+    if (!restored.open())
+        throw refused(QStringLiteral("не удалось создать временный файл в %1 (%2).")
+                          .arg(QDir::toNativeSeparators(folder.path()), restored.errorString()));
+    extractDatabase(archive.get(), zip_uint64_t(index), stat, restored);
+    restored.close();
+    try {
+        Database::checkFile(restored.fileName());
+    } catch (const AppError &e) {
+        throw refused(QStringLiteral("файл %1 из архива не является базой данных программы (%2).")
+                          .arg(QLatin1String(DatabaseBackup::EntryName), e.text()));
     }
-
-    // The database first, so that a failure after it can still be undone.
-    names.removeAll(QLatin1String(DatabaseBackup::EntryName));
-    names.prepend(QLatin1String(DatabaseBackup::EntryName));
 
     Result result;
     const QString kept = keptFile(databaseFile);
-    const bool hadDatabase = QFileInfo::exists(databaseFile);
-    auto undo = [&]() {
-        if (hadDatabase && !result.keptFile.isEmpty()) {
-            QFile::remove(databaseFile);
-            moveWithCompanions(kept, databaseFile);
-        }
-        if (!result.olderKeptFile.isEmpty())
-            QFile::rename(result.olderKeptFile, kept);
-    };
-    if (hadDatabase) {
+    if (QFileInfo::exists(databaseFile)) {
         if (QFileInfo::exists(kept)) {
             const QString older = freeName(kept);
             if (!moveWithCompanions(kept, older))
@@ -170,26 +229,19 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
             result.olderKeptFile = older;
         }
         if (!moveWithCompanions(databaseFile, kept)) {
-            undo();
+            if (!result.olderKeptFile.isEmpty())
+                moveWithCompanions(result.olderKeptFile, kept);
             throw refused(QStringLiteral("не удалось переименовать %1.").arg(QDir::toNativeSeparators(databaseFile)));
         }
         result.keptFile = kept;
     }
-    for (const QString &name : std::as_const(names)) {
-        const QString target = folder.filePath(name);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (QFileInfo::exists(target) && target != databaseFile)
-            QFile::remove(target);
-        if (!QFile::rename(scratch.filePath(name), target)) {
-            if (name == QLatin1String(DatabaseBackup::EntryName)) {
-                undo();
-                throw refused(QStringLiteral("не удалось записать %1.").arg(QDir::toNativeSeparators(target)));
-            }
-            // The database is in place; a side file that cannot be written is reported.
-            throw AppError(QStringLiteral("База данных восстановлена, но не удалось записать %1.")
-                               .arg(QDir::toNativeSeparators(target)));
-        }
-        result.extracted << target;
+    if (!restored.rename(databaseFile)) {
+        if (!result.keptFile.isEmpty())
+            moveWithCompanions(kept, databaseFile);
+        if (!result.olderKeptFile.isEmpty())
+            moveWithCompanions(result.olderKeptFile, kept);
+        throw refused(QStringLiteral("не удалось записать %1.").arg(QDir::toNativeSeparators(databaseFile)));
     }
+    restored.setAutoRemove(false);
     return result;
 }

@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // Puts the database of an archive written by DatabaseBackup in place of the
 // current file. The replaced file is kept as bazess_2.accdb beside it; an older
 // bazess_2.accdb is first renamed to a free name, so no copy is ever lost.
-// Every entry is extracted and checked before anything is moved: a wrong
-// password, a damaged archive or one without the database leaves the folder as
-// it was and throws AppError with the reason.
+// Only the entry "bazess.accdb" is read, into a temporary file of our own beside
+// the database: no name inside the archive decides where anything is written.
+// It must be encrypted (AES of either WinZip version, or ZipCrypto), and the
+// file must be a sound database of the program before it replaces anything. A
+// refused archive leaves the folder as it was and throws AppError with the reason.
 class DatabaseRestore
 {
 public:
     struct Result {
         QString keptFile;      // where the replaced database went; empty when there was none
         QString olderKeptFile; // where an older bazess_2.accdb went; empty when there was none
-        QStringList extracted; // the files written, the database first
     };
 
     static Result restore(const QString &archiveFile, const QString &databaseFile, const QString &password);

@@ -25,7 +25,8 @@ void N29Click(CommandContext &context, TForm2 &form2, const std::function<void()
                                      QStringLiteral("Архивы (*.zip)"), QStringLiteral("*.*"));
     if (archive.isEmpty())
         return; // the views stay empty until the next start
-    const QString databaseFile = start.filePath(QStringLiteral("bazes/bazess.accdb"));
+    // The restored file replaces the database in use, the one the next start opens.
+    const QString databaseFile = inUse.isEmpty() ? TForm2::defaultDatabasePath() : inUse;
     try {
         DatabaseRestore::restore(archive, databaseFile, BackupSettings::archivePassword(databaseFile));
     } catch (const AppError &e) {

@@ -57,8 +57,10 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
     qry_ch = make("qry_ch", QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"), qry_z, documentFields);
     qry_pr = make("qry_pr", QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek  and zn=:zn"), qry_ch,
                   goodsLineFields(60));
-    qry_rep = make("qry_rep", QStringLiteral("select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL"), qry_zn,
-                   goodsLineFields(32));
+    qry_rep = make("qry_rep", SalesLinesAtStart, qry_zn, goodsLineFields(32));
+    // A title-click sort of the sales grid lasts until the lines are fetched again
+    // (another register, a new filter, a journal deletion).
+    qry_rep->setSortEndsOnFetch(true);
     qry_k = make("qry_k",
                  QStringLiteral("SELECT  T1.name_pr   FROM tb_pr T1 LEFT JOIN tb_k T2 ON T1.name_pr = T2.name_pr "
                                 "WHERE T1.zn =:zn and T1.di_pr IS NOT NULL and T2.type IS NULL  group by T1.name_pr "),
@@ -104,6 +106,21 @@ TForm2::~TForm2()
 {
     // The data sets go before the connection they read through.
     qDeleteAll(findChildren<DataSet *>(Qt::FindDirectChildrenOnly));
+}
+
+const QString TForm2::SalesLinesAtStart = QStringLiteral("select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL");
+
+void TForm2::openSalesLines()
+{
+    if (qry_rep->isOpen() || !con_tb.isOpen())
+        return;
+    try {
+        if (qry_rep->sql().isEmpty())
+            qry_rep->setSql(SalesLinesAtStart);
+        qry_rep->open();
+    } catch (const AppError &) {
+        // The sales grid stays empty; the command that asked goes on.
+    }
 }
 
 QString TForm2::defaultDatabasePath()

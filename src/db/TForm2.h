@@ -27,6 +27,13 @@ public:
     Database con_tb;
     DataSet *qry_zn, *qry_z, *qry_ch, *qry_pr, *qry_rep, *qry_k, *qry_f, *qry_type, *qry_kf, *qry_pz;
 
+    // The sales lines at start: every line of the active register with a code.
+    static const QString SalesLinesAtStart;
+    // Every exchange with a register opens the sales lines when a failed filter
+    // left them closed (with the statement of the start when it left none). A
+    // failure leaves them closed and is not reported.
+    void openSalesLines();
+
     // The register the lookup box holds; re-opening qry_zn returns to it.
     void setActiveRegister(const QString &zn);
     QString activeRegisterZn() const;

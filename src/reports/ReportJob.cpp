@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <exception>
+
 std::shared_ptr<BackgroundTask> ReportJob::start(std::shared_ptr<BackgroundTask> previous, ReportTemplate tpl,
                                                  QString loadError, ReportBindings bindings, QObject *context,
                                                  std::function<void(Result &)> done)
@@ -16,7 +18,14 @@ std::shared_ptr<BackgroundTask> ReportJob::start(std::shared_ptr<BackgroundTask>
         if (previous)
             previous->wait();
         auto result = std::make_shared<Result>();
-        result->ok = Report::prepare(tpl, loadError, bindings, result->pages, &result->errorText);
+        try {
+            result->ok = Report::prepare(tpl, loadError, bindings, result->pages, &result->errorText);
+        } catch (const std::exception &e) {
+            // The window must hear of the end in any case: its buttons wait for it.
+            result->ok = false;
+            result->pages = PreparedReport();
+            result->errorText = QString::fromLocal8Bit(e.what());
+        }
         result->tpl = std::move(tpl);
         if (!receiver)
             return;

@@ -21,8 +21,8 @@ public:
         bool ok = false;
     };
 
-    // `done` runs on the thread of `context` once the preparation has ended (not
-    // when an error escaped the job); it is dropped when `context` is gone.
+    // `done` runs on the thread of `context` once the preparation has ended, also
+    // when it failed with an exception; it is dropped when `context` is gone.
     static std::shared_ptr<BackgroundTask> start(std::shared_ptr<BackgroundTask> previous, ReportTemplate tpl,
                                                  QString loadError, ReportBindings bindings, QObject *context,
                                                  std::function<void(Result &)> done);

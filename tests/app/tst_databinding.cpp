@@ -115,9 +115,15 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     m_form1->registersTab->Button5->click();
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
-    QCOMPARE(registers.state(), DataSet::Edit); // the user posts it
+    // Saved at once: it is what the register holds, and a re-open of the
+    // register list by another command keeps it.
+    QCOMPARE(registers.state(), DataSet::Browse);
     QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
     QCOMPARE(m_form1->goodsTab->DBMemo2->toPlainText(), QStringLiteral("Магазин\n"));
+    registers.close();
+    registers.open();
+    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
+    QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
     QVERIFY(m_prompts->messages().isEmpty());
 }
 

@@ -1,5 +1,7 @@
+#include "app/ApplicationSetup.h"
 #include "app/TForm1.h"
 #include "core/Formats.h"
+#include "core/MhtDocument.h"
 #include "core/RecordingPrompts.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -54,6 +57,20 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
+    // Exact captions (no name appended by the platform), and Qt's own dialogs and
+    // calendars in Russian.
+    void applicationSetUp()
+    {
+        QVERIFY(setUpApplication(*qApp));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
+        QCOMPARE(QLocale().standaloneMonthName(12), QStringLiteral("декабрь"));
+        RecordingPrompts prompts;
+        TForm1 form(prompts);
+        QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
+        QLocale::setDefault(QLocale::c());
+    }
+
     void menuBarInOrder()
     {
         RecordingPrompts prompts;
@@ -61,21 +78,21 @@ private Q_SLOTS:
         QStringList top;
         for (QAction *a : form.menuBar()->actions())
             top << a->text();
-        QCOMPARE(top, QStringList({"|", "Файл", "Правка", "Настройка", "Отчёт", "Справка"}));
-        QMenu *file = form.menuBar()->actions().at(1)->menu();
+        QCOMPARE(top, QStringList({"Файл", "Правка", "Настройка", "Отчёт", "Справка"}));
+        QMenu *file = form.menuBar()->actions().at(0)->menu();
         QCOMPARE(entries(file),
                  QStringList({"Открыть кодировку", "Сохранить кодировку", "Перезапустить", "Восстановить БД", "Выход"}));
         QCOMPARE(entries(submenu(file, "Открыть кодировку")), QStringList({"XLS", "CSV"}));
         QCOMPARE(entries(submenu(file, "Сохранить кодировку")), QStringList({"XLS", "CSV"}));
-        QCOMPARE(entries(form.menuBar()->actions().at(2)->menu()), QStringList({"Копировать", "Вставить", "Очистить всё"}));
-        QCOMPARE(entries(form.menuBar()->actions().at(3)->menu()),
+        QCOMPARE(entries(form.menuBar()->actions().at(1)->menu()), QStringList({"Копировать", "Вставить", "Очистить всё"}));
+        QCOMPARE(entries(form.menuBar()->actions().at(2)->menu()),
                  QStringList({"Регистрация ПК в РРО", "Отмена Регистрации"}));
-        QMenu *report = form.menuBar()->actions().at(4)->menu();
+        QMenu *report = form.menuBar()->actions().at(3)->menu();
         QCOMPARE(entries(report), QStringList({"Продаж за период", "Приказ 49"}));
         QCOMPARE(entries(submenu(report, "Продаж за период")),
                  QStringList({"по фильтру полный", "по товарам полный", "по товарам короткий", "по товарам  за дату",
                               "по чекам", "пользовательский"}));
-        QCOMPARE(entries(form.menuBar()->actions().at(5)->menu()),
+        QCOMPARE(entries(form.menuBar()->actions().at(4)->menu()),
                  QStringList({"Подключение", "Ошибки РРО", "О разработчике", "О программе"}));
     }
 
@@ -97,21 +114,53 @@ private Q_SLOTS:
         QCOMPARE(form.session.StartDir, QDir::currentPath());
     }
 
-    void helpFilesOpenFromCurrentFolder()
+    // The help files show in a window of the program, read from the current
+    // folder at the moment of the click; a missing one is said plainly.
+    void helpFilesShowInTheProgram()
     {
         RecordingPrompts prompts;
         TForm1 form(prompts);
-        QList<QUrl> opened;
-        form.openExternal = [&](const QUrl &url) { opened << url; };
         QTemporaryDir other;
+        QFile help(QDir(other.path()).filePath(QStringLiteral("Help.mht")));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"B=x\"\r\n\r\n"
+                   "--B=x\r\nContent-Type: text/plain\r\n\r\nnot this\r\n"
+                   "--B=x\r\nContent-Type: text/html; charset=\"windows-1251\"\r\n"
+                   "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                   "<html><body><h2>=CF=EE=E4=EA=EB=FE=F7=E5=ED=E8=E5</h2>=\r\n<p>text</p></body></html>\r\n"
+                   "--B=x--\r\n");
+        help.close();
         const QString start = QDir::currentPath();
         QDir::setCurrent(other.path());
         form.helpConnectClick();
         form.helpErrorsClick();
         QDir::setCurrent(start);
-        QCOMPARE(opened.size(), 2);
-        QCOMPARE(opened[0].toLocalFile(), QDir(other.path()).absoluteFilePath(QStringLiteral("Help.mht")));
-        QCOMPARE(opened[1].toLocalFile(), QDir(other.path()).absoluteFilePath(QStringLiteral("Error.mht")));
+
+        auto *window = form.findChild<QTextBrowser *>(QStringLiteral("HelpWindow"));
+        QVERIFY(window && window->isVisible() && window->isWindow());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Подключение"));
+        QVERIFY2(window->toPlainText().startsWith(QStringLiteral("Подключение\ntext")), qPrintable(window->toPlainText()));
+        QCOMPARE(prompts.messages().size(), 1);
+        QCOMPARE(prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
+        QCOMPARE(prompts.messages().at(0).text, QStringLiteral("Файл справки не найден:\n") +
+                                                    QDir::toNativeSeparators(QDir(other.path()).filePath("Error.mht")));
+    }
+
+    // The files the program ships are read whole.
+    void shippedHelpFilesHaveAPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Help.mht") << "Help.mht";
+        QTest::newRow("Error.mht") << "Error.mht";
+    }
+    void shippedHelpFilesHaveAPage()
+    {
+        QFETCH(QString, file);
+        QFile in(QStringLiteral(ORNETA_SOURCE_DIR "/help/") + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QString html = MhtDocument::html(in.readAll());
+        QVERIFY(html.contains(QStringLiteral("<body")));
+        QVERIFY(html.contains(QStringLiteral("РРО")));
     }
 
     void restartStartsInStartFolder()

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 // The register commands as the window runs them: the top panel follows the
@@ -30,6 +32,35 @@ private Q_SLOTS:
         QCOMPARE(form.session.RegisterSerial, QStringLiteral("SN42"));
         QVERIFY(prompts.messages().isEmpty());
         QVERIFY(form.activityLog.lines().contains(QStringLiteral("Get запрос /cgi/state ")));
+    }
+
+    // While the register takes its time the window goes on handling its events
+    // (timers, repaints) under a busy cursor.
+    void slowRegisterShowsTheWait()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({"--password", "77", "--delay-ms", "700"}), qPrintable(sim.errorString()));
+        RecordingPrompts prompts;
+        TForm1 form(prompts);
+        form.show();
+        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
+        int ticks = 0;
+        int busyTicks = 0;
+        QTimer probe;
+        probe.setInterval(50);
+        QObject::connect(&probe, &QTimer::timeout, &form, [&] {
+            ++ticks;
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor)
+                ++busyTicks;
+        });
+        probe.start();
+        QTest::mouseClick(form.подключить, Qt::LeftButton);
+        probe.stop();
+        QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
+        QCOMPARE(busyTicks, ticks);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(form.session.RegisterSerial, QStringLiteral("SM4101000001"));
     }
 
     void registrationMenu()

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void memoEditsTheHeader();
+    void postingTakesTheCellBeingTyped_data();
+    void postingTakesTheCellBeingTyped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -163,6 +165,61 @@ void TestRegistersTab::memoEditsTheHeader()
     QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
     m_form2->qry_zn->refresh();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Shop A ltd"));
+    QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+void TestRegistersTab::postingTakesTheCellBeingTyped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("post button") << "post";
+    QTest::newRow("another row in the lookup box") << "lookup";
+    QTest::newRow("another tab") << "tab";
+    QTest::newRow("closing the program") << "close";
+}
+
+// +, serial, Tab, password, Tab, IP, and then the row is posted without leaving
+// the IP cell first: the IP is stored with the rest.
+void TestRegistersTab::postingTakesTheCellBeingTyped()
+{
+    QFETCH(QString, how);
+    m_form1->PageControl1->setCurrentWidget(m_form1->TabRegisters);
+    DataGrid *grid = m_tab->DBGrid2;
+    QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
+    QCOMPARE(m_form2->qry_zn->state(), DataSet::Insert);
+    QApplication::setActiveWindow(m_form1.get());
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(m_form2->qry_zn->currentRow(), 0));
+    // Keys go where the user's would: to the grid, then to the open cell editor.
+    auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    type(QStringLiteral("EF3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("pw3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("10.0.0.3"));
+    // The IP is still in its cell editor.
+    QVERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
+
+    if (how == QLatin1String("post")) {
+        QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbPost")), Qt::LeftButton);
+    } else if (how == QLatin1String("lookup")) {
+        m_form2->setActiveRegister(QStringLiteral("AB1"));
+    } else if (how == QLatin1String("tab")) {
+        m_form1->PageControl1->setCurrentWidget(m_form1->TabGoods);
+    } else {
+        m_form1->close();
+    }
+    QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
+    Database db;
+    db.open(m_form2->con_tb.path());
+    DataSet stored(QStringLiteral("check"), db);
+    stored.setSql(QStringLiteral("select * from tb_zn where zn = 'EF3'"));
+    stored.open();
+    QCOMPARE(stored.rowCount(), 1);
+    QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
+    QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
     QVERIFY(m_prompts->prompts.isEmpty());
 }
 

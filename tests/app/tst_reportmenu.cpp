@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
+        m_prompts = RecordingPrompts();
         const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
         {
             Database db;
@@ -86,6 +88,35 @@ private Q_SLOTS:
         QTest::keyClicks(m_sales->edt3, QStringLiteral("1a2-3"));
         QTest::keyClick(m_sales->edt3, Qt::Key_Backspace);
         QCOMPARE(m_sales->edt3->text(), QStringLiteral("12"));
+        // Delete (which some platforms type as U+007F) and the arrows edit as usual.
+        QTest::keyClick(m_sales->edt3, Qt::Key_Home);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(m_sales->edt3, &del);
+        QCOMPARE(m_sales->edt3->text(), QStringLiteral("2"));
+    }
+
+    // A title-click sort lasts until the lines are fetched again.
+    void titleSortEndsOnReopen()
+    {
+        Q_EMIT m_sales->dbgrd3->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
+        QCOMPARE(m_form2->qry_rep->text(QStringLiteral("name_pr")), QStringLiteral("Хлеб"));
+        m_form2->qry_rep->close();
+        m_form2->qry_rep->open();
+        QCOMPARE(m_form2->qry_rep->sortSpec(), QString());
+        QCOMPARE(m_form2->qry_rep->text(QStringLiteral("name_pr")), QStringLiteral("Сок"));
+    }
+
+    // After a failed "Применить" the next exchange with a register opens the lines again.
+    void failedApplyIsReopenedByTheNextExchange()
+    {
+        m_sales->edt3->setText(QStringLiteral("1x"));
+        m_sales->edt4->setText(QStringLiteral("50"));
+        m_sales->Button4->click();
+        QVERIFY(!m_form2->qry_rep->isOpen());
+        m_form2->openSalesLines();
+        QVERIFY(m_form2->qry_rep->isOpen());
+        QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 2);
     }
 
     void titleClicksAndNameFilter()
@@ -110,6 +141,36 @@ private Q_SLOTS:
         QVERIFY(m_prompts.prompts.isEmpty());
     }
 
+    // The window's buttons come back when the report job ends, also when another
+    // command took the job slot meanwhile or the preparation failed.
+    void buttonsComeBackWhenTheJobEnds_data()
+    {
+        QTest::addColumn<bool>("slotTaken");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("slot taken by another command") << true << false;
+        QTest::newRow("preparation failed") << false << true;
+    }
+    void buttonsComeBackWhenTheJobEnds()
+    {
+        QFETCH(bool, slotTaken);
+        QFETCH(bool, fails);
+        if (fails) {
+            QFile broken(m_dir->filePath(QStringLiteral("Report/RepUser.fr3")));
+            QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            broken.write("<not a template");
+        }
+        m_form1->N31->trigger();
+        QVERIFY(!m_form3->Button1->isEnabled());
+        std::shared_ptr<BackgroundTask> reportJob = m_form1->task;
+        if (slotTaken)
+            m_form1->task = BackgroundTask::start([](BackgroundTask &) {});
+        QTRY_VERIFY(reportJob->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(m_form3->Button1->isEnabled());
+        for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->Редактор})
+            QVERIFY(b->isEnabled());
+        QCOMPARE(m_prompts.prompts.size(), fails ? 1 : 0);
+    }
+
     void missingTemplateGivesEmptyReport()
     {
         m_form1->N24->trigger(); // RepGr.fr3 is not in this Report folder
@@ -122,6 +183,7 @@ private Q_SLOTS:
     {
         m_form1->G2->trigger();
         QVERIFY(m_form3->isVisible());
+        QVERIFY(!m_form3->ActivityIndicator1->animate()); // shown: nothing is being prepared
         QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ")
                                  + Formats::shortDateText(m_form1->session.StampTime.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));

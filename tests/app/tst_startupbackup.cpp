@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
+#include "db/TForm2.h"
 
 #include <QtTest>
 
@@ -27,13 +28,18 @@ private Q_SLOTS:
     }
     void cleanup() { QDir::setCurrent(m_oldCurrent); }
 
-    void firstStartCreatesAndArchivesTheDatabase()
+    // Started from another folder, the start archives the database in use (the
+    // one beside the program, made at the very first start) and creates nothing
+    // under the start folder but the archives.
+    void startArchivesTheDatabaseInUse()
     {
         RecordingPrompts prompts;
         TForm1 form(prompts);
         QCOMPARE(prompts.messages().size(), 0);
         QCOMPARE(form.session.StartDir, m_dir->path());
-        QVERIFY(QFileInfo::exists(m_dir->filePath("bazes/bazess.accdb")));
+        QVERIFY(QFileInfo::exists(TForm2::defaultDatabasePath()));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Arch"});
         const QString name = Formats::formatDateTime("hh mm ss", form.session.StampTime) + ".zip";
         QVERIFY(archivesOf(form.session.StampTime.date()).contains(name));
         // Steps 13 and 14 ran.

@@ -150,18 +150,52 @@ private Q_SLOTS:
         QCOMPARE(pageTexts(form.frxReport1.prepared()).first(), QStringLiteral("Report"));
     }
 
-    void failedPreparationKeepsPages()
+    // A failed preparation leaves no older report to print or save.
+    void failedPreparationLeavesNoStaleReport_data()
     {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("foreground") << false;
+        QTest::newRow("background job") << true;
+    }
+    void failedPreparationLeavesNoStaleReport()
+    {
+        QFETCH(bool, inBackground);
         RecordingPrompts prompts;
         TForm3 form(prompts);
         form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         QVERIFY(form.prepareAndShow());
-        const int pages = form.frxPreview1->pageCount();
+        QVERIFY(form.frxPreview1->pageCount() > 0);
         form.bindings = [](const ReportTemplate &) { return ReportBindings(); };
-        QVERIFY(!form.prepareAndShow());
-        QCOMPARE(form.frxPreview1->pageCount(), pages);
+        if (inBackground) {
+            Report report;
+            report.loadFromFile(shipped(QStringLiteral("RepUser.fr3")));
+            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), &form,
+                                        [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+            QTRY_VERIFY(!prompts.prompts.isEmpty());
+        } else {
+            QVERIFY(!form.prepareAndShow());
+        }
+        QCOMPARE(form.frxPreview1->pageCount(), 0);
+        QVERIFY(form.frxReport1.prepared().pages.empty());
         QVERIFY(prompts.lastMessage().contains(QStringLiteral("frxDBDataset1")));
+        // Printing now prepares the failed report again and says why again.
+        QVERIFY(!form.prepareAndShow());
+        QVERIFY(form.frxReport1.prepared().pages.empty());
+    }
+
+    // Maximised in the work area (its title bar on screen), and Esc closes it.
+    void maximisedAndEscCloses()
+    {
+        RecordingPrompts prompts;
+        TForm3 form(prompts);
+        int closed = 0;
+        form.closed = [&] { ++closed; };
+        form.show();
+        QVERIFY(form.isMaximized());
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(closed, 1);
     }
 
     void newestOfTwoJobsIsShown()

@@ -1,5 +1,6 @@
 #include "core/AppError.h"
 #include "db/BackupSettings.h"
+#include "db/Database.h"
 #include "db/DatabaseBackup.h"
 #include "db/DatabaseRestore.h"
 
@@ -16,36 +17,75 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A real SQLite database holding one marker row.
+// A real database of the program holding one marker row.
 void makeDatabase(const QString &path, const QString &marker)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    const QByteArray sql = QStringLiteral("create table tb_kf(kf double); create table m(t text);"
-                                          "insert into m values('%1');")
-                               .arg(marker)
-                               .toUtf8();
-    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    Database db;
+    db.open(path);
+    db.exec(QStringLiteral("create table m(t text)"));
+    db.exec(QStringLiteral("insert into m values(:t)"), {{QStringLiteral("t"), marker}});
 }
 
-// Writes an archive with plain entries (no password unless given).
-void makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &entries, const char *password = nullptr)
+// An SQLite file made by `sql` (not a database of the program unless it says so).
+QByteArray sqliteFile(const QString &folder, const char *sql)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("other.sqlite"));
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return readAll(path);
+}
+
+struct Entry {
+    QString name;
+    QByteArray data;
+    zip_uint16_t encryption = ZIP_EM_AES_256;
+    zip_int32_t compression = ZIP_CM_DEFLATE;
+};
+
+// Writes an archive with these entries, encrypted with "3791" unless ZIP_EM_NONE.
+void makeZip(const QString &path, const QList<Entry> &entries)
 {
     int code = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     QVERIFY(z);
-    for (const auto &[name, data] : entries) {
-        auto *copy = new QByteArray(data); // kept until zip_close
+    for (const Entry &entry : entries) {
+        auto *copy = new QByteArray(entry.data); // kept until zip_close
         zip_source_t *src = zip_source_buffer(z, copy->constData(), zip_uint64_t(copy->size()), 0);
-        const zip_int64_t i = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        const zip_int64_t i = zip_file_add(z, entry.name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
         QVERIFY(i >= 0);
-        if (password)
-            zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, password);
+        QCOMPARE(zip_set_file_compression(z, zip_uint64_t(i), entry.compression, 5), 0);
+        if (entry.encryption != ZIP_EM_NONE)
+            QCOMPARE(zip_file_set_encryption(z, zip_uint64_t(i), entry.encryption, "3791"), 0);
     }
     QCOMPARE(zip_close(z), 0);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The WinZip AES versions of a one-entry archive as libzip writes it: version 2
+// in the AES extra fields and the CRC in the headers. Version 1 keeps the CRC;
+// version 2 as other archivers write it carries none (0 in both headers).
+void setAesVersion(const QString &path, int version)
+{
+    QByteArray bytes = readAll(path);
+    const QByteArray field("\x01\x99\x07\x00\x02\x00", 6);
+    for (qsizetype at = bytes.indexOf(field); at >= 0; at = bytes.indexOf(field, at + 1))
+        bytes[at + 4] = char(version);
+    if (version == 2) {
+        bytes.replace(14, 4, QByteArray(4, '\0'));                         // local header
+        bytes.replace(bytes.indexOf("PK\x01\x02") + 16, 4, QByteArray(4, '\0')); // central directory
+    }
+    writeFile(path, bytes);
 }
 } // namespace
 
@@ -171,8 +211,7 @@ private Q_SLOTS:
         QCOMPARE(result.keptFile, DatabaseRestore::keptFile(databaseFile()));
         QCOMPARE(readAll(result.keptFile), later);
         QVERIFY(result.olderKeptFile.isEmpty());
-        QCOMPARE(result.extracted, QStringList{databaseFile()});
-        // No scratch folder is left behind.
+        // No temporary file is left behind.
         QCOMPARE(
             QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             (QStringList{"bazess.accdb", "bazess_2.accdb"}));
@@ -198,6 +237,59 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_dir.filePath(QStringLiteral("bazes/bazess_2_1.accdb"))));
     }
 
+    void restoreReadsEveryEncryption_data()
+    {
+        QTest::addColumn<int>("encryption");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("aesVersion");
+        QTest::newRow("AES-256 AE-2, CRC carried") << int(ZIP_EM_AES_256) << int(ZIP_CM_DEFLATE) << 0;
+        QTest::newRow("AES-256 AE-2, no CRC") << int(ZIP_EM_AES_256) << int(ZIP_CM_DEFLATE) << 2;
+        QTest::newRow("AES-256 AE-1") << int(ZIP_EM_AES_256) << int(ZIP_CM_DEFLATE) << 1;
+        QTest::newRow("AES-128 AE-2 stored, no CRC") << int(ZIP_EM_AES_128) << int(ZIP_CM_STORE) << 2;
+        QTest::newRow("ZipCrypto") << int(ZIP_EM_TRAD_PKWARE) << int(ZIP_CM_DEFLATE) << 0;
+        QTest::newRow("ZipCrypto stored") << int(ZIP_EM_TRAD_PKWARE) << int(ZIP_CM_STORE) << 0;
+    }
+    void restoreReadsEveryEncryption()
+    {
+        QFETCH(int, encryption);
+        QFETCH(int, compression);
+        QFETCH(int, aesVersion);
+        makeDatabase(m_dir.filePath(QStringLiteral("archived.accdb")), QStringLiteral("archived"));
+        const QByteArray archived = readAll(m_dir.filePath(QStringLiteral("archived.accdb")));
+        const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
+        makeZip(archive, {{QStringLiteral("bazess.accdb"), archived, zip_uint16_t(encryption), compression}});
+        if (aesVersion)
+            setAesVersion(archive, aesVersion);
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(readAll(databaseFile()), archived);
+    }
+
+    // Names inside an archive decide nothing: only the database entry is read.
+    void onlyTheDatabaseEntryIsRead()
+    {
+        const QString ini = BackupSettings::settingsFile(databaseFile());
+        BackupSettings::setArchivePassword(databaseFile(), QStringLiteral("3791"));
+        const QByteArray settings = readAll(ini);
+        makeDatabase(m_dir.filePath(QStringLiteral("archived.accdb")), QStringLiteral("archived"));
+        const QByteArray archived = readAll(m_dir.filePath(QStringLiteral("archived.accdb")));
+        const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
+        makeZip(archive, {{QStringLiteral("bazess.accdb"), archived},
+                          {QStringLiteral("bazess_2.accdb"), "x"},
+                          {QStringLiteral("orneta.ini"), "[archive]\npassword=0000\n"},
+                          {QStringLiteral("../evil.txt"), "x"},
+                          {QStringLiteral("sub/bazess.accdb"), "x"}});
+        const QByteArray current = readAll(databaseFile());
+        const DatabaseRestore::Result result =
+            DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(readAll(result.keptFile), current);
+        QCOMPARE(readAll(ini), settings);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
+        QCOMPARE(
+            QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{"bazess.accdb", "bazess_2.accdb", "orneta.ini"}));
+    }
+
     void refusedRestoreChangesNothing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -210,10 +302,18 @@ private Q_SLOTS:
                                    << "не открывается";
         QTest::newRow("another entry name") << "other entry"
                                             << "в архиве нет файла bazess.accdb";
-        QTest::newRow("entry outside the folder") << "escape"
-                                                  << "недопустимое имя файла";
-        QTest::newRow("bad data") << "bad data"
-                                  << "архив повреждён";
+        QTest::newRow("entry not encrypted") << "plain"
+                                             << "не зашифрован";
+        QTest::newRow("AES data spoiled") << "bad aes data"
+                                          << "архив повреждён";
+        QTest::newRow("ZipCrypto data spoiled") << "bad zipcrypto data"
+                                                << "архив повреждён";
+        QTest::newRow("not a database") << "not a database"
+                                        << "не является базой данных программы";
+        QTest::newRow("another program's database") << "foreign database"
+                                                    << "нет таблицы";
+        QTest::newRow("damaged database") << "damaged database"
+                                          << "не является базой данных программы";
     }
     void refusedRestoreChangesNothing()
     {
@@ -222,33 +322,42 @@ private Q_SLOTS:
         QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
         QString password = QStringLiteral("3791");
         const QString other = m_dir.filePath(QStringLiteral("other.zip"));
+        const QByteArray database = readAll(databaseFile());
+        // Spoils a byte in the middle of the entry's data.
+        auto spoil = [&](const QString &path) {
+            QByteArray bytes = readAll(path);
+            bytes[bytes.indexOf("PK\x01\x02") / 2] ^= 0x55;
+            writeFile(path, bytes);
+        };
         if (kind == QLatin1String("wrong password")) {
             password = QStringLiteral("1111");
         } else if (kind == QLatin1String("damaged") || kind == QLatin1String("not a zip")) {
             QByteArray bytes = readAll(archive);
-            bytes = kind == QLatin1String("damaged") ? bytes.left(bytes.size() / 2) : QByteArray("plain text");
-            QFile f(other);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+            writeFile(other, kind == QLatin1String("damaged") ? bytes.left(bytes.size() / 2) : QByteArray("plain text"));
             archive = other;
         } else if (kind == QLatin1String("other entry")) {
-            makeZip(other, {{QStringLiteral("baza.accdb"), readAll(databaseFile())}}, "3791");
+            makeZip(other, {{QStringLiteral("baza.accdb"), database}});
             archive = other;
-        } else if (kind == QLatin1String("escape")) {
-            makeZip(other, {{QStringLiteral("bazess.accdb"), "x"}, {QStringLiteral("../evil.txt"), "x"}}, "3791");
+        } else if (kind == QLatin1String("plain")) {
+            makeZip(other, {{QStringLiteral("bazess.accdb"), database, ZIP_EM_NONE}});
             archive = other;
-        } else if (kind == QLatin1String("bad data")) {
-            // A stored entry whose CRC does not match its bytes.
-            makeZip(other, {{QStringLiteral("bazess.accdb"), QByteArray(5000, 'a')}});
-            QByteArray bytes = readAll(other);
-            const qsizetype at = bytes.indexOf(QByteArray(100, 'a'));
-            if (at >= 0)
-                bytes[at] = 'b';
-            else
-                bytes[bytes.indexOf("PK\x01\x02") - 20] ^= 0x55; // deflated: spoil the data
-            QFile f(other);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
+        } else if (kind == QLatin1String("bad aes data") || kind == QLatin1String("bad zipcrypto data")) {
+            const zip_uint16_t method = kind == QLatin1String("bad aes data") ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE;
+            makeZip(other, {{QStringLiteral("bazess.accdb"), database, method}});
+            spoil(other);
+            archive = other;
+        } else if (kind == QLatin1String("not a database")) {
+            makeZip(other, {{QStringLiteral("bazess.accdb"), QByteArray(5000, 'x')}});
+            archive = other;
+        } else if (kind == QLatin1String("foreign database")) {
+            makeZip(other, {{QStringLiteral("bazess.accdb"), sqliteFile(m_dir.path(), "create table t(a)")}});
+            archive = other;
+        } else if (kind == QLatin1String("damaged database")) {
+            // A database whose later pages are overwritten.
+            QByteArray broken = database;
+            for (qsizetype i = 4096; i < broken.size(); ++i)
+                broken[i] = char(i * 7);
+            makeZip(other, {{QStringLiteral("bazess.accdb"), broken}});
             archive = other;
         }
         const QByteArray current = readAll(databaseFile());
@@ -261,10 +370,8 @@ private Q_SLOTS:
         }
         QCOMPARE(readAll(databaseFile()), current);
         QVERIFY(!QFileInfo::exists(DatabaseRestore::keptFile(databaseFile())));
-        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
-        QCOMPARE(
-            QDir(m_dir.filePath(QStringLiteral("bazes"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList());
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("bazes"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"bazess.accdb"});
     }
 };
 

@@ -249,6 +249,7 @@ void TestDataSet::sortAndFilterKeepTheCurrentRow()
 {
     DataSet &rep = *m_form2->qry_rep;
     QCOMPARE(rep.rowCount(), 3);
+    const QStringList fetched = column(&rep, QStringLiteral("sum_pr"));
     rep.sortBy(QStringLiteral("name_pr DESC, sum_pr ASC"));
     QCOMPARE(column(&rep, QStringLiteral("sum_pr")), (QStringList{"12.50", "25.00", "30.00"}));
     QCOMPARE(rep.currentRow(), 0);
@@ -259,10 +260,12 @@ void TestDataSet::sortAndFilterKeepTheCurrentRow()
     rep.clearFilter();
     QCOMPARE(rep.rowCount(), 3);
     QCOMPARE(rep.displayText(QStringLiteral("sum_pr")), QStringLiteral("25.00"));
-    // The sort stays when the rows are fetched again.
+    // The sales lines' sort ends when they are fetched again (the documents keep
+    // theirs: documentsStaySortedByNumber).
     m_form2->setActiveRegister(QStringLiteral("CD2"));
     m_form2->setActiveRegister(QStringLiteral("AB1"));
-    QCOMPARE(column(&rep, QStringLiteral("sum_pr")), (QStringList{"12.50", "25.00", "30.00"}));
+    QCOMPARE(rep.sortSpec(), QString());
+    QCOMPARE(column(&rep, QStringLiteral("sum_pr")), fetched);
     QVERIFY_THROWS_EXCEPTION(DbError, rep.sortBy(QStringLiteral("nothing ASC")));
 }
 

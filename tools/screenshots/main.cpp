@@ -2,6 +2,7 @@
 // after a register check, a goods read and a journal download, one picture per
 // tab, and the report window. Usage: orneta-screenshots OUTPUT_FOLDER
 // (run from the program folder, with QT_QPA_PLATFORM=offscreen).
+#include "app/ApplicationSetup.h"
 #include "app/DataBinding.h"
 #include "app/DemoRegister.h"
 #include "app/GoodsTab.h"
@@ -43,6 +44,7 @@ void save(QWidget &widget, const QString &file)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    setUpApplication(app);
     if (argc != 2) {
         std::fprintf(stderr, "Usage: orneta-screenshots OUTPUT_FOLDER\n");
         return 2;
@@ -81,7 +83,6 @@ int main(int argc, char **argv)
 
     form1.подключитьClick();
     form1.Button5Click();
-    form2->qry_zn->post();
     form1.goodsTab->считатьClick();
     waitUntil([&] { return idle(form1.task); });
     form1.journalTab->Button2Click();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+class QTableView;
+
+// Keeps a grid's columns readable: each as wide as its title and the values in
+// view (never narrower than designed, never wider than MaxWidth), and one column
+// (a name) taking the width the others leave. Re-applied when the rows change
+// and, for the spare width, when the grid is resized.
+class ReadableColumns : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxWidth = 400;
+
+    // The designed widths are those the view has now; `stretchColumn` < 0: none.
+    static void apply(QTableView *view, int stretchColumn = -1);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ReadableColumns(QTableView *view, int stretchColumn);
+    void fit();
+    void giveSpareWidth();
+
+    QTableView *m_view;
+    int m_stretch;
+    QVector<int> m_designed;
+    QVector<int> m_fitted;
+    QTimer m_later; // one fit after a burst of changes
+};
