@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -69,7 +71,12 @@ ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, 
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Редактор отчёта"));
     setModal(true);
-    resize(1180, 760);
+    // As designed, but never taller or wider than the work area (with room for
+    // the frame and title bar), so that the buttons stay on screen.
+    QSize size(1180, 760);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -74,6 +75,16 @@ private Q_SLOTS:
         else
             rect.translate(delta);
         QCOMPARE(templateOutline(readBack(path)), templateOutline(expected));
+    }
+
+    // The editor's frame fits the work area of the screen it opens on.
+    void fitsTheWorkArea()
+    {
+        RecordingPrompts prompts;
+        ReportDesigner designer(fixtureDocument(), prompts, {}, QString());
+        const QRect area = designer.screen()->availableGeometry();
+        QVERIFY(designer.width() + 16 <= area.width());
+        QVERIFY(designer.height() + 40 <= area.height());
     }
 
     void propertiesEditTextFontAlignmentFrameAndBand()

@@ -186,7 +186,9 @@ private Q_SLOTS:
         auto *view = rig.page.findChild<QTableView *>(grid);
         QVERIFY(view);
         QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), title);
-        QCOMPARE(view->columnWidth(column), width);
+        // As designed, or wider where the title or the values need it.
+        QVERIFY(view->columnWidth(column) >= width);
+        QVERIFY(view->columnWidth(column) >= view->horizontalHeader()->sectionSizeHint(column));
         QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 

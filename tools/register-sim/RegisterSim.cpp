@@ -3,6 +3,7 @@
 #include "JsonText.h"
 #include "SampleGoods.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QThread>
 
@@ -170,8 +171,11 @@ RegisterSim::Answer RegisterSim::answer(const httplib::Request &req)
     else if (p == "/cgi/tbl") {
         a.body = tableDump();
         a.contentType = "application/octet-stream";
-    } else if (p == "/cgi/tbl/FDay")
-        a.body = utf8(m_journal->fiscalDays(req.has_param("s") ? std::stoi("0" + req.get_param_value("s")) : -1));
+    } else if (p == "/cgi/tbl/FDay") {
+        // "s=" asks from the start; a value that is not a number counts as 0.
+        const int from = std::max(0, QString::fromStdString(req.get_param_value("s")).toInt());
+        a.body = utf8(m_journal->fiscalDays(req.has_param("s") ? from : -1));
+    }
     else if (p == "/cgi/ejourn") {
         bool ok = false;
         const QString journal = m_journal->journal(QString::fromStdString(req.get_param_value("Z")).toInt(&ok));

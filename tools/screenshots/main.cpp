@@ -102,7 +102,6 @@ int main(int argc, char **argv)
 
     form1.reportMenu->N24Click();
     waitUntil([&] { return idle(form1.task); });
-    form1.Form3->resize(1100, 750);
     QCoreApplication::processEvents();
     save(*form1.Form3, out.filePath(QStringLiteral("report.png")));
     for (const RecordingPrompts::Prompt &prompt : prompts.messages())
