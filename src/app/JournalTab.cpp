@@ -172,6 +172,7 @@ void JournalTab::buildGrids(QWidget *page)
     ReadableColumns::apply(dbgrd1);
     ReadableColumns::apply(dbgrd2, 3);
     Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({430, 730}); // the documents' number, time and type in view
     Splitter1->setStretchFactor(1, 1);
 }
 
