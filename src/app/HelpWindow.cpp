@@ -30,9 +30,9 @@ void HelpWindow::showFile(QWidget *owner, UserPrompts &prompts, const QString &f
         return;
     }
     if (!in.open(QIODevice::ReadOnly) || in.size() > MaxHelpFileSize) {
-        prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Файл справки не прочитан:\n%1\n%2")
-                                                      .arg(shown, in.isOpen() ? QStringLiteral("файл слишком велик")
-                                                                              : in.errorString()));
+        prompts.message(QStringLiteral("Ошибка"),
+                        QStringLiteral("Файл справки не прочитан:\n%1\n%2")
+                            .arg(shown, in.isOpen() ? QStringLiteral("файл слишком велик") : in.errorString()));
         return;
     }
     const QString html = MhtDocument::html(in.readAll());

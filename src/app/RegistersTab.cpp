@@ -6,11 +6,11 @@
 #include "app/TForm1.h"
 #include "db/TForm2.h"
 
-#include <QGridLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHeaderView>
-#include <QTabWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextOption>
 
 const QStringList RegistersTab::SerialPrefixes = {QStringLiteral("ОН10"), QStringLiteral("ОН20"),
@@ -88,7 +88,6 @@ bool RegistersTab::eventFilter(QObject *watched, QEvent *event)
 
 void RegistersTab::postPendingRow()
 {
-    DataSet *registers = DBGrid2->dataSet();
-    if (registers && (registers->state() == DataSet::Insert || registers->state() == DataSet::Edit))
-        registers->post();
+    if (DataSet *registers = DBGrid2->dataSet())
+        registers->checkBrowseMode();
 }

@@ -257,11 +257,12 @@ bool TForm1::backUpDatabase()
         // The database in use lives beside the program, wherever the program was
         // started from; only the archives go under the start folder. At the very
         // first start there is no database yet: make it, then archive it.
-        DatabaseBackup::backUp(TForm2::defaultDatabasePath(), session.StartDir, session.StampTime, [](const QString &path) {
+        auto create = [](const QString &path) {
             Database database;
             database.open(path);
             database.close();
-        });
+        };
+        DatabaseBackup::backUp(TForm2::defaultDatabasePath(), session.StartDir, session.StampTime, create);
         return true;
     } catch (const AppError &e) {
         m_prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());

@@ -25,7 +25,7 @@ Part splitEntity(const QByteArray &entity)
 QByteArray headerParameter(const QByteArray &headers, const char *name)
 {
     const QRegularExpression pattern(QStringLiteral("%1\\s*=\\s*\"?([^\";\\s]+)").arg(QLatin1String(name)),
-                                      QRegularExpression::CaseInsensitiveOption);
+                                     QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(headers));
     return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
 }

@@ -1,9 +1,9 @@
 #include "core/WaitWithoutInput.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QThread>
 #include <QtConcurrent>

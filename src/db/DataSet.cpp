@@ -1144,6 +1144,11 @@ void DataSet::setValue(const QString &field, const QVariant &value)
     Q_EMIT fieldValueChanged(f);
 }
 
+void DataSet::checkBrowseMode()
+{
+    d->checkBrowseMode();
+}
+
 void DataSet::post()
 {
     Q_EMIT commitRequested();

@@ -125,6 +125,9 @@ public:
     void setValue(const QString &field, const QVariant &value);
     void post();
     void cancel();
+    // Leaves editing as a move to another row does: posts the row being edited,
+    // or drops a new row that nothing was typed into.
+    void checkBrowseMode();
     void deleteCurrent();
     // True when the data set has a table and key to write to.
     bool canModify() const;

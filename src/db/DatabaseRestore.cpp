@@ -196,8 +196,8 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
         throw refused(QStringLiteral("в архиве нет файла %1.").arg(QLatin1String(DatabaseBackup::EntryName)));
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & needed) != needed)
-        throw refused(QStringLiteral("архив повреждён (нет сведений о файле %1).")
-                          .arg(QLatin1String(DatabaseBackup::EntryName)));
+        throw refused(
+            QStringLiteral("архив повреждён (нет сведений о файле %1).").arg(QLatin1String(DatabaseBackup::EntryName)));
     // The program's archives are always encrypted: an open one is not ours.
     if (stat.encryption_method == ZIP_EM_NONE)
         throw refused(QStringLiteral("файл %1 в архиве не зашифрован.").arg(QLatin1String(DatabaseBackup::EntryName)));

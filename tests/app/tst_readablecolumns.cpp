@@ -14,8 +14,8 @@ private Q_SLOTS:
     void titlesValuesAndSpareWidth()
     {
         QStandardItemModel model(0, 3);
-        model.setHorizontalHeaderLabels({QStringLiteral("кол.врзвратов"), QStringLiteral("Наименование"),
-                                         QStringLiteral("н")});
+        model.setHorizontalHeaderLabels(
+            {QStringLiteral("кол.врзвратов"), QStringLiteral("Наименование"), QStringLiteral("н")});
         QTableView view;
         view.setModel(&model);
         view.resize(700, 300);

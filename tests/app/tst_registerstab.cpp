@@ -29,6 +29,7 @@ private Q_SLOTS:
     void deleteAsksFirst();
     void memoEditsTheHeader();
     void postingTakesTheCellBeingTyped_data();
+    void leavingDropsAnUntouchedNewRow();
     void postingTakesTheCellBeingTyped();
 
 private:
@@ -221,6 +222,18 @@ void TestRegistersTab::postingTakesTheCellBeingTyped()
     QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
     QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
     QVERIFY(m_prompts->prompts.isEmpty());
+}
+
+// + and then another tab: nothing was typed, so no empty register is stored.
+void TestRegistersTab::leavingDropsAnUntouchedNewRow()
+{
+    m_form1->PageControl1->setCurrentWidget(m_form1->TabRegisters);
+    QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
+    QCOMPARE(m_form2->qry_zn->state(), DataSet::Insert);
+    m_form1->PageControl1->setCurrentWidget(m_form1->TabGoods);
+    QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
+    m_form2->qry_zn->refresh();
+    QCOMPARE(m_form2->qry_zn->rowCount(), 2);
 }
 
 QTEST_MAIN(TestRegistersTab)

@@ -82,7 +82,7 @@ void setAesVersion(const QString &path, int version)
     for (qsizetype at = bytes.indexOf(field); at >= 0; at = bytes.indexOf(field, at + 1))
         bytes[at + 4] = char(version);
     if (version == 2) {
-        bytes.replace(14, 4, QByteArray(4, '\0'));                         // local header
+        bytes.replace(14, 4, QByteArray(4, '\0'));                               // local header
         bytes.replace(bytes.indexOf("PK\x01\x02") + 16, 4, QByteArray(4, '\0')); // central directory
     }
     writeFile(path, bytes);
@@ -333,7 +333,8 @@ private Q_SLOTS:
             password = QStringLiteral("1111");
         } else if (kind == QLatin1String("damaged") || kind == QLatin1String("not a zip")) {
             QByteArray bytes = readAll(archive);
-            writeFile(other, kind == QLatin1String("damaged") ? bytes.left(bytes.size() / 2) : QByteArray("plain text"));
+            writeFile(other,
+                      kind == QLatin1String("damaged") ? bytes.left(bytes.size() / 2) : QByteArray("plain text"));
             archive = other;
         } else if (kind == QLatin1String("other entry")) {
             makeZip(other, {{QStringLiteral("baza.accdb"), database}});
@@ -370,7 +371,8 @@ private Q_SLOTS:
         }
         QCOMPARE(readAll(databaseFile()), current);
         QVERIFY(!QFileInfo::exists(DatabaseRestore::keptFile(databaseFile())));
-        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("bazes"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QCOMPARE(QDir(m_dir.filePath(QStringLiteral("bazes")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"bazess.accdb"});
     }
 };
