@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 // A dialog belongs to the window the user is working in (the report window for
-// its saves), so that it does not bring the main window over that one.
+// its saves and messages), so that it does not bring the main window over that one.
 QWidget *WidgetPrompts::dialogOwner() const
 {
     QWidget *active = QApplication::activeWindow();
@@ -19,14 +19,14 @@ void WidgetPrompts::message(const QString &caption, const QString &text)
     // Failures are captioned "Ошибка" (and "Тевалор" for the database at start).
     const bool failure = caption == QStringLiteral("Ошибка") || caption == QStringLiteral("Тевалор");
     QMessageBox box(failure ? QMessageBox::Critical : QMessageBox::Information, caption, text, QMessageBox::Ok,
-                    m_parent);
+                    dialogOwner());
     box.exec();
 }
 
 bool WidgetPrompts::confirm(const QString &caption, const QString &text)
 {
     // What the question puts at risk is lost only by a deliberate "Да".
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, m_parent);
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, dialogOwner());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::No);
