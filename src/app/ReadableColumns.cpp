@@ -53,11 +53,8 @@ void ReadableColumns::giveSpareWidth()
     for (int c = 0; c < m_fitted.size(); ++c)
         if (c != m_stretch && !m_view->isColumnHidden(c))
             others += m_view->columnWidth(c);
-    // Short of room, the name gives up part of its width (down to its title and
-    // three fifths of its fitted width) so that the last columns stay in view.
     const int spare = m_view->viewport()->width() - others;
-    const int least = std::max(m_view->horizontalHeader()->sectionSizeHint(m_stretch), m_fitted[m_stretch] * 3 / 5);
-    m_view->setColumnWidth(m_stretch, std::max(least, spare));
+    m_view->setColumnWidth(m_stretch, std::max(m_fitted[m_stretch], spare));
 }
 
 bool ReadableColumns::eventFilter(QObject *watched, QEvent *event)

@@ -40,30 +40,6 @@ private Q_SLOTS:
         QTRY_COMPARE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2), view.viewport()->width());
     }
 
-    // Short of room, the name column narrows (not below its title) so that the
-    // last column stays in view.
-    void nameNarrowsWhenRoomIsShort()
-    {
-        QStandardItemModel model(0, 3);
-        model.setHorizontalHeaderLabels({QStringLiteral("код"), QStringLiteral("название"), QStringLiteral("штрих код")});
-        QTableView view;
-        view.setModel(&model);
-        view.setColumnWidth(0, 100);
-        view.setColumnWidth(1, 250);
-        view.setColumnWidth(2, 120);
-        view.resize(420, 300);
-        ReadableColumns::apply(&view, 1);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_COMPARE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2), view.viewport()->width());
-        QVERIFY(view.columnWidth(1) < 250);
-        QVERIFY(view.columnWidth(1) >= view.horizontalHeader()->sectionSizeHint(1));
-
-        // Far too narrow: the name keeps three fifths of its width and the grid scrolls.
-        view.resize(200, 300);
-        QTRY_COMPARE(view.columnWidth(1), 150);
-    }
-
     // A value of a thousand characters does not make a column a thousand wide.
     void widthHasALimit()
     {
