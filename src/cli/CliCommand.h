@@ -4,6 +4,7 @@
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,9 @@ public:
     // The register list's row of --zn, made the active one; false when it is
     // not listed (the refusal was shown).
     bool listedRegister(RegisterTarget *target);
+    // A date option as DD-MM-YY (years of this century); `otherwise` when it is
+    // not given. False when it is no such date (the refusal was shown).
+    bool dateOption(const QString &name, const QDate &otherwise, QDate *date);
     // Whether an error message has been shown: the run then ends with a failure status.
     bool failed() const;
 
@@ -67,3 +71,5 @@ struct CliCommand {
 const QList<CliCommand> &cliCommands();
 // Options every command accepts.
 const QStringList &globalOptions();
+// Options that take no value (--all).
+const QStringList &flagOptions();

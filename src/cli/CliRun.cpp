@@ -48,6 +48,19 @@ bool CliRun::listedRegister(RegisterTarget *target)
     return true;
 }
 
+bool CliRun::dateOption(const QString &name, const QDate &otherwise, QDate *date)
+{
+    if (!hasOption(name)) {
+        *date = otherwise;
+        return true;
+    }
+    *date = QDate::fromString(option(name), QStringLiteral("dd-MM-yy")).addYears(100);
+    if (date->isValid())
+        return true;
+    prompts.message(QStringLiteral("Ошибка"), QStringLiteral("--%1 %2: нужна дата ДД-ММ-ГГ").arg(name, option(name)));
+    return false;
+}
+
 bool CliRun::failed() const
 {
     for (const RecordingPrompts::Prompt &shown : prompts.messages())

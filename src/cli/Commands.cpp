@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/GoodsCommands.h"
 #include "cli/JournalCommands.h"
+#include "cli/JournalExportCommand.h"
 #include "cli/RegisterCommands.h"
 #include "cli/RegistersCommands.h"
 #include "cli/ReportCliCommands.h"
@@ -16,7 +17,11 @@ const QList<CliCommand> &cliCommands()
          QStringLiteral("registers add --zn Z --ip ADDR --password P"),
          &RegistersCommands::add},
         {{"registers", "remove"}, {"zn"}, QStringLiteral("registers remove --zn Z"), &RegistersCommands::remove},
-        {{"check"}, {}, QStringLiteral("check (--zn Z | --ip ADDR --password P)"), &RegisterCommands::check},
+        {{"check"},
+         {},
+         QStringLiteral("check (--zn Z | --zn A,B,C | --all | --ip ADDR --password P)"),
+         &RegisterCommands::check,
+         {"all"}},
         {{"register"},
          {},
          QStringLiteral("register (--zn Z | --ip ADDR --password P)"),
@@ -36,14 +41,20 @@ const QList<CliCommand> &cliCommands()
          &GoodsCommands::read},
         {{"goods", "write"},
          {"in"},
-         QStringLiteral("goods write --in FILE.csv|FILE.xlsx|FILE.xls [--batch N] (--zn Z | --ip ADDR --password P)"),
+         QStringLiteral("goods write --in FILE.csv|FILE.xlsx|FILE.xls [--batch N] "
+                        "(--zn Z | --zn A,B,C | --all | --ip ADDR --password P)"),
          &GoodsCommands::write,
-         {"batch"}},
+         {"batch", "all"}},
         {{"journal", "update"},
          {"zn"},
          QStringLiteral("journal update --zn Z [--from-z N]"),
          &JournalCommands::update,
          {"from-z"}},
+        {{"journal", "export"},
+         {"out"},
+         QStringLiteral("journal export (--zn Z | --all) [--from DD-MM-YY] [--to DD-MM-YY] --out FILE.xlsx|FILE.csv"),
+         &JournalExportCommand::run,
+         {"all", "from", "to"}},
         {{"journal", "delete"}, {"zn"}, QStringLiteral("journal delete --zn Z"), &JournalCommands::remove},
         {{"backup"}, {}, QStringLiteral("backup"), &BackupCommands::backup},
         {{"restore"}, {}, QStringLiteral("restore ARCHIVE"), &BackupCommands::restore, {}, 1},
@@ -57,6 +68,12 @@ const QList<CliCommand> &cliCommands()
          true},
     };
     return table;
+}
+
+const QStringList &flagOptions()
+{
+    static const QStringList names = {QStringLiteral("all")};
+    return names;
 }
 
 const QStringList &globalOptions()

@@ -1,6 +1,7 @@
 #include "cli/GoodsCommands.h"
 
 #include "cli/CliCommand.h"
+#include "cli/EachRegister.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsRead.h"
@@ -60,17 +61,32 @@ bool write(CliRun &run)
     const FileKind kind = kindOf(in, true);
     if (kind == FileKind::Unknown)
         return refuseKind(run, in, QStringLiteral(".csv, .xlsx или .xls"));
-    RegisterTarget target;
-    if (!run.registerTarget(&target))
+    const bool many = EachRegister::isMany(run);
+    QList<RegisterTarget> targets(1);
+    if (many ? !EachRegister::chosen(run, &targets) : !run.registerTarget(&targets.first()))
         return false;
+    const QString batch = run.option(QStringLiteral("batch"), QStringLiteral("100"));
+    auto load = [&](CommandContext &context, GoodsGrid &grid) {
+        return kind == FileKind::Csv ? GoodsCsvCommands::loadFile(context, grid, in)
+                                     : GoodsWorkbookCommands::loadFile(context, grid, in);
+    };
     CommandContext context = run.context();
     GoodsGrid grid;
-    const bool loaded = kind == FileKind::Csv ? GoodsCsvCommands::loadFile(context, grid, in)
-                                              : GoodsWorkbookCommands::loadFile(context, grid, in);
-    if (!loaded)
+    // A file that does not load stops the command before any register is asked.
+    if (!load(context, grid))
         return false;
-    GoodsWrite::run(context, target, grid, run.option(QStringLiteral("batch"), QStringLiteral("100")), {});
-    return true;
+    if (!many) {
+        GoodsWrite::run(context, targets.first(), grid, batch, {});
+        return true;
+    }
+    // The write fits the grid to each register's model, so each gets the file afresh.
+    EachRegister::run(run, targets, [&](CommandContext &each, const RegisterTarget &target) {
+        GoodsGrid table;
+        if (!EachRegister::answersAsListed(each, target) || !load(each, table))
+            return QString();
+        return GoodsWrite::run(each, target, table, batch, {});
+    });
+    return !run.failed();
 }
 
 } // namespace GoodsCommands

@@ -1,6 +1,7 @@
 #include "cli/RegisterCommands.h"
 
 #include "cli/CliCommand.h"
+#include "cli/EachRegister.h"
 #include "db/TForm2.h"
 #include "register/ClearGoodsTable.h"
 #include "register/PcRegistration.h"
@@ -21,6 +22,18 @@ void printValue(const char *name, const QString &value)
 
 bool check(CliRun &run)
 {
+    if (EachRegister::isMany(run)) {
+        QList<RegisterTarget> targets;
+        if (!EachRegister::chosen(run, &targets))
+            return false;
+        EachRegister::run(run, targets, [](CommandContext &context, const RegisterTarget &target) {
+            if (!EachRegister::answersAsListed(context, target))
+                return QString();
+            const Session &session = context.session;
+            return session.Label1 + QLatin1Char('\t') + session.LabelStat.trimmed();
+        });
+        return !run.failed();
+    }
     RegisterTarget target;
     if (!run.registerTarget(&target))
         return false;

@@ -6,7 +6,9 @@ class CliRun;
 // commands of the window, for the register of --zn or of --ip and --password.
 namespace RegisterCommands
 {
-// Ends by printing the top panel it leaves: Label1, Label3, LabelStat and RegisterSerial.
+// Ends by printing the top panel it leaves: Label1, Label3, LabelStat and
+// RegisterSerial. With --all or --zn A,B,C: one line per register, its model
+// and message, or the error (also when another serial answers at its address).
 bool check(CliRun &run);
 bool registerComputer(CliRun &run);
 bool unregisterComputer(CliRun &run);

@@ -28,21 +28,6 @@ QString templateFile(const QString &name)
         file += QStringLiteral(".fr3");
     return QFileInfo(file).isFile() ? file : QString();
 }
-
-// A date option as DD-MM-YY; `otherwise` when it is not given.
-bool dateOption(CliRun &run, const QString &name, const QDate &otherwise, QDate *date)
-{
-    if (!run.hasOption(name)) {
-        *date = otherwise;
-        return true;
-    }
-    // Two-digit years are of this century.
-    *date = QDate::fromString(run.option(name), QStringLiteral("dd-MM-yy")).addYears(100);
-    if (date->isValid())
-        return true;
-    run.prompts.message(ErrorCaption, QStringLiteral("--%1 %2: нужна дата ДД-ММ-ГГ").arg(name, run.option(name)));
-    return false;
-}
 } // namespace
 
 bool report(CliRun &run)
@@ -61,8 +46,8 @@ bool report(CliRun &run)
     }
     // The filter panel as the sales tab starts with it, changed by the options.
     QDate from, to;
-    if (!dateOption(run, QStringLiteral("from"), QDate(2020, 1, 1), &from) ||
-        !dateOption(run, QStringLiteral("to"), QDate::currentDate(), &to))
+    if (!run.dateOption(QStringLiteral("from"), QDate(2020, 1, 1), &from) ||
+        !run.dateOption(QStringLiteral("to"), QDate::currentDate(), &to))
         return false;
     const SalesFilter::Panel panel{QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59)),
                                    run.option(QStringLiteral("tax"), QStringLiteral("все")),

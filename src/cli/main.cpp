@@ -53,6 +53,10 @@ int main(int argc, char **argv)
             continue;
         }
         // Options may stand before or after the command words.
+        if (flagOptions().contains(arg.mid(2))) {
+            options.insert(arg.mid(2), QString());
+            continue;
+        }
         if (i + 1 >= argc)
             return usage(QStringLiteral("Option %1 needs a value").arg(arg));
         options.insert(arg.mid(2), QString::fromLocal8Bit(argv[i + 1]));

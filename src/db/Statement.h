@@ -35,6 +35,8 @@ public:
     void run();
     // Ready to run again; releases what the last run held.
     void reset();
+    // A column of the current row: qint64, double, QString or a null QVariant.
+    QVariant value(int column) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 

@@ -1,5 +1,6 @@
 #include "goods/GoodsCsv.h"
 
+#include "core/CsvText.h"
 #include "goods/GoodsGrid.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <optional>
 
 namespace GoodsCsv {
@@ -16,29 +16,6 @@ namespace {
 // Text is decoded a chunk at a time: one conversion of more than 512 MiB gives
 // nothing at all, and the file need not be held whole.
 constexpr qsizetype ChunkBytes = 1 << 20;
-
-bool needsQuotes(const QString &field)
-{
-    for (QChar c : field)
-        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return true;
-    return false;
-}
-
-void appendField(QString &out, const QString &field)
-{
-    if (!needsQuotes(field)) {
-        out += field;
-        return;
-    }
-    out += QLatin1Char('"');
-    for (QChar c : field) {
-        if (c == QLatin1Char('"'))
-            out += QLatin1Char('"');
-        out += c;
-    }
-    out += QLatin1Char('"');
-}
 
 // Bytes to text in the code page the first bytes tell: UTF-8 or UTF-16 after
 // their byte-order mark (which is dropped), Windows-1251 without one.
@@ -144,12 +121,11 @@ QByteArray encode(const GoodsGrid &grid)
         for (int c = 0; c < grid.columns(); ++c) {
             if (c > 0)
                 text += QLatin1Char(';');
-            appendField(text, grid.cell(c, r));
+            CsvText::appendField(text, grid.cell(c, r));
         }
         text += QStringLiteral("\r\n");
     }
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return CsvText::fileBytes(text);
 }
 
 QList<QStringList> decode(const QByteArray &bytes)

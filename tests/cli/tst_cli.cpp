@@ -1,4 +1,7 @@
 #include "SimulatedRegister.h"
+#include "goods/GoodsCsv.h"
+#include "goods/WorkbookSheet.h"
+#include "goods/XlsxReader.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -22,6 +25,13 @@ private Q_SLOTS:
     void goodsRoundTrip_data();
     void goodsRoundTrip();
     void journalIsStoredAndDeleted();
+    void checkOfSeveralRegisters_data();
+    void checkOfSeveralRegisters();
+    void goodsWrittenToSeveralRegisters();
+    void journalExport_data();
+    void journalExport();
+    void journalExportRefusals_data();
+    void journalExportRefusals();
     void restoreTakesTheBackup();
     void restoreWithAnotherPasswordKeepsTheDatabase();
     void reports_data();
@@ -36,6 +46,11 @@ private:
     // Starts the register with password "pw7" and lists it in the database under its serial number.
     void startRegister(SimulatedRegister &sim, const QStringList &options = {});
     QString count(const QString &table, const QString &zn);
+    // The first column of every row a query gives, read straight from the database file.
+    QStringList query(const QString &sql);
+    // Two more simulated registers listed beside AB1 (which nothing answers):
+    // Serial with password "pw7" and Other with the default one.
+    void startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &options = {});
     QString file(const QString &name) const { return QFileInfo(m_db).dir().filePath(name); }
 
     QString m_db;
@@ -45,6 +60,7 @@ private:
 namespace
 {
 const QString Serial = QStringLiteral("SM4101000001");
+const QString Other = QStringLiteral("SM4101000002");
 
 QByteArray contents(const QString &path)
 {
@@ -113,6 +129,30 @@ QString TestCli::count(const QString &table, const QString &zn)
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return result;
+}
+
+QStringList TestCli::query(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList values;
+    if (sqlite3_open_v2(QFile::encodeName(m_db).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+void TestCli::startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &options)
+{
+    startRegister(first, options);
+    QVERIFY2(second.start(QStringList{"--serial", Other, "--seed", "5"} + options), qPrintable(second.errorString()));
+    QCOMPARE(
+        run({"registers", "add", "--zn", Other, "--ip", second.address(), "--password", "1", "--db", m_db}).exitCode,
+        0);
 }
 
 void TestCli::commands_data()
@@ -331,6 +371,179 @@ void TestCli::journalIsStoredAndDeleted()
     QCOMPARE(count("tb_ch", other), otherDocuments);
     QCOMPARE(count("tb_pr", other), otherLines);
     QCOMPARE(run({"registers", "list", "--db", m_db}).lines.size(), 3);
+}
+
+void TestCli::checkOfSeveralRegisters_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("printed"); // "ERROR" starts a line that goes on with the error text
+    const QString model = QStringLiteral("\tMG-07.03\tсообщение Закінчується папір");
+    QTest::newRow("all") << QStringList{"--all"} << 1
+                         << QStringList{"AB1\tошибка: Нет связи с РРО. Проверте настройки", Serial + model,
+                                        Other + model,
+                                        "XY9\tошибка: по адресу ADDR отвечает РРО " + Serial + ", а не XY9",
+                                        "Ошибка: Не выполнено на 2 РРО из 4"};
+    QTest::newRow("two named") << QStringList{"--zn", Serial + "," + Other} << 0
+                               << QStringList{Serial + model, Other + model};
+    QTest::newRow("another serial at the address")
+        << QStringList{"--zn", "XY9," + Serial} << 1
+        << QStringList{"XY9\tошибка: по адресу ADDR отвечает РРО " + Serial + ", а не XY9", Serial + model,
+                       "Ошибка: Не выполнено на 1 РРО из 2"};
+    QTest::newRow("one not listed") << QStringList{"--zn", Serial + ",ZZ9"} << 1
+                                    << QStringList{"Ошибка: РРО ZZ9 нет в списке"};
+}
+
+// One line per register in list order; a register that fails does not stop the others.
+void TestCli::checkOfSeveralRegisters()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, printed);
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second, {"--message", "Закінчується папір"});
+    QCOMPARE(
+        run({"registers", "add", "--zn", "XY9", "--ip", first.address(), "--password", "pw7", "--db", m_db}).exitCode,
+        0);
+    const Result result = run(QStringList{"check", "--db", m_db} + chosen);
+    QTEST(result.exitCode, "exitCode");
+    for (QString &line : printed)
+        line.replace(QLatin1String("ADDR"), first.address());
+    QCOMPARE(result.lines, printed);
+}
+
+// The same goods file to two registers (the list's AB1 answers nowhere): both
+// hold the goods, the unreachable one has its error line, and the status is 1.
+void TestCli::goodsWrittenToSeveralRegisters()
+{
+    QFile goods(file("goods.csv"));
+    QVERIFY(goods.open(QIODevice::WriteOnly));
+    goods.write("code;uktzed;name;price;dep;grp;tax;qty;flg;barcode\r\n"
+                "7;1905;Bread;12.50;1;1;1;100;0;0\r\n"
+                "8;401;Milk;38.00;1;2;1;20;0;0\r\n");
+    goods.close();
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second);
+    const Result written = run({"goods", "write", "--in", goods.fileName(), "--all", "--db", m_db});
+    QCOMPARE(written.exitCode, 1);
+    QCOMPARE(written.lines.size(), 5);
+    QCOMPARE(written.lines.at(0), QStringLiteral("Успешно: Данные считаны"));
+    QVERIFY2(written.lines.at(1).startsWith("AB1\tошибка: "), qPrintable(written.lines.at(1)));
+    for (int i : {2, 3})
+        QVERIFY2(written.lines.at(i).startsWith((i == 2 ? Serial : Other) + "\tЗаписано по № 8"),
+                 qPrintable(written.lines.at(i)));
+    QCOMPARE(written.lines.at(4), QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3"));
+    for (const QString &zn : {Serial, Other}) {
+        const QString out = file(zn + "-after.csv");
+        QCOMPARE(run({"goods", "read", "--out", out, "--zn", zn, "--db", m_db}).exitCode, 0);
+        const QByteArray after = contents(out);
+        QVERIFY2(after.contains(";12.50;") && after.contains(";38.00;"), after.constData());
+    }
+}
+
+void TestCli::journalExport_data()
+{
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QString>("zn"); // the SQL filter the export must match
+    QTest::newRow("xlsx of all") << "journal.xlsx" << QStringList{"--all"} << "";
+    QTest::newRow("csv of one") << "journal.csv" << QStringList{"--zn", Other} << Other;
+}
+
+// The export of the days of the second and third of four Z reports: each table
+// has as many rows, and each sum column adds up to the same, as the database
+// holds for those days; dates are date values.
+void TestCli::journalExport()
+{
+    QFETCH(QString, out);
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, zn);
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second, {"--z-reports", "4", "--docs-per-z", "6"});
+    for (const QString &serial : {Serial, Other})
+        QCOMPARE(run({"journal", "update", "--zn", serial, "--db", m_db}).exitCode, 0);
+    const QStringList days = query("SELECT DISTINCT date(data_z) FROM tb_z ORDER BY 1");
+    QVERIFY(days.size() >= 4);
+    const QDate from = QDate::fromString(days.at(1), Qt::ISODate), to = QDate::fromString(days.at(2), Qt::ISODate);
+    const Result exported = run(QStringList{"journal", "export", "--from", from.toString("dd-MM-yy"), "--to",
+                                            to.toString("dd-MM-yy"), "--out", file(out), "--db", m_db} +
+                                chosen);
+    QCOMPARE(exported.exitCode, 0);
+
+    // What the database holds for those days, asked in a form of its own.
+    const QString where = QStringLiteral(" WHERE date(%1) BETWEEN '%2' AND '%3'") +
+                          (zn.isEmpty() ? QString() : QStringLiteral(" AND zn = '%1'").arg(zn));
+    auto expected = [&](const QString &table, const QString &dateField, const QString &what) {
+        return query("SELECT " + what + " FROM " + table + where.arg(dateField, days.at(1), days.at(2))).value(0);
+    };
+    struct Check {
+        QString table, dateField, sumField;
+        int sumColumn, dateColumn;
+    };
+    const QList<Check> checks = {{"tb_z", "data_z", "STax0", 5, 2},
+                                 {"tb_ch", "data_ch", "sum_ch", 5, 3},
+                                 {"tb_pr", "data_pr", "sum_pr", 8, 2}};
+    QList<QList<QStringList>> sheets;
+    if (out.endsWith(".xlsx")) {
+        XlsxReader reader;
+        QVERIFY2(reader.open(file(out)), qPrintable(reader.errorString()));
+        QCOMPARE(reader.sheetNames(), (QStringList{"Z-отчёты", "Чеки", "Товары"}));
+        for (int i = 0; i < 3; ++i) {
+            WorkbookSheet sheet;
+            QVERIFY(reader.readSheet(i, sheet));
+            sheets << sheet.rows;
+        }
+    } else {
+        for (const char *suffix : {"-z.csv", "-receipts.csv", "-lines.csv"}) {
+            const QByteArray bytes = contents(file(out).chopped(4) + QLatin1String(suffix));
+            QVERIFY(!bytes.isEmpty() && !bytes.startsWith("\xEF\xBB\xBF"));
+            sheets << GoodsCsv::decode(bytes);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Check &c = checks.at(i);
+        const QList<QStringList> &rows = sheets.at(i);
+        const QString rowCount = expected(c.table, c.dateField, "count(*)");
+        QVERIFY2(rowCount.toInt() > 0, qPrintable(c.table));
+        QCOMPARE(QString::number(rows.size() - 1), rowCount);
+        double sum = 0;
+        for (int r = 1; r < rows.size(); ++r)
+            sum += rows.at(r).value(c.sumColumn).toDouble();
+        QCOMPARE(sum, expected(c.table, c.dateField, "total(CAST(" + c.sumField + " AS REAL))").toDouble());
+        // A date value: a serial day number in the workbook, a day and time in CSV.
+        const QString date = rows.value(1).value(c.dateColumn);
+        const QDateTime stamp = out.endsWith(".xlsx")
+                                    ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qRound64(date.toDouble() * 86400))
+                                    : QDateTime::fromString(date, "dd.MM.yyyy HH:mm:ss");
+        QVERIFY2(stamp.date() >= from && stamp.date() <= to, qPrintable(date));
+    }
+    QCOMPARE(exported.lines.last(), QStringLiteral("записано: Z-отчётов %1, документов %2, строк товаров %3")
+                                        .arg(sheets.at(0).size() - 1)
+                                        .arg(sheets.at(1).size() - 1)
+                                        .arg(sheets.at(2).size() - 1));
+}
+
+void TestCli::journalExportRefusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("no register") << QStringList{"--out", "j.xlsx"} << "Ошибка: Нужен --zn или --all (одно из двух)";
+    QTest::newRow("both") << QStringList{"--out", "j.xlsx", "--all", "--zn", "AB1"}
+                          << "Ошибка: Нужен --zn или --all (одно из двух)";
+    QTest::newRow("kind") << QStringList{"--out", "j.pdf", "--all"} << "Ошибка: Файл j.pdf: нужен файл .xlsx или .csv";
+    QTest::newRow("date") << QStringList{"--out", "j.csv", "--all", "--to", "32-01-26"}
+                          << "Ошибка: --to 32-01-26: нужна дата ДД-ММ-ГГ";
+    QTest::newRow("period") << QStringList{"--out", "j.csv", "--all", "--from", "02-01-26", "--to", "01-01-26"}
+                            << "Ошибка: Период пуст: --from позже --to";
+}
+
+void TestCli::journalExportRefusals()
+{
+    QFETCH(QStringList, args);
+    const Result result = run(QStringList{"journal", "export", "--db", m_db} + args, m_dir.path());
+    QCOMPARE(result.exitCode, 1);
+    QFETCH(QString, printed);
+    QCOMPARE(result.lines, QStringList{printed});
+    QVERIFY(QDir(m_dir.path()).entryList({"j.*", "j-*"}).isEmpty());
 }
 
 void TestCli::restoreTakesTheBackup()

@@ -1,0 +1,108 @@
+#include "cli/EachRegister.h"
+
+#include "cli/CliCommand.h"
+#include "db/TForm2.h"
+#include "register/RegisterCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace EachRegister {
+namespace {
+const QString ErrorCaption = QStringLiteral("Ошибка");
+
+void printLine(const QString &zn, const QString &text)
+{
+    QString line = zn + QLatin1Char('\t') + text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString firstError(const RecordingPrompts &prompts)
+{
+    for (const RecordingPrompts::Prompt &shown : prompts.messages())
+        if (shown.caption == ErrorCaption)
+            return shown.text;
+    return {};
+}
+} // namespace
+
+bool isMany(const CliRun &run)
+{
+    return run.hasOption(QStringLiteral("all")) || run.option(QStringLiteral("zn")).contains(QLatin1Char(','));
+}
+
+bool chosen(CliRun &run, QList<RegisterTarget> *targets)
+{
+    TForm2 *data = run.data();
+    if (!data)
+        return false;
+    QStringList wanted;
+    if (!run.hasOption(QStringLiteral("all")))
+        for (const QString &zn : run.option(QStringLiteral("zn")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            wanted << zn.trimmed();
+    DataSet &registers = *data->qry_zn;
+    QList<RegisterTarget> listed;
+    for (registers.first(); !registers.eof(); registers.next())
+        listed.append({registers.text(QStringLiteral("zn")), registers.text(QStringLiteral("ip")),
+                       registers.text(QStringLiteral("pass"))});
+    if (wanted.isEmpty()) {
+        *targets = listed;
+    } else {
+        for (const QString &zn : wanted) {
+            const auto found = std::find_if(listed.cbegin(), listed.cend(),
+                                            [&zn](const RegisterTarget &target) { return target.zn == zn; });
+            if (found == listed.cend()) {
+                run.prompts.message(ErrorCaption, QStringLiteral("РРО %1 нет в списке").arg(zn));
+                return false;
+            }
+            targets->append(*found);
+        }
+    }
+    if (targets->isEmpty()) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Список РРО пуст"));
+        return false;
+    }
+    return true;
+}
+
+void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &command)
+{
+    int failed = 0;
+    for (const RegisterTarget &target : targets) {
+        ActivityLog log;
+        RecordingPrompts prompts;
+        Session session;
+        CommandContext context{log, prompts, session};
+        const QString result = command(context, target);
+        const QString error = firstError(prompts);
+        if (!error.isEmpty())
+            ++failed;
+        printLine(target.zn, error.isEmpty() ? result : QStringLiteral("ошибка: ") + error);
+    }
+    if (failed > 0)
+        run.prompts.message(ErrorCaption, QStringLiteral("Не выполнено на %1 РРО из %2").arg(failed).arg(targets.size()));
+}
+
+bool answersAsListed(CommandContext &context, const RegisterTarget &target)
+{
+    bool linkFailed = false;
+    if (!checkRegister(context, target, &linkFailed)) {
+        // A link failure was reported; an empty status answer ends the check quietly.
+        if (!linkFailed)
+            context.prompts.message(ErrorCaption, QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
+        return false;
+    }
+    if (context.session.RegisterSerial == target.zn)
+        return true;
+    context.prompts.message(ErrorCaption, QStringLiteral("по адресу %1 отвечает РРО %2, а не %3")
+                                              .arg(target.ip, context.session.RegisterSerial.isEmpty()
+                                                                  ? QStringLiteral("без заводского номера")
+                                                                  : context.session.RegisterSerial,
+                                                   target.zn));
+    return false;
+}
+
+} // namespace EachRegister

@@ -1,0 +1,44 @@
+#include "cli/JournalExportCommand.h"
+
+#include "cli/CliCommand.h"
+#include "db/TForm2.h"
+#include "journal/JournalExport.h"
+
+namespace JournalExportCommand {
+
+bool run(CliRun &run)
+{
+    const QString ErrorCaption = QStringLiteral("Ошибка");
+    const QString out = run.option(QStringLiteral("out"));
+    if (run.hasOption(QStringLiteral("all")) == run.hasOption(QStringLiteral("zn"))) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Нужен --zn или --all (одно из двух)"));
+        return false;
+    }
+    if (JournalExport::formatOf(out) == JournalExport::Format::Unknown) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Файл %1: нужен файл .xlsx или .csv").arg(out));
+        return false;
+    }
+    JournalPeriod::Filter filter{run.option(QStringLiteral("zn")).trimmed(), {}, {}};
+    if (!run.dateOption(QStringLiteral("from"), {}, &filter.from) || !run.dateOption(QStringLiteral("to"), {}, &filter.to))
+        return false;
+    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
+        run.prompts.message(ErrorCaption, QStringLiteral("Период пуст: --from позже --to"));
+        return false;
+    }
+    TForm2 *data = run.data();
+    if (!data)
+        return false;
+    JournalExport::Counts counts{};
+    QString error;
+    if (!JournalExport::write(JournalPeriod(data->con_tb, filter), out, &counts, &error)) {
+        run.prompts.message(ErrorCaption, error);
+        return false;
+    }
+    run.log.append(QStringLiteral("записано: Z-отчётов %1, документов %2, строк товаров %3")
+                       .arg(counts[0])
+                       .arg(counts[1])
+                       .arg(counts[2]));
+    return true;
+}
+
+} // namespace JournalExportCommand
