@@ -2,6 +2,7 @@
 
 #include "app/DataNavigator.h"
 #include "app/ReadableColumns.h"
+#include "app/JournalSaveAs.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"
 #include "journal/JournalDeletion.h"
@@ -97,19 +98,23 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
     N30 = PopupMenu4->addAction(QStringLiteral("Удалить"));
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::N30Click);
+    saveAs = new JournalSaveAs(page, context, data);
+    PopupMenu4->addAction(saveAs->action());
+    for (QTableView *grid : {DBGrid1, dbgrd2}) {
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addAction(saveAs->action());
+    }
 
     connect(&job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
-    // One job at a time, and nothing deleted under it.
     connect(&job, &JournalJob::runningChanged, this, [this](bool running) {
-        Button2->setEnabled(!running);
-        btn1->setEnabled(!running);
-        N30->setEnabled(!running);
+        enableCommands();
         JournalProgress->setVisible(running);
         if (running) {
             JournalProgress->setRange(0, 0); // busy until the number of Z reports is known
             JournalProgress->setFormat(QString());
         }
     });
+    connect(saveAs, &JournalSaveAs::runningChanged, this, &JournalTab::enableCommands);
     connect(&job, &JournalJob::progressChanged, JournalProgress, [this](qint64 n, qint64 m, qint64 documents) {
         JournalProgress->setRange(0, int(std::min<qint64>(m, INT_MAX)));
         JournalProgress->setValue(int(std::min<qint64>(n, INT_MAX)));
@@ -214,6 +219,16 @@ void JournalTab::buildBottomPanel(QWidget *panel)
     connect(Button2, &QPushButton::clicked, this, &JournalTab::Button2Click);
     connect(Button8, &QPushButton::clicked, this, &JournalTab::Button8Click);
     connect(btn1, &QPushButton::clicked, this, &JournalTab::btn1Click);
+}
+
+// One job at a time, nothing deleted under it, and nothing written while a save reads.
+void JournalTab::enableCommands()
+{
+    const bool idle = !job.isRunning() && !saveAs->isRunning();
+    Button2->setEnabled(idle);
+    btn1->setEnabled(idle);
+    N30->setEnabled(idle);
+    saveAs->action()->setEnabled(idle);
 }
 
 void JournalTab::Button2Click() { job.Button2Click(); }

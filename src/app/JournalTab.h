@@ -6,6 +6,7 @@
 #include <QObject>
 
 class DataSet;
+class JournalSaveAs;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,8 @@ public:
     QMenu *PopupMenu4;
     QAction *N30;
     JournalJob job;
+    // "Сохранить как…" in the context menu of each grid.
+    JournalSaveAs *saveAs;
 
     void Button2Click();
     void Button8Click();
@@ -52,6 +55,8 @@ private:
     void buildBottomPanel(QWidget *panel);
     // Ctrl+Delete in a grid: the current row alone, after the grid's question.
     void deleteCurrentRow(DataSet &dataSet);
+    // Commands that change the journal wait while the job or a save runs.
+    void enableCommands();
 
     CommandContext m_context;
     TForm2 &m_data;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Session.h"
+
+#include <QObject>
+#include <atomic>
+#include <memory>
+
+class QAction;
+class QProgressDialog;
+class QThread;
+class QWidget;
+class TForm2;
+
+// "Сохранить как…" of the journal tab's grids: the active register's stored
+// journal, written by the journal export (a workbook of three sheets, or three
+// CSV files) on a thread of its own with a connection of its own. Past a second
+// it shows "n из M" and can be stopped; the result is one message.
+class JournalSaveAs : public QObject {
+    Q_OBJECT
+public:
+    JournalSaveAs(QWidget *window, CommandContext context, TForm2 &data);
+    ~JournalSaveAs() override;
+
+    QAction *action() const { return m_action; }
+    bool isRunning() const { return m_thread != nullptr; }
+    // Asks for the file and starts writing it; returns at once.
+    void saveAs();
+
+Q_SIGNALS:
+    void runningChanged(bool running);
+
+private:
+    void finish(bool written, const QString &error);
+
+    QWidget *m_window;
+    CommandContext m_context;
+    TForm2 &m_data;
+    QAction *m_action;
+    QProgressDialog *m_progress = nullptr;
+    QThread *m_thread = nullptr;
+    std::atomic_bool m_stop{false};
+};
