@@ -3,9 +3,12 @@
 #include "app/DataNavigator.h"
 #include "app/ReadableColumns.h"
 #include "app/JournalSaveAs.h"
+#include "app/UpdateAllDialog.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"
 #include "journal/JournalDeletion.h"
+#include "journal/JournalReader.h"
+#include "register/RegisterTarget.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -99,6 +102,8 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::N30Click);
     saveAs = new JournalSaveAs(page, context, data);
+    updateAll = new UpdateAllDialog(page, data.con_tb.path());
+    connect(updateAll, &UpdateAllDialog::finished, this, &JournalTab::updateAllFinished);
     PopupMenu4->addAction(saveAs->action());
     for (QTableView *grid : {DBGrid1, dbgrd2}) {
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -202,6 +207,7 @@ void JournalTab::buildBottomPanel(QWidget *panel)
     Button2 = button("Button2", QStringLiteral("Обновить"));
     // Wide enough for the reader's caption, so that "Стоп" stays where it is.
     Button2->setFixedWidth(Button2->fontMetrics().horizontalAdvance(QStringLiteral("чтение Z- 0000000")) + 24);
+    UpdateAll = button("UpdateAll", QStringLiteral("Обновить все"));
     Button8 = button("Button8", QStringLiteral("Стоп"));
     JournalProgress = new QProgressBar(panel);
     JournalProgress->setObjectName(QStringLiteral("JournalProgress"));
@@ -218,21 +224,54 @@ void JournalTab::buildBottomPanel(QWidget *panel)
     btn1 = button("btn1", QStringLiteral("Удалить Данные"));
     connect(Button2, &QPushButton::clicked, this, &JournalTab::Button2Click);
     connect(Button8, &QPushButton::clicked, this, &JournalTab::Button8Click);
+    connect(UpdateAll, &QPushButton::clicked, this, &JournalTab::updateAllClick);
     connect(btn1, &QPushButton::clicked, this, &JournalTab::btn1Click);
 }
 
 // One job at a time, nothing deleted under it, and nothing written while a save reads.
 void JournalTab::enableCommands()
 {
-    const bool idle = !job.isRunning() && !saveAs->isRunning();
+    const bool idle = !job.isRunning() && !saveAs->isRunning() && !updateAll->isRunning();
     Button2->setEnabled(idle);
+    UpdateAll->setEnabled(idle);
     btn1->setEnabled(idle);
     N30->setEnabled(idle);
     saveAs->action()->setEnabled(idle);
 }
 
 void JournalTab::Button2Click() { job.Button2Click(); }
-void JournalTab::Button8Click() { job.Button8Click(); }
+// "Стоп" stops the one download and every download of "Обновить все".
+void JournalTab::Button8Click()
+{
+    job.Button8Click();
+    if (updateAll->isRunning())
+        updateAll->stop();
+}
+
+void JournalTab::updateAllClick()
+{
+    if (job.isRunning() || updateAll->isRunning() || saveAs->isRunning())
+        return;
+    const QList<RegisterTarget> registers = JournalReader::listedRegisters(m_data);
+    if (registers.isEmpty())
+        return;
+    updateAll->show();
+    updateAll->start(registers, UpdateAllDialog::Jobs);
+    enableCommands();
+}
+
+void JournalTab::updateAllFinished(int failed, int total, const QString &firstError)
+{
+    enableCommands();
+    // What the others stored shows in the grids.
+    m_data.qry_z->refresh();
+    m_data.qry_ch->refresh();
+    if (failed == 0)
+        m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
+    else
+        m_context.prompts.message(QStringLiteral("Ошибка"),
+                                  QStringLiteral("Не выполнено на %1 РРО из %2\n%3").arg(failed).arg(total).arg(firstError));
+}
 
 void JournalTab::btn1Click()
 {

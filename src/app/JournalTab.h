@@ -7,6 +7,7 @@
 
 class DataSet;
 class JournalSaveAs;
+class UpdateAllDialog;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -39,9 +40,13 @@ public:
     JournalJob job;
     // "Сохранить как…" in the context menu of each grid.
     JournalSaveAs *saveAs;
+    // "Обновить все" beside "Обновить": every register's journal, with a list of their states.
+    QPushButton *UpdateAll;
+    UpdateAllDialog *updateAll;
 
     void Button2Click();
     void Button8Click();
+    void updateAllClick();
     void btn1Click();
     void N30Click();
     // Choosing a register in the lookup box: the next download reads from Z 1.
@@ -57,6 +62,7 @@ private:
     void deleteCurrentRow(DataSet &dataSet);
     // Commands that change the journal wait while the job or a save runs.
     void enableCommands();
+    void updateAllFinished(int failed, int total, const QString &firstError);
 
     CommandContext m_context;
     TForm2 &m_data;

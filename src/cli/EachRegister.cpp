@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "db/TForm2.h"
+#include "journal/JournalReader.h"
 #include "register/RegisterCheck.h"
 
 #include <algorithm>
@@ -10,6 +11,15 @@
 namespace EachRegister {
 namespace {
 const QString ErrorCaption = QStringLiteral("Ошибка");
+
+QString firstError(const RecordingPrompts &prompts)
+{
+    for (const RecordingPrompts::Prompt &shown : prompts.messages())
+        if (shown.caption == ErrorCaption)
+            return shown.text;
+    return {};
+}
+} // namespace
 
 void printLine(const QString &zn, const QString &text)
 {
@@ -20,14 +30,11 @@ void printLine(const QString &zn, const QString &text)
     std::fflush(stdout);
 }
 
-QString firstError(const RecordingPrompts &prompts)
+void reportFailures(CliRun &run, int failed, int total)
 {
-    for (const RecordingPrompts::Prompt &shown : prompts.messages())
-        if (shown.caption == ErrorCaption)
-            return shown.text;
-    return {};
+    if (failed > 0)
+        run.prompts.message(ErrorCaption, QStringLiteral("Не выполнено на %1 РРО из %2").arg(failed).arg(total));
 }
-} // namespace
 
 bool isMany(const CliRun &run)
 {
@@ -43,11 +50,7 @@ bool chosen(CliRun &run, QList<RegisterTarget> *targets)
     if (!run.hasOption(QStringLiteral("all")))
         for (const QString &zn : run.option(QStringLiteral("zn")).split(QLatin1Char(','), Qt::SkipEmptyParts))
             wanted << zn.trimmed();
-    DataSet &registers = *data->qry_zn;
-    QList<RegisterTarget> listed;
-    for (registers.first(); !registers.eof(); registers.next())
-        listed.append({registers.text(QStringLiteral("zn")), registers.text(QStringLiteral("ip")),
-                       registers.text(QStringLiteral("pass"))});
+    const QList<RegisterTarget> listed = JournalReader::listedRegisters(*data);
     if (wanted.isEmpty()) {
         *targets = listed;
     } else {
@@ -82,8 +85,7 @@ void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &comma
             ++failed;
         printLine(target.zn, error.isEmpty() ? result : QStringLiteral("ошибка: ") + error);
     }
-    if (failed > 0)
-        run.prompts.message(ErrorCaption, QStringLiteral("Не выполнено на %1 РРО из %2").arg(failed).arg(targets.size()));
+    reportFailures(run, failed, int(targets.size()));
 }
 
 bool answersAsListed(CommandContext &context, const RegisterTarget &target)

@@ -26,6 +26,11 @@ bool isMany(const CliRun &run);
 using Command = std::function<QString(CommandContext &context, const RegisterTarget &target)>;
 void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &command);
 
+// The summary line of one register, and the run's error when `failed` of
+// `total` registers failed (none: nothing).
+void printLine(const QString &zn, const QString &text);
+void reportFailures(CliRun &run, int failed, int total);
+
 // The check that the register at the listed address is the listed one: false,
 // with the refusal shown, when another serial number answers there.
 bool answersAsListed(CommandContext &context, const RegisterTarget &target);

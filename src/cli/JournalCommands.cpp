@@ -1,9 +1,11 @@
 #include "cli/JournalCommands.h"
 
 #include "cli/CliCommand.h"
+#include "cli/EachRegister.h"
 #include "db/TForm2.h"
 #include "journal/JournalDeletion.h"
 #include "journal/JournalJob.h"
+#include "journal/JournalUpdateAll.h"
 #include "register/RegisterTarget.h"
 
 #include <cstdio>
@@ -12,8 +14,47 @@
 namespace JournalCommands
 {
 
+namespace {
+bool updateMany(CliRun &run)
+{
+    QList<RegisterTarget> targets;
+    if (!EachRegister::chosen(run, &targets))
+        return false;
+    bool ok = false;
+    const int jobs = run.option(QStringLiteral("jobs"), QString::number(JournalUpdateAll::DefaultJobs)).toInt(&ok);
+    if (!ok || jobs < 1 || jobs > 64) {
+        run.prompts.message(QStringLiteral("Ошибка"),
+                            QStringLiteral("--jobs %1: нужно число от 1 до 64").arg(run.option(QStringLiteral("jobs"))));
+        return false;
+    }
+    const std::atomic_bool stop{false};
+    const QList<JournalUpdate::Result> results =
+        JournalUpdateAll::run(run.data()->con_tb.path(), targets, jobs, stop);
+    int failed = 0;
+    for (int i = 0; i < targets.size(); ++i) {
+        const JournalUpdate::Result &r = results.at(i);
+        failed += r.failed ? 1 : 0;
+        EachRegister::printLine(targets.at(i).zn,
+                                r.failed ? QStringLiteral("ошибка: ") + r.error
+                                         : QStringLiteral("Z-отчётов: %1, документов: %2, строк: %3, %4 с")
+                                               .arg(r.zReports)
+                                               .arg(r.documents)
+                                               .arg(r.lines)
+                                               .arg(r.seconds, 0, 'f', 1));
+    }
+    EachRegister::reportFailures(run, failed, int(targets.size()));
+    return failed == 0;
+}
+} // namespace
+
 bool update(CliRun &run)
 {
+    if (EachRegister::isMany(run))
+        return updateMany(run);
+    if (!run.hasOption(QStringLiteral("zn"))) {
+        run.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Не указан РРО: нужен --zn или --all"));
+        return false;
+    }
     RegisterTarget target;
     if (!run.listedRegister(&target))
         return false;

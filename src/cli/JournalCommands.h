@@ -8,6 +8,8 @@ namespace JournalCommands
 {
 // The whole download job: the check, the fiscal days, then the journals from Z
 // report --from-z (1 when not given).
+// With --all or --zn A,B,C: every named register, --jobs at a time, and a
+// summary line each (JournalUpdateAll).
 bool update(CliRun &run);
 // Every Z report, document and goods line stored for the register.
 bool remove(CliRun &run);

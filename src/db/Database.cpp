@@ -69,6 +69,9 @@ void Database::open(const QString &path)
     }
     d->db = db;
     d->path = path;
+    // Several connections write to the file (the window, downloads running side
+    // by side, a nightly run): one waits for another's write instead of failing.
+    sqlite3_busy_timeout(db, 30000);
     try {
         // A file of another kind fails here ("file is not a database").
         int version = userVersion(db);

@@ -10,6 +10,7 @@ JournalRepository::JournalRepository(Database &database)
     sqlite3 *db = database.handle();
     m_lastReadZ = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn=?1"));
     m_lastDocument = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(di_chek) FROM tb_ch WHERE zn=?1"));
+    m_highestZ = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(z) FROM tb_z WHERE zn=?1"));
     m_insertZ = std::make_unique<Statement>(
         db, QStringLiteral("INSERT INTO tb_z (zn, z, data_z, STax0, STax1, STax2, STax3, STax4,"
                            " SRet0, SRet1, SRet2, SRet3, SRet4, NChk, NRet)"
@@ -36,6 +37,8 @@ qint64 JournalRepository::highest(Statement &query, const QString &zn)
 qint64 JournalRepository::lastReadZ(const QString &zn) { return highest(*m_lastReadZ, zn); }
 
 qint64 JournalRepository::lastStoredDocument(const QString &zn) { return highest(*m_lastDocument, zn); }
+
+qint64 JournalRepository::highestStoredZ(const QString &zn) { return highest(*m_highestZ, zn); }
 
 namespace {
 // Runs an insert whose parameters are bound, and leaves it ready for the next

@@ -55,6 +55,8 @@ public:
     // marks and "нет данных" rows included), 0 when there is none.
     qint64 lastReadZ(const QString &zn);
     qint64 lastStoredDocument(const QString &zn);
+    // The highest `z` among the register's Z reports, 0 when there is none.
+    qint64 highestStoredZ(const QString &zn);
 
     void addZReport(const QString &zn, const JournalZReport &report);
     // The document's row and the rows of its goods lines.
@@ -65,5 +67,5 @@ public:
 private:
     qint64 highest(Statement &query, const QString &zn);
 
-    std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_insertZ, m_insertDocument, m_insertLine;
+    std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_highestZ, m_insertZ, m_insertDocument, m_insertLine;
 };

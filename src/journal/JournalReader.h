@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class TForm2;
@@ -15,5 +16,7 @@ namespace JournalReader {
 qint64 latestZ(const QString &answer, qint64 stored);
 // The active register (the current row of qry_zn).
 RegisterTarget activeRegister(TForm2 &data);
+// Every register of the list, in its order; the current row stays where it is.
+QList<RegisterTarget> listedRegisters(const TForm2 &data);
 
 } // namespace JournalReader

@@ -4,6 +4,7 @@
 #include "goods/XlsxReader.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void checkOfSeveralRegisters_data();
     void checkOfSeveralRegisters();
     void goodsWrittenToSeveralRegisters();
+    void journalOfEveryRegister();
+    void journalUpdateResumesAStoppedRegister();
     void journalExport_data();
     void journalExport();
     void journalExportRefusals_data();
@@ -438,6 +441,84 @@ void TestCli::goodsWrittenToSeveralRegisters()
         const QByteArray after = contents(out);
         QVERIFY2(after.contains(";12.50;") && after.contains(";38.00;"), after.constData());
     }
+}
+
+// Every listed register's journal in one run, two at a time; AB1 answers
+// nowhere and gets its error line, the others complete.
+void TestCli::journalOfEveryRegister()
+{
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second, {"--z-reports", "3", "--docs-per-z", "4"});
+    const Result result = run({"journal", "update", "--all", "--jobs", "2", "--db", m_db});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.lines.size(), 4);
+    QCOMPARE(result.lines.at(0), QStringLiteral("AB1\tошибка: Нет связи с РРО. Проверте настройки"));
+    for (int i : {1, 2}) {
+        const QString zn = i == 1 ? Serial : Other;
+        const QRegularExpression line(QRegularExpression::escape(zn) +
+                                      "\tZ-отчётов: 3, документов: (\\d+), строк: (\\d+), \\d+\\.\\d с");
+        const QRegularExpressionMatch match = line.match(result.lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(result.lines.at(i)));
+        QCOMPARE(count("tb_z", zn), QStringLiteral("3"));
+        QCOMPARE(match.captured(2), count("tb_pr", zn));
+        QVERIFY(match.captured(1).toInt() >= 12);
+    }
+    QCOMPARE(result.lines.at(3), QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3"));
+    // Nothing new: a second run stores nothing twice.
+    const Result again = run({"journal", "update", "--zn", Serial + "," + Other, "--db", m_db});
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.lines.value(0).startsWith(Serial + "\tZ-отчётов: 0, документов: 0, строк: 0"),
+             qPrintable(again.lines.value(0)));
+    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
+}
+
+// A register that stops answering in the middle of its journal: its error line,
+// the other completes, status 1; the next run completes it without duplicates.
+void TestCli::journalUpdateResumesAStoppedRegister()
+{
+    QVERIFY(run({"registers", "remove", "--zn", "AB1", "--db", m_db}).exitCode == 0);
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second, {"--z-reports", "6", "--docs-per-z", "5"});
+    SimulatedRegister dropping;
+    const QString stopping = QStringLiteral("SM4101000003");
+    const QStringList journal{"--serial", stopping, "--z-reports", "6", "--docs-per-z", "5", "--seed", "9"};
+    QVERIFY2(dropping.start(journal + QStringList{"--drop-after", "12"}), qPrintable(dropping.errorString()));
+    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", dropping.address(), "--password", "1", "--db", m_db})
+                 .exitCode,
+             0);
+
+    const Result stopped = run({"journal", "update", "--all", "--db", m_db});
+    QCOMPARE(stopped.exitCode, 1);
+    QCOMPARE(stopped.lines.size(), 4);
+    QVERIFY2(stopped.lines.at(2).startsWith(stopping + "\tошибка: Нет связи с РРО"), qPrintable(stopped.lines.at(2)));
+    QCOMPARE(count("tb_z", Serial), QStringLiteral("6"));
+    QCOMPARE(count("tb_z", Other), QStringLiteral("6"));
+    const int partly = query("SELECT MAX(z) FROM tb_ch WHERE zn = '" + stopping + "'").value(0).toInt();
+    QVERIFY2(partly < 6, qPrintable(QString::number(partly)));
+
+    // The register answers again (at a new address).
+    SimulatedRegister back;
+    QVERIFY2(back.start(journal), qPrintable(back.errorString()));
+    QCOMPARE(run({"registers", "remove", "--zn", stopping, "--db", m_db}).exitCode, 0);
+    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", back.address(), "--password", "1", "--db", m_db}).exitCode,
+             0);
+    const Result completed = run({"journal", "update", "--all", "--db", m_db});
+    QCOMPARE(completed.exitCode, 0);
+    QCOMPARE(count("tb_z", stopping), QStringLiteral("6"));
+    QCOMPARE(query("SELECT MAX(z) FROM tb_ch WHERE zn = '" + stopping + "'").value(0), QStringLiteral("6"));
+    for (const QString &zn : {Serial, Other, stopping}) {
+        QCOMPARE(query("SELECT COUNT(*) - COUNT(DISTINCT z) FROM tb_z WHERE zn = '" + zn + "'").value(0),
+                 QStringLiteral("0"));
+        QCOMPARE(query("SELECT COUNT(*) - COUNT(DISTINCT di_chek) FROM tb_ch WHERE zn = '" + zn + "'").value(0),
+                 QStringLiteral("0"));
+    }
+    // The same journal as the register read in one go into a database of its own.
+    const QStringList stored{count("tb_ch", stopping), count("tb_pr", stopping)};
+    m_db = file("fresh/bazess.accdb");
+    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", back.address(), "--password", "1", "--db", m_db}).exitCode,
+             0);
+    QCOMPARE(run({"journal", "update", "--zn", stopping, "--db", m_db}).exitCode, 0);
+    QCOMPARE(stored, (QStringList{count("tb_ch", stopping), count("tb_pr", stopping)}));
 }
 
 void TestCli::journalExport_data()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "journal/JournalUpdate.h"
+
+#include <QDialog>
+#include <atomic>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QThread;
+
+// The journal download of every listed register ("Обновить все"), a few at a
+// time on threads of their own, with a line per register: waiting, the Z
+// report being read ("Z-отчёт n из M"), done with what was stored, or the
+// error. One "Стоп" ends them all.
+class UpdateAllDialog : public QDialog {
+    Q_OBJECT
+public:
+    UpdateAllDialog(QWidget *parent, const QString &databasePath);
+    ~UpdateAllDialog() override;
+
+    // Starts the downloads and returns at once; finished() follows their end.
+    void start(const QList<RegisterTarget> &targets, int jobs);
+    bool isRunning() const { return m_thread != nullptr; }
+    void stop();
+    // The status text of register `row`, as the list shows it.
+    QString status(int row) const;
+
+    // How many downloads run at once.
+    static constexpr int Jobs = 4;
+
+Q_SIGNALS:
+    // `failed` of `total` registers failed; `firstError` is the first of them.
+    void finished(int failed, int total, const QString &firstError);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setStatus(int row, const QString &text);
+    void ended(const QList<JournalUpdate::Result> &results);
+
+    const QString m_databasePath;
+    QTableWidget *m_list;
+    QLabel *m_summary;
+    QPushButton *m_stopButton;
+    QThread *m_thread = nullptr;
+    std::atomic_bool m_stop{false};
+};

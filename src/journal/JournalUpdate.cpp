@@ -1,0 +1,131 @@
+#include "journal/JournalUpdate.h"
+
+#include "core/AppError.h"
+#include "core/RecordingPrompts.h"
+#include "db/Database.h"
+#include "db/JournalRepository.h"
+#include "journal/JournalDownload.h"
+#include "journal/JournalStore.h"
+#include "register/RegisterCheck.h"
+
+#include <QElapsedTimer>
+
+namespace {
+// The first error message the download showed, plain words and detail on one line.
+QString firstError(const QList<QPair<QString, QString>> &messages)
+{
+    for (const auto &[caption, text] : messages)
+        if (caption == QLatin1String("Ошибка"))
+            return text;
+    return {};
+}
+} // namespace
+
+void JournalUpdate::abortTransfer()
+{
+    const QMutexLocker lock(&m_downloadMutex);
+    if (m_download)
+        m_download->abortTransfer();
+}
+
+JournalUpdate::Result JournalUpdate::run(const Progress &progress)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Result result;
+    auto fail = [&](const QString &error) {
+        result.failed = true;
+        result.error = error.simplified();
+        result.seconds = clock.elapsed() / 1000.0;
+        return result;
+    };
+
+    ActivityLog log;
+    RecordingPrompts prompts;
+    Session session;
+    CommandContext context{log, prompts, session};
+    bool linkFailed = false;
+    checkRegister(context, m_target, &linkFailed);
+    if (linkFailed)
+        return fail(QStringLiteral("Нет связи с РРО. Проверте настройки"));
+    if (m_target.zn.isEmpty() || session.RegisterSerial != m_target.zn)
+        return fail(QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён")
+                        .arg(m_target.ip, m_target.zn));
+
+    try {
+        Database database;
+        database.open(m_databasePath);
+        JournalRepository repository(database);
+        JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn),
+                                   repository.lastReadZ(m_target.zn), repository.lastStoredDocument(m_target.zn),
+                                   QStringLiteral("1")};
+        JournalDownload download(plan, m_stop);
+        QString storingFailure;
+        qint64 toRead = 0;
+        // Everything below runs on this thread, inside download.run().
+        QObject::connect(&download, &JournalDownload::zReportsRead, [&](const QList<FiscalDay> &days) {
+            const QMutexLocker turn(&m_writer);
+            JournalStore::storeZReports(repository, database, m_target.zn, days);
+            result.zReports += days.size();
+        });
+        QObject::connect(&download, &JournalDownload::readingStarted, [&](qint64 count) { toRead = count; });
+        QObject::connect(&download, &JournalDownload::zReportRequested, [&](qint64, qint64 n) {
+            if (progress)
+                progress(n, toRead);
+        });
+        QObject::connect(&download, &JournalDownload::zJournalRead, [&](const ZJournal &journal) {
+            download.journalStored();
+            if (!storingFailure.isEmpty())
+                return;
+            try {
+                const QMutexLocker turn(&m_writer);
+                JournalStore::storeJournal(repository, database, m_target.zn, journal);
+            } catch (const AppError &e) {
+                storingFailure = e.text();
+                return;
+            }
+            for (const JournalDocument &document : journal.documents.documents) {
+                ++result.documents;
+                result.lines += document.lines.size();
+            }
+        });
+        int outcome = JournalDownload::Failed;
+        QString error;
+        QObject::connect(&download, &JournalDownload::finished,
+                         [&](int ended, const QList<QPair<QString, QString>> &messages, const QString &failure) {
+                             outcome = ended;
+                             error = failure.isEmpty() ? firstError(messages) : failure;
+                         });
+        {
+            const QMutexLocker lock(&m_downloadMutex);
+            m_download = &download;
+        }
+        // Raised before the download was in place: abortTransfer() did not reach it.
+        if (!m_stop)
+            download.run();
+        {
+            const QMutexLocker lock(&m_downloadMutex);
+            m_download = nullptr;
+        }
+        if (m_stop)
+            return fail(QStringLiteral("остановлено"));
+        if (!storingFailure.isEmpty())
+            return fail(QStringLiteral("КЛЭФ не сохранён: ") + storingFailure);
+        switch (JournalDownload::Outcome(outcome)) {
+        case JournalDownload::Completed:
+        case JournalDownload::NoData:
+            break;
+        case JournalDownload::Stopped:
+            return fail(QStringLiteral("остановлено"));
+        case JournalDownload::EmptyAnswer:
+            return fail(QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью"));
+        case JournalDownload::LinkFailed:
+        case JournalDownload::Failed:
+            return fail(error.isEmpty() ? QStringLiteral("Нет связи с РРО. Проверте настройки") : error);
+        }
+    } catch (const AppError &e) {
+        return fail(e.text());
+    }
+    result.seconds = clock.elapsed() / 1000.0;
+    return result;
+}

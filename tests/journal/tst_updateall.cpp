@@ -1,0 +1,77 @@
+#include "JournalTestData.h"
+#include "SimulatedRegister.h"
+
+#include "app/JournalTab.h"
+#include "app/UpdateAllDialog.h"
+#include "core/Formats.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+// Two simulated registers listed beside one that answers nowhere, and the journal tab.
+struct UpdateRig {
+    explicit UpdateRig(const QStringList &options)
+    {
+        db.addRegister(QStringLiteral("AB1"), QStringLiteral("127.0.0.1:1"));
+        const QStringList serials{QStringLiteral("SM4101000001"), QStringLiteral("SM4101000002")};
+        for (int i = 0; i < 2; ++i) {
+            if (!sims[i].start(QStringList{"--serial", serials[i], "--seed", QString::number(i + 3)} + options))
+                qFatal("simulator: %s", qPrintable(sims[i].errorString()));
+            db.addRegister(serials[i], sims[i].address(), sims[i].password());
+        }
+        page.resize(1100, 600);
+        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        page.show();
+    }
+    SimulatedRegister sims[2];
+    JournalTestData db;
+    ActivityLog log;
+    Session session;
+    QWidget page;
+    JournalTab *tab;
+};
+} // namespace
+
+// "Обновить все" on the journal tab: every listed register's journal, with a
+// state line per register and one "Стоп" for all.
+class TestUpdateAll : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Formats::applyRunningFormats(); }
+
+    void storesEveryRegister()
+    {
+        UpdateRig rig({"--z-reports", "3", "--docs-per-z", "4"});
+        QCOMPARE(rig.tab->UpdateAll->text(), QStringLiteral("Обновить все"));
+        QTest::mouseClick(rig.tab->UpdateAll, Qt::LeftButton);
+        QVERIFY(!rig.tab->Button2->isEnabled());
+        QVERIFY(rig.tab->updateAll->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.tab->updateAll->isRunning(), 30000);
+        QVERIFY(rig.tab->Button2->isEnabled());
+        QCOMPARE(rig.tab->updateAll->status(0), QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки"));
+        for (int row : {1, 2}) {
+            QVERIFY2(rig.tab->updateAll->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
+                     qPrintable(rig.tab->updateAll->status(row)));
+            QCOMPARE(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM410100000%1").arg(row)), 3);
+        }
+        QCOMPARE(rig.db.prompts.lastMessage(),
+                 QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3\nAB1: Нет связи с РРО. Проверте настройки"));
+    }
+
+    void stopEndsEveryDownload()
+    {
+        UpdateRig rig({"--z-reports", "40", "--docs-per-z", "2", "--delay-ms", "200"});
+        QTest::mouseClick(rig.tab->UpdateAll, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.tab->updateAll->status(1).startsWith(QStringLiteral("Z-отчёт ")), 20000);
+        QTest::mouseClick(rig.tab->Button8, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.tab->updateAll->isRunning(), 5000);
+        for (int row : {1, 2})
+            QCOMPARE(rig.tab->updateAll->status(row), QStringLiteral("ошибка: остановлено"));
+        QVERIFY(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM4101000001")) == 40);
+        QVERIFY(rig.db.rows(QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn='SM4101000001'")).value(0).toInt() < 40);
+    }
+};
+
+QTEST_MAIN(TestUpdateAll)
+#include "tst_updateall.moc"
