@@ -250,8 +250,8 @@ bool fillSheet(const Workbook &book, lxw_worksheet *sheet, const JournalPeriod &
         if (*code != LXW_NO_ERROR)
             return false;
         const Kind kind = layout.columns.at(c).kind;
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             kind == Kind::DateTime ? 19 : kind == Kind::Text && c == 4 ? 30 : 12, nullptr);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == Kind::DateTime ? 19 : kind == Kind::Text ? 16 : 12,
+                             nullptr);
     }
     lxw_row_t row = 1;
     period.read(table, [&](const QVariantList &values) {
