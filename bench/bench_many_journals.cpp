@@ -17,7 +17,8 @@
 #include <sqlite3.h>
 #include <vector>
 
-namespace {
+namespace
+{
 QString cli()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/orneta-cli");
@@ -43,7 +44,8 @@ QString rowCounts(const QString &database)
             const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
             if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
                 sqlite3_step(statement) == SQLITE_ROW)
-                counts << QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(sqlite3_column_int64(statement, 0));
+                counts
+                    << QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(sqlite3_column_int64(statement, 0));
             sqlite3_finalize(statement);
         }
     }
@@ -92,7 +94,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < 2; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const bool ok = runCli({"journal", "update", "--all", "--jobs", jobCounts[run], "--db", databases[run]}, &output);
+        const bool ok =
+            runCli({"journal", "update", "--all", "--jobs", jobCounts[run], "--db", databases[run]}, &output);
         seconds[run] = BenchSupport::seconds(timer);
         failed = failed || !ok;
         locked = locked || output.contains(QStringLiteral("locked"));

@@ -43,8 +43,8 @@ void JournalSaveAs::saveAs()
         path += QStringLiteral(".xlsx");
 
     m_stop = false;
-    m_progress = new QProgressDialog(QStringLiteral("Выгрузка журнала РРО %1").arg(zn), QStringLiteral("Стоп"), 0, 0,
-                                     m_window);
+    m_progress =
+        new QProgressDialog(QStringLiteral("Выгрузка журнала РРО %1").arg(zn), QStringLiteral("Стоп"), 0, 0, m_window);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(1000);
     m_progress->setAutoReset(false);

@@ -16,7 +16,8 @@ class TForm2;
 // journal, written by the journal export (a workbook of three sheets, or three
 // CSV files) on a thread of its own with a connection of its own. Past a second
 // it shows "n из M" and can be stopped; the result is one message.
-class JournalSaveAs : public QObject {
+class JournalSaveAs : public QObject
+{
     Q_OBJECT
 public:
     JournalSaveAs(QWidget *window, CommandContext context, TForm2 &data);

@@ -1,8 +1,8 @@
 #include "app/JournalTab.h"
 
 #include "app/DataNavigator.h"
-#include "app/ReadableColumns.h"
 #include "app/JournalSaveAs.h"
+#include "app/ReadableColumns.h"
 #include "app/UpdateAllDialog.h"
 #include "db/DataSetModel.h"
 #include "db/TForm2.h"

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 UpdateAllDialog::UpdateAllDialog(QWidget *parent, const QString &databasePath)
-    : QDialog(parent), m_databasePath(databasePath), m_list(new QTableWidget(0, 2, this)),
-      m_summary(new QLabel(this)), m_stopButton(new QPushButton(QStringLiteral("Стоп"), this))
+    : QDialog(parent), m_databasePath(databasePath), m_list(new QTableWidget(0, 2, this)), m_summary(new QLabel(this)),
+      m_stopButton(new QPushButton(QStringLiteral("Стоп"), this))
 {
     setObjectName(QStringLiteral("UpdateAllDialog"));
     setWindowTitle(QStringLiteral("Обновить все"));
@@ -59,9 +59,8 @@ void UpdateAllDialog::start(const QList<RegisterTarget> &targets, int jobs)
         QMetaObject::invokeMethod(this, [this, row] { setStatus(row, QStringLiteral("соединение")); });
     };
     callbacks.progress = [this](int row, qint64 n, qint64 m) {
-        QMetaObject::invokeMethod(this, [this, row, n, m] {
-            setStatus(row, QStringLiteral("Z-отчёт %1 из %2").arg(n).arg(m));
-        });
+        QMetaObject::invokeMethod(
+            this, [this, row, n, m] { setStatus(row, QStringLiteral("Z-отчёт %1 из %2").arg(n).arg(m)); });
     };
     callbacks.finished = [this](int row, const JournalUpdate::Result &r) {
         const QString text = r.failed ? QStringLiteral("ошибка: ") + r.error

@@ -14,7 +14,8 @@ class QThread;
 // time on threads of their own, with a line per register: waiting, the Z
 // report being read ("Z-отчёт n из M"), done with what was stored, or the
 // error. One "Стоп" ends them all.
-class UpdateAllDialog : public QDialog {
+class UpdateAllDialog : public QDialog
+{
     Q_OBJECT
 public:
     UpdateAllDialog(QWidget *parent, const QString &databasePath);

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace EachRegister {
-namespace {
+namespace EachRegister
+{
+namespace
+{
 const QString ErrorCaption = QStringLiteral("Ошибка");
 
 QString firstError(const RecordingPrompts &prompts)
@@ -94,16 +96,18 @@ bool answersAsListed(CommandContext &context, const RegisterTarget &target)
     if (!checkRegister(context, target, &linkFailed)) {
         // A link failure was reported; an empty status answer ends the check quietly.
         if (!linkFailed)
-            context.prompts.message(ErrorCaption, QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
+            context.prompts.message(ErrorCaption,
+                                    QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
         return false;
     }
     if (context.session.RegisterSerial == target.zn)
         return true;
-    context.prompts.message(ErrorCaption, QStringLiteral("по адресу %1 отвечает РРО %2, а не %3")
-                                              .arg(target.ip, context.session.RegisterSerial.isEmpty()
-                                                                  ? QStringLiteral("без заводского номера")
-                                                                  : context.session.RegisterSerial,
-                                                   target.zn));
+    context.prompts.message(ErrorCaption,
+                            QStringLiteral("по адресу %1 отвечает РРО %2, а не %3")
+                                .arg(target.ip,
+                                     context.session.RegisterSerial.isEmpty() ? QStringLiteral("без заводского номера")
+                                                                              : context.session.RegisterSerial,
+                                     target.zn));
     return false;
 }
 

@@ -13,7 +13,8 @@ class CliRun;
 // session of its own, so one register's failure neither stops nor colours the
 // others. One summary line per register: its serial number, a tab and what the
 // command returned, or "ошибка: " and the first error it showed.
-namespace EachRegister {
+namespace EachRegister
+{
 
 // The registers named by --all (every listed one, in list order) or by --zn
 // A,B,C; false when none or an unlisted one is named (the refusal was shown).

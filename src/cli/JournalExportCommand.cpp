@@ -4,7 +4,8 @@
 #include "db/TForm2.h"
 #include "journal/JournalExport.h"
 
-namespace JournalExportCommand {
+namespace JournalExportCommand
+{
 
 bool run(CliRun &run)
 {
@@ -19,7 +20,8 @@ bool run(CliRun &run)
         return false;
     }
     JournalPeriod::Filter filter{run.option(QStringLiteral("zn")).trimmed(), {}, {}};
-    if (!run.dateOption(QStringLiteral("from"), {}, &filter.from) || !run.dateOption(QStringLiteral("to"), {}, &filter.to))
+    if (!run.dateOption(QStringLiteral("from"), {}, &filter.from) ||
+        !run.dateOption(QStringLiteral("to"), {}, &filter.to))
         return false;
     if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
         run.prompts.message(ErrorCaption, QStringLiteral("Период пуст: --from позже --to"));

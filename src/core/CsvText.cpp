@@ -2,8 +2,10 @@
 
 #include <QStringEncoder>
 
-namespace CsvText {
-namespace {
+namespace CsvText
+{
+namespace
+{
 bool needsQuotes(const QString &field)
 {
     for (QChar c : field)

@@ -8,7 +8,8 @@
 // ";", CR LF after every line, Windows-1251 without a byte-order mark. A field
 // holding ";", a double quote or a line break is written in double quotes, with
 // each double quote inside it doubled; every other field exactly as it is.
-namespace CsvText {
+namespace CsvText
+{
 
 void appendField(QString &out, const QString &field);
 // The fields of one line and its CR LF.

@@ -3,7 +3,8 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
-namespace {
+namespace
+{
 struct TableText {
     const char *table;
     const char *dateField;
@@ -54,7 +55,8 @@ QVariantMap JournalPeriod::parameters() const
     if (m_filter.from.isValid())
         params.insert(QStringLiteral("from"), m_filter.from.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
     if (m_filter.to.isValid())
-        params.insert(QStringLiteral("before"), m_filter.to.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        params.insert(QStringLiteral("before"),
+                      m_filter.to.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
     return params;
 }
 

@@ -12,7 +12,8 @@ class Database;
 // days: its Z reports, documents and goods lines, each table in the journal's
 // order (register, Z report, document). A row belongs to the period by its own
 // date. Values come as stored: the register's sums as text, dates as ISO text.
-class JournalPeriod {
+class JournalPeriod
+{
 public:
     enum Table { ZReports, Documents, Lines };
     struct Filter {

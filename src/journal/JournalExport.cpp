@@ -11,8 +11,10 @@
 
 #include <xlsxwriter.h>
 
-namespace JournalExport {
-namespace {
+namespace JournalExport
+{
+namespace
+{
 
 enum class Kind { Text, Integer, Money, Quantity, Date, DateTime };
 struct Column {
@@ -30,11 +32,21 @@ const TableLayout &layoutOf(JournalPeriod::Table table)
     static const TableLayout layouts[] = {
         {"Z-отчёты",
          "-z",
-         {{"РРО", Kind::Text},          {"Z отчёт", Kind::Integer},   {"Дата отчёта", Kind::Date},
-          {"кол.чеков", Kind::Integer}, {"кол.врзвратов", Kind::Integer}, {"оборот Н", Kind::Money},
-          {"оборот А", Kind::Money},    {"оборот Б", Kind::Money},    {"оборот В", Kind::Money},
-          {"оборот Г", Kind::Money},    {"возврат Н", Kind::Money},   {"возврат А", Kind::Money},
-          {"возврат Б", Kind::Money},   {"возврат В", Kind::Money},   {"возврат Г", Kind::Money}}},
+         {{"РРО", Kind::Text},
+          {"Z отчёт", Kind::Integer},
+          {"Дата отчёта", Kind::Date},
+          {"кол.чеков", Kind::Integer},
+          {"кол.врзвратов", Kind::Integer},
+          {"оборот Н", Kind::Money},
+          {"оборот А", Kind::Money},
+          {"оборот Б", Kind::Money},
+          {"оборот В", Kind::Money},
+          {"оборот Г", Kind::Money},
+          {"возврат Н", Kind::Money},
+          {"возврат А", Kind::Money},
+          {"возврат Б", Kind::Money},
+          {"возврат В", Kind::Money},
+          {"возврат Г", Kind::Money}}},
         {"Чеки",
          "-receipts",
          {{"РРО", Kind::Text},
@@ -93,7 +105,8 @@ bool fail(QString *error, const QString &text)
 
 // Counts rows against the total, tells the progress now and then and asks it
 // whether to go on.
-class RowCounter {
+class RowCounter
+{
 public:
     RowCounter(const Progress &progress, qint64 total) : m_progress(progress), m_total(total) {}
     bool next()
@@ -185,7 +198,8 @@ bool writeCsv(const JournalPeriod &period, const QString &path, Counts *counts, 
 
 // ---- XLSX ----
 
-class Workbook {
+class Workbook
+{
 public:
     explicit Workbook(lxw_workbook *book) : m_book(book)
     {
@@ -216,7 +230,7 @@ public:
         case Kind::Date:
         case Kind::DateTime:
             if (const QDateTime date = dateOf(value); date.isValid()) {
-                lxw_datetime stamp{date.date().year(), date.date().month(), date.date().day(),
+                lxw_datetime stamp{date.date().year(), date.date().month(),  date.date().day(),
                                    date.time().hour(), date.time().minute(), double(date.time().second())};
                 return worksheet_write_datetime(sheet, row, col, &stamp, kind == Kind::Date ? m_date : m_dateTime);
             }
@@ -250,7 +264,10 @@ bool fillSheet(const Workbook &book, lxw_worksheet *sheet, const JournalPeriod &
         if (*code != LXW_NO_ERROR)
             return false;
         const Kind kind = layout.columns.at(c).kind;
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), kind == Kind::DateTime ? 19 : kind == Kind::Text ? 16 : 12,
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             kind == Kind::DateTime ? 19
+                             : kind == Kind::Text   ? 16
+                                                    : 12,
                              nullptr);
     }
     lxw_row_t row = 1;
@@ -290,9 +307,11 @@ bool writeWorkbook(const JournalPeriod &period, const QString &path, Counts *cou
         lxw_worksheet *sheet = workbook_add_worksheet(book, layoutOf(Tables[t]).sheet);
         if (!sheet || !fillSheet(formats, sheet, period, Tables[t], &(*counts)[t], rows, &code)) {
             workbook_close(book);
-            return fail(error, rows.stopped() ? StoppedText
-                                              : QStringLiteral("Книга %1 не записана: %2")
-                                                    .arg(path, QString::fromUtf8(lxw_strerror(code))));
+            return fail(
+                error,
+                rows.stopped()
+                    ? StoppedText
+                    : QStringLiteral("Книга %1 не записана: %2").arg(path, QString::fromUtf8(lxw_strerror(code))));
         }
     }
     code = workbook_close(book);

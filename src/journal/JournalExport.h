@@ -13,7 +13,8 @@
 // three CSV files beside each other (FILE-z.csv, FILE-receipts.csv,
 // FILE-lines.csv, in the code page and layout of the goods CSV files). Numbers
 // go out as numbers and dates as date values, with the grids' titles above.
-namespace JournalExport {
+namespace JournalExport
+{
 
 enum class Format { Unknown, Workbook, Csv };
 // By the extension of the chosen name: .xlsx or .csv.
@@ -23,7 +24,7 @@ QStringList csvPaths(const QString &path);
 
 struct Progress {
     std::function<void(qint64 done, qint64 total)> rowsWritten; // now and then, rows of all three tables
-    const std::atomic_bool *stop = nullptr;                      // raised: the export ends unwritten
+    const std::atomic_bool *stop = nullptr;                     // raised: the export ends unwritten
 };
 // Rows written per table: Z reports, documents, goods lines.
 using Counts = std::array<qint64, 3>;

@@ -10,7 +10,8 @@
 
 #include <QElapsedTimer>
 
-namespace {
+namespace
+{
 // The first error message the download showed, plain words and detail on one line.
 QString firstError(const QList<QPair<QString, QString>> &messages)
 {
@@ -56,9 +57,8 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
         Database database;
         database.open(m_databasePath);
         JournalRepository repository(database);
-        JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn),
-                                   repository.lastReadZ(m_target.zn), repository.lastStoredDocument(m_target.zn),
-                                   QStringLiteral("1")};
+        JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn), repository.lastReadZ(m_target.zn),
+                                   repository.lastStoredDocument(m_target.zn), QStringLiteral("1")};
         JournalDownload download(plan, m_stop);
         QString storingFailure;
         qint64 toRead = 0;

@@ -15,7 +15,8 @@ class JournalDownload;
 // in a transaction of its own, through a database connection of its own. The
 // downloads of one run take turns at writing (`writer`); the database's busy
 // time-out covers anyone else.
-class JournalUpdate {
+class JournalUpdate
+{
 public:
     struct Result {
         bool failed = false;

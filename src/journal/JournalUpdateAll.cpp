@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-namespace JournalUpdateAll {
+namespace JournalUpdateAll
+{
 
 QList<JournalUpdate::Result> run(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs,
                                  const std::atomic_bool &stop, const Callbacks &callbacks)

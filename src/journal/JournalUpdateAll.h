@@ -10,7 +10,8 @@
 // time, each register in a worker of its own (JournalUpdate). A register that
 // fails or cannot be reached does not stop the others. Blocks until all have
 // ended; the callbacks come from the workers' threads.
-namespace JournalUpdateAll {
+namespace JournalUpdateAll
+{
 
 struct Callbacks {
     std::function<void(int index)> started;

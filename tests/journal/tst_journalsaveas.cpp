@@ -14,7 +14,8 @@
 #include <QTableView>
 #include <QTest>
 
-namespace {
+namespace
+{
 const QString Serial = QStringLiteral("SM4101000001");
 
 // A register with one Z report of three receipts, and another register's Z report.
@@ -34,14 +35,16 @@ struct SaveRig {
         db.data->setActiveRegister(zn);
         QStringList documents;
         for (int di = 1; di <= receipts; ++di)
-            documents << QStringLiteral("{\"DI\":%1,\"datetime\":1767600000,\"F\":[{\"S\":{\"code\":5,\"name\":\"A;B\","
-                                        "\"qty\":2,\"price\":2.50,\"sum\":5.00,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":5.00}}]}")
+            documents << QStringLiteral(
+                             "{\"DI\":%1,\"datetime\":1767600000,\"F\":[{\"S\":{\"code\":5,\"name\":\"A;B\","
+                             "\"qty\":2,\"price\":2.50,\"sum\":5.00,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":5.00}}]}")
                              .arg(di);
         JournalStore journal(*db.data, log);
-        journal.ParseComplJson_Z(QStringLiteral("{\"id\":1,\"valid\":1,\"Date\":1767600000,\"STax0\":12.50,\"STax1\":0,"
-                                                "\"STax2\":0,\"STax3\":0,\"STax4\":0,\"SRet0\":0,\"SRet1\":0,\"SRet2\":0,"
-                                                "\"SRet3\":0,\"SRet4\":0,\"NChk\":2,\"NRet\":0}"),
-                                 0);
+        journal.ParseComplJson_Z(
+            QStringLiteral("{\"id\":1,\"valid\":1,\"Date\":1767600000,\"STax0\":12.50,\"STax1\":0,"
+                           "\"STax2\":0,\"STax3\":0,\"STax4\":0,\"SRet0\":0,\"SRet1\":0,\"SRet2\":0,"
+                           "\"SRet3\":0,\"SRet4\":0,\"NChk\":2,\"NRet\":0}"),
+            0);
         journal.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1]}").arg(documents.join(QLatin1Char(','))), 0);
     }
     JournalTestData db;
@@ -54,7 +57,8 @@ struct SaveRig {
 
 // "Сохранить как…" of the journal tab writes the active register's journal
 // through the journal export, off the window's thread.
-class TestJournalSaveAs : public QObject {
+class TestJournalSaveAs : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { Formats::applyRunningFormats(); }

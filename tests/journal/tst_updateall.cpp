@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 // Two simulated registers listed beside one that answers nowhere, and the journal tab.
 struct UpdateRig {
     explicit UpdateRig(const QStringList &options)
@@ -35,7 +36,8 @@ struct UpdateRig {
 
 // "Обновить все" on the journal tab: every listed register's journal, with a
 // state line per register and one "Стоп" for all.
-class TestUpdateAll : public QObject {
+class TestUpdateAll : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { Formats::applyRunningFormats(); }
