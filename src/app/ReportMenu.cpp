@@ -99,7 +99,7 @@ void ReportMenu::G2Click()
     waitForRunningJob();
     m_form3.show();
     m_form3.raise();
-    m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::G2, QDir::currentPath()));
+    m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::Command::Order49, QDir::currentPath()));
     // The indicator turns from the window's creation on; shown, the report is ready.
     if (m_form3.prepareAndShow())
         m_form3.setIndicator(false);

@@ -23,12 +23,12 @@ public:
     // The period pickers of the never-shown tab "Отчёт Приказ 49".
     QDateEdit *DateTimePicker1, *DateTimePicker2;
 
-    void N23Click() { runInBackground(ReportCommands::N23); }
-    void N24Click() { runInBackground(ReportCommands::N24); }
-    void N25Click() { runInBackground(ReportCommands::N25); }
-    void N26Click() { runInBackground(ReportCommands::N26); }
-    void g3Click() { runInBackground(ReportCommands::g3); }
-    void N31Click() { runInBackground(ReportCommands::N31); }
+    void N23Click() { runInBackground(ReportCommands::Command::SalesFull); }
+    void N24Click() { runInBackground(ReportCommands::Command::SalesByGoods); }
+    void N25Click() { runInBackground(ReportCommands::Command::SalesByGoodsShort); }
+    void N26Click() { runInBackground(ReportCommands::Command::SalesByGoodsForDate); }
+    void g3Click() { runInBackground(ReportCommands::Command::Receipts); }
+    void N31Click() { runInBackground(ReportCommands::Command::UserTemplate); }
     void G2Click();
 
     ReportCommands::UserDates userDates() const;

@@ -13,13 +13,13 @@ namespace {
 const char *templateFile(Command command)
 {
     switch (command) {
-    case N23: return "RepFull.fr3";
-    case N24: return "RepGr.fr3";
-    case N25: return "RepGrSk.fr3";
-    case N26: return "RepGrDt.fr3";
-    case g3: return "RepCh.fr3";
-    case N31: return "RepUser.fr3";
-    case G2: return "RepNak.fr3";
+    case Command::SalesFull: return "RepFull.fr3";
+    case Command::SalesByGoods: return "RepGr.fr3";
+    case Command::SalesByGoodsShort: return "RepGrSk.fr3";
+    case Command::SalesByGoodsForDate: return "RepGrDt.fr3";
+    case Command::Receipts: return "RepCh.fr3";
+    case Command::UserTemplate: return "RepUser.fr3";
+    case Command::Order49: return "RepNak.fr3";
     }
     return "RepUser.fr3";
 }
@@ -42,23 +42,24 @@ QString templatePath(Command command, const QString &workingDirectory)
 Command commandOfTemplate(const QString &templateName)
 {
     const QString base = QFileInfo(templateName).completeBaseName();
-    for (Command c : {N23, N24, N25, N26, g3, N31, G2})
+    for (Command c : {Command::SalesFull, Command::SalesByGoods, Command::SalesByGoodsShort, Command::SalesByGoodsForDate,
+                      Command::Receipts, Command::UserTemplate, Command::Order49})
         if (QFileInfo(QString::fromLatin1(templateFile(c))).completeBaseName().compare(base, Qt::CaseInsensitive) == 0)
             return c;
-    return N31;
+    return Command::UserTemplate;
 }
 
 void prepareData(Command command, TForm2 &data, const Inputs &inputs)
 {
     switch (command) {
-    case N23:
-    case N24:
-    case N25:
+    case Command::SalesFull:
+    case Command::SalesByGoods:
+    case Command::SalesByGoodsShort:
         if (inputs.autoSort)
             sortSales(*data.qry_rep, inputs.secondColumnField);
         break;
-    case N26: sortSales(*data.qry_rep, inputs.firstColumnField); break;
-    case g3: {
+    case Command::SalesByGoodsForDate: sortSales(*data.qry_rep, inputs.firstColumnField); break;
+    case Command::Receipts: {
         DataSet &receipts = *data.qry_ch;
         receipts.close();
         receipts.setSql(QString());
@@ -69,8 +70,8 @@ void prepareData(Command command, TForm2 &data, const Inputs &inputs)
         receipts.open();
         return;
     }
-    case N31:
-    case G2: return;
+    case Command::UserTemplate:
+    case Command::Order49: return;
     }
     // The sales commands show every receipt line of every register on the journal tab.
     DataSet &lines = *data.qry_pr;

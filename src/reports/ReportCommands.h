@@ -13,7 +13,15 @@ class TForm2;
 // readies in the data sets before its template reads them.
 namespace ReportCommands {
 
-enum Command { N23, N24, N25, N26, g3, N31, G2 };
+enum class Command {
+    SalesFull,           // по фильтру полный
+    SalesByGoods,        // по товарам полный
+    SalesByGoodsShort,   // по товарам короткий
+    SalesByGoodsForDate, // по товарам за дату
+    Receipts,            // по чекам
+    UserTemplate,        // пользовательский
+    Order49,             // Приказ 49
+};
 
 // "<working directory>/Report/RepFull.fr3" and so on.
 QString templatePath(Command command, const QString &workingDirectory);

@@ -200,11 +200,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("autoSort");
         QTest::addColumn<QStringList>("codes");
         const QStringList byTitle{"50", "40", "30", "20", "10"};
-        QTest::newRow("full, auto-sort") << int(ReportCommands::N23) << true
+        QTest::newRow("full, auto-sort") << int(ReportCommands::Command::SalesFull) << true
                                          << QStringList{"10", "20", "30", "40", "50"};
-        QTest::newRow("full, no auto-sort") << int(ReportCommands::N23) << false << byTitle;
-        QTest::newRow("by goods short, no auto-sort") << int(ReportCommands::N25) << false << byTitle;
-        QTest::newRow("by date, no auto-sort") << int(ReportCommands::N26) << false
+        QTest::newRow("full, no auto-sort") << int(ReportCommands::Command::SalesFull) << false << byTitle;
+        QTest::newRow("by goods short, no auto-sort")
+            << int(ReportCommands::Command::SalesByGoodsShort) << false << byTitle;
+        QTest::newRow("by date, no auto-sort") << int(ReportCommands::Command::SalesByGoodsForDate) << false
                                                << QStringList{"30", "10", "20", "40", "50"};
     }
 
@@ -238,7 +239,7 @@ private Q_SLOTS:
     void sortingClosedSalesIsRefused()
     {
         m_form2->qry_rep->close();
-        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::N23, *m_form2, {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::Command::SalesFull, *m_form2, {}));
     }
 
     void receiptsDateRange()
@@ -246,7 +247,7 @@ private Q_SLOTS:
         ReportCommands::Inputs inputs;
         inputs.from = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
         inputs.to = QDateTime(QDate(2026, 12, 2), QTime(23, 59, 59));
-        ReportCommands::prepareData(ReportCommands::g3, *m_form2, inputs);
+        ReportCommands::prepareData(ReportCommands::Command::Receipts, *m_form2, inputs);
         DataSet &receipts = *m_form2->qry_ch;
         QCOMPARE(receipts.sql(), QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK  AND zn=:zn"));
         QCOMPARE(receipts.rowCount(), 1);
