@@ -239,11 +239,11 @@ void JournalTab::enableCommands()
     saveAs->action()->setEnabled(idle);
 }
 
-void JournalTab::Button2Click() { job.Button2Click(); }
+void JournalTab::Button2Click() { job.readNewZReports(); }
 // "Стоп" stops the one download and every download of "Обновить все".
 void JournalTab::Button8Click()
 {
-    job.Button8Click();
+    job.requestStop();
     if (updateAll->isRunning())
         updateAll->stop();
 }
@@ -280,13 +280,13 @@ void JournalTab::btn1Click()
             QStringLiteral("Подтверждение"),
             QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(m_data.activeRegisterZn())))
         return;
-    JournalDeletion::btn1Click(m_data);
+    JournalDeletion::deleteRegisterJournal(m_data);
 }
 
 void JournalTab::N30Click()
 {
     if (!job.isRunning())
-        JournalDeletion::N30Click(m_data);
+        JournalDeletion::deleteCurrentDocument(m_data);
 }
 
 void JournalTab::DBLookupComboBox1Click() { Edit1->setText(QStringLiteral("1")); }

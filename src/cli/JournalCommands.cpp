@@ -84,7 +84,7 @@ bool remove(CliRun &run)
     RegisterTarget target;
     if (!run.listedRegister(&target))
         return false;
-    JournalDeletion::btn1Click(*run.data());
+    JournalDeletion::deleteRegisterJournal(*run.data());
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 namespace JournalDeletion {
 
-void btn1Click(TForm2 &data)
+void deleteRegisterJournal(TForm2 &data)
 {
     // The register's own zn, not a master's: an empty Z report must not stop the deletion.
     const QVariantMap zn{{QStringLiteral("zn"), data.qry_zn->text(QStringLiteral("zn"))}};
@@ -22,7 +22,7 @@ void btn1Click(TForm2 &data)
     data.qry_rep->open();
 }
 
-void N30Click(TForm2 &data)
+void deleteCurrentDocument(TForm2 &data)
 {
     DataSet &ch = *data.qry_ch;
     if (ch.currentRow() < 0)

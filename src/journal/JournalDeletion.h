@@ -8,9 +8,9 @@ namespace JournalDeletion {
 
 // "Удалить Данные": every goods line, document and Z report of the active
 // register, then the data sets given their viewing statements again.
-void btn1Click(TForm2 &data);
+void deleteRegisterJournal(TForm2 &data);
 // "Удалить": every document of the active register with the current document's
 // number, and their goods lines. Does nothing when there is no current document.
-void N30Click(TForm2 &data);
+void deleteCurrentDocument(TForm2 &data);
 
 } // namespace JournalDeletion

@@ -44,7 +44,7 @@ QString JournalJob::progressText(qint64 n, qint64 m, qint64 documents)
     return QStringLiteral("Z-отчёт %1 из %2, документов: %3").arg(n).arg(m).arg(documents);
 }
 
-void JournalJob::Button2Click()
+void JournalJob::readNewZReports()
 {
     if (m_running)
         return;
@@ -230,7 +230,7 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
     }
 }
 
-void JournalJob::Button8Click()
+void JournalJob::requestStop()
 {
     m_context.session.JournalStopRequest = true;
     if (m_download)
@@ -243,7 +243,7 @@ void JournalJob::runAndWait()
 {
     QEventLoop loop;
     connect(this, &JournalJob::finished, &loop, &QEventLoop::quit);
-    Button2Click();
+    readNewZReports();
     if (m_running)
         loop.exec();
 }

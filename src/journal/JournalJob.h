@@ -31,10 +31,10 @@ public:
     bool isRunning() const { return m_running; }
 
     // "Обновить": starts the job and returns once the download is under way.
-    void Button2Click();
+    void readNewZReports();
     // "Стоп": the download ends within a second, also in the middle of a
     // transfer; what is stored stays.
-    void Button8Click();
+    void requestStop();
     // Runs the job and waits for its end in a local event loop (command line, tests).
     void runAndWait();
 

@@ -157,7 +157,7 @@ private Q_SLOTS:
             if (caption == QStringLiteral("чтение Z- 1"))
                 QTimer::singleShot(300, rig.job.get(), [&] {
                     sinceStop.start();
-                    rig.job->Button8Click();
+                    rig.job->requestStop();
                 });
         });
         rig.job->runAndWait();
@@ -284,9 +284,9 @@ private Q_SLOTS:
         JobRig rig(sim);
         QEventLoop loop;
         QObject::connect(rig.job.get(), &JournalJob::finished, &loop, &QEventLoop::quit);
-        rig.job->Button2Click();
+        rig.job->readNewZReports();
         QVERIFY(rig.job->isRunning());
-        rig.job->Button2Click();
+        rig.job->readNewZReports();
         loop.exec();
         QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
     }

@@ -189,7 +189,7 @@ private Q_SLOTS:
         db.data->qry_z->first();
         db.data->qry_ch->first();
         QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
-        JournalDeletion::N30Click(*db.data);
+        JournalDeletion::deleteCurrentDocument(*db.data);
         const QVariantMap serial{{QStringLiteral("zn"), Serial}};
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
                  (QStringList{"2", "3"}));
@@ -208,7 +208,7 @@ private Q_SLOTS:
         JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
         db.data->qry_ch->refresh();
         QVERIFY(db.data->qry_ch->isEmpty());
-        JournalDeletion::N30Click(*db.data);
+        JournalDeletion::deleteCurrentDocument(*db.data);
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
         db.data->qry_z->last();
         QVERIFY(db.data->qry_ch->isEmpty());
-        JournalDeletion::btn1Click(*db.data);
+        JournalDeletion::deleteRegisterJournal(*db.data);
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
             QCOMPARE(db.count(QLatin1String(table), Serial), 0);
             QVERIFY(db.count(QLatin1String(table), Other) > 0);
