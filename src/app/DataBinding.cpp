@@ -62,7 +62,7 @@ void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
                                      QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
                                                     "после создания архива, будут потеряны.")))
             return;
-        RestoreCommand::N29Click(context, form2, [&form1] { form1.restartClick(); });
+        RestoreCommand::restoreDatabase(context, form2, [&form1] { form1.restartClick(); });
     });
 }
 

@@ -11,7 +11,7 @@
 namespace RestoreCommand
 {
 
-void N29Click(CommandContext &context, TForm2 &form2, const std::function<void()> &restart)
+void restoreDatabase(CommandContext &context, TForm2 &form2, const std::function<void()> &restart)
 {
     const QString inUse = form2.con_tb.path();
     for (DataSet *dataSet : {form2.qry_pz, form2.qry_kf, form2.qry_type, form2.qry_f, form2.qry_k, form2.qry_rep,

@@ -12,6 +12,6 @@ class TForm2;
 namespace RestoreCommand
 {
 
-void N29Click(CommandContext &context, TForm2 &form2, const std::function<void()> &restart);
+void restoreDatabase(CommandContext &context, TForm2 &form2, const std::function<void()> &restart);
 
 } // namespace RestoreCommand

@@ -54,7 +54,7 @@ private Q_SLOTS:
 
         int restarts = 0;
         m_prompts.fileAnswers.enqueue(archive);
-        RestoreCommand::N29Click(m_context, *m_form2, [&] { ++restarts; });
+        RestoreCommand::restoreDatabase(m_context, *m_form2, [&] { ++restarts; });
         QCOMPARE(restarts, 1);
         const RecordingPrompts::Prompt dialog = m_prompts.prompts.last();
         QCOMPARE(dialog.kind, RecordingPrompts::Prompt::OpenFile);
@@ -82,7 +82,7 @@ private Q_SLOTS:
         f.close();
         int restarts = 0;
         m_prompts.fileAnswers.enqueue(archive);
-        RestoreCommand::N29Click(m_context, *m_form2, [&] { ++restarts; });
+        RestoreCommand::restoreDatabase(m_context, *m_form2, [&] { ++restarts; });
         QCOMPARE(restarts, 0);
         QCOMPARE(m_prompts.messages().size(), 1);
         QCOMPARE(m_prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void cancelledRestoreLeavesTheViewsEmpty()
     {
         int restarts = 0;
-        RestoreCommand::N29Click(m_context, *m_form2, [&] { ++restarts; });
+        RestoreCommand::restoreDatabase(m_context, *m_form2, [&] { ++restarts; });
         QCOMPARE(restarts, 0);
         QVERIFY(!m_form2->qry_zn->isOpen());
         QVERIFY(!m_form2->con_tb.isOpen());
