@@ -86,9 +86,9 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(&session, &Session::topPanelChanged, this, [this] {
-        Label1->setText(session.Label1);
-        Label3->setText(session.Label3);
-        LabelStat->setText(session.LabelStat);
+        Label1->setText(session.modelText);
+        Label3->setText(session.serialText);
+        LabelStat->setText(session.statusText);
     });
     startUp();
 }

@@ -40,9 +40,9 @@ bool check(CliRun &run)
     CommandContext context = run.context();
     const bool checked = checkRegister(context, target);
     const Session &session = run.session;
-    printValue("Label1", session.Label1);
-    printValue("Label3", session.Label3);
-    printValue("LabelStat", session.LabelStat);
+    printValue("Label1", session.modelText);
+    printValue("Label3", session.serialText);
+    printValue("LabelStat", session.statusText);
     printValue("RegisterSerial", session.RegisterSerial);
     return checked;
 }

@@ -22,16 +22,17 @@ public:
     QString DeviceVersion;
     std::atomic_bool JournalStopRequest{false};
 
-    // Top-panel texts set by the register check.
-    QString Label1 = QStringLiteral("Марка");
-    QString Label3 = QStringLiteral("PPO");
-    QString LabelStat;
+    // Top-panel texts set by the register check: the register's model, its
+    // serial number ("PPO" while checking) and its message.
+    QString modelText = QStringLiteral("Марка");
+    QString serialText = QStringLiteral("PPO");
+    QString statusText;
 
-    void setTopPanel(const QString &label1, const QString &label3, const QString &labelStat)
+    void setTopPanel(const QString &model, const QString &serial, const QString &status)
     {
-        Label1 = label1;
-        Label3 = label3;
-        LabelStat = labelStat;
+        modelText = model;
+        serialText = serial;
+        statusText = status;
         Q_EMIT topPanelChanged();
     }
 

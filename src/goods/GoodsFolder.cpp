@@ -20,7 +20,7 @@ QString goodsFolder(Session &session)
 
 QString proposedName(Session &session)
 {
-    return goodsFolder(session) + QLatin1Char('/') + safeFileName(session.Label3) + QLatin1Char('_')
+    return goodsFolder(session) + QLatin1Char('/') + safeFileName(session.serialText) + QLatin1Char('_')
            + Formats::shortDateText(session.StampTime.date());
 }
 

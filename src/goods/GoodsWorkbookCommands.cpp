@@ -37,7 +37,7 @@ bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
 {
     context.log.append(QStringLiteral("запись файла"));
     QString error;
-    if (!XlsxWriter::write(XlsxWriter::withExtension(fileName), context.session.Label3, GoodsWorkbook::sheetRows(grid),
+    if (!XlsxWriter::write(XlsxWriter::withExtension(fileName), context.session.serialText, GoodsWorkbook::sheetRows(grid),
                            &error)) {
         reportFailure(context, QStringLiteral("Ошибка записи файла"), error);
         return false;

@@ -28,7 +28,7 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *
         return done;
     };
     Session &session = context.session;
-    session.setTopPanel(session.Label1, QStringLiteral("PPO"), session.LabelStat);
+    session.setTopPanel(session.modelText, QStringLiteral("PPO"), session.statusText);
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
@@ -58,15 +58,15 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *
     static const QRegularExpression model(QStringLiteral("\"model\":\"(.*?)\""), options);
     static const QRegularExpression serial(QStringLiteral("\"serial\":\"(.*?)\","), options);
 
-    QString labelStat;
-    forEachMatch(message, state, [&](const QString &m) { labelStat = QStringLiteral("  сообщение ") + m; });
-    QString label1 = session.Label1;
-    forEachMatch(model, state, [&](const QString &m) { label1 = m; });
-    QString label3 = session.Label3;
+    QString statusText;
+    forEachMatch(message, state, [&](const QString &m) { statusText = QStringLiteral("  сообщение ") + m; });
+    QString modelText = session.modelText;
+    forEachMatch(model, state, [&](const QString &m) { modelText = m; });
+    QString serialText = session.serialText;
     forEachMatch(serial, state, [&](const QString &m) {
-        label3 = m;
+        serialText = m;
         session.RegisterSerial = m;
     });
-    session.setTopPanel(label1, label3, labelStat);
+    session.setTopPanel(modelText, serialText, statusText);
     return true;
 }

@@ -40,7 +40,7 @@ void TestDemoRegister::entersAReadyRegister()
     QVERIFY(checkRegister(context, {row.text(QStringLiteral("zn")), row.text(QStringLiteral("ip")),
                                     row.text(QStringLiteral("pass"))}));
     QCOMPARE(session.RegisterSerial, QString::fromLatin1(DemoRegister::Serial));
-    QCOMPARE(session.LabelStat, QStringLiteral("  сообщение Демонстраційний режим"));
+    QCOMPARE(session.statusText, QStringLiteral("  сообщение Демонстраційний режим"));
     QVERIFY(prompts.messages().isEmpty());
 }
 

@@ -39,7 +39,7 @@ void TestGoodsCsvCommands::init()
     qunsetenv("XDG_CONFIG_HOME");
     m_prompts = RecordingPrompts();
     m_session.RegisterSerial.clear();
-    m_session.Label3 = QStringLiteral("PPO");
+    m_session.serialText = QStringLiteral("PPO");
     Formats::applyRunningFormats();
 }
 

@@ -49,13 +49,13 @@ void TestGoodsWorkbookCommands::init()
     qunsetenv("XDG_CONFIG_HOME");
     m_prompts = RecordingPrompts();
     m_session.RegisterSerial.clear();
-    m_session.Label3 = QStringLiteral("PPO");
+    m_session.serialText = QStringLiteral("PPO");
     Formats::applyRunningFormats();
 }
 
 void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
 {
-    m_session.Label3 = QStringLiteral("ПБ4101234567");
+    m_session.serialText = QStringLiteral("ПБ4101234567");
     m_session.RegisterSerial = QStringLiteral("ПБ4101234567");
     GoodsGrid grid;
     grid.setRows(15000);

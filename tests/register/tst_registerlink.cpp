@@ -243,9 +243,9 @@ private Q_SLOTS:
         run.session.setTopPanel(QStringLiteral("A-model"), QStringLiteral("A-serial"), QStringLiteral("  сообщение A"));
         run.session.RegisterSerial = QStringLiteral("A-serial");
         checkRegister(run.context, target);
-        QCOMPARE(run.session.Label1, label1);
-        QCOMPARE(run.session.Label3, label3);
-        QCOMPARE(run.session.LabelStat, labelStat);
+        QCOMPARE(run.session.modelText, label1);
+        QCOMPARE(run.session.serialText, label3);
+        QCOMPARE(run.session.statusText, labelStat);
         QCOMPARE(run.session.RegisterSerial, serial);
         QCOMPARE(run.errorMessages(), linkFailure ? QStringList{LinkFailure} : QStringList{});
         QCOMPARE(run.logHas(QStringLiteral("Нет связи с РРО")), linkFailure);
@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY2(sim.start(QStringList(options)), qPrintable(sim.errorString()));
         Run run;
         QVERIFY(checkRegister(run.context, targetOf(sim, Password)));
-        QCOMPARE(run.session.LabelStat, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
+        QCOMPARE(run.session.statusText, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
     }
 
     void registration_data()
