@@ -31,6 +31,15 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(GoodsGrid::EditedRole).toBool()) {
+            option->backgroundBrush = GoodsGridView::EditedBackground;
+            option->palette.setColor(QPalette::Text, Qt::black);
+        }
+    }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
@@ -55,6 +64,8 @@ private:
 };
 
 } // namespace
+
+const QColor GoodsGridView::EditedBackground(255, 255, 74);
 
 GoodsGridView::GoodsGridView(QWidget *parent) : QTableView(parent)
 {

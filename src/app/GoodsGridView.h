@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTableView>
 #include <functional>
 
@@ -11,6 +12,9 @@ class GoodsGridView : public QTableView {
     Q_OBJECT
 public:
     explicit GoodsGridView(QWidget *parent = nullptr);
+
+    // The background of a cell whose edited mark is set (its text is black).
+    static const QColor EditedBackground;
 
     // A typed character, in the grid or in its cell editor; true swallows it.
     std::function<bool(QChar key)> onKeyPress;

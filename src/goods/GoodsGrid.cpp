@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-const QColor GoodsGrid::EditedBackground(255, 255, 74);
-
 const QStringList &GoodsGrid::titles()
 {
     static const QStringList list = {
@@ -218,10 +216,6 @@ QVariant GoodsGrid::data(const QModelIndex &index, int role) const
         return c.text;
     case EditedRole:
         return c.edited;
-    case Qt::BackgroundRole:
-        return c.edited ? QVariant(EditedBackground) : QVariant();
-    case Qt::ForegroundRole:
-        return c.edited ? QVariant(QColor(Qt::black)) : QVariant();
     default:
         return {};
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <QStringList>
 #include <vector>
 
@@ -19,7 +18,6 @@ public:
     static constexpr int StartRows = 10000;
     // The role that tells whether a cell's edited mark is set (bool).
     static constexpr int EditedRole = Qt::UserRole + 1;
-    static const QColor EditedBackground;
 
     static const QStringList &titles();
 

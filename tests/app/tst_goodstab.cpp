@@ -153,9 +153,10 @@ void TestGoodsTab::enterCommitsAndMoves()
     w.key(Qt::Key_Return);
     QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), after);
     QCOMPARE(w.grid.isEdited(column, row), marked);
-    if (marked)
-        QCOMPARE(w.grid.data(w.grid.index(row - 1, column), Qt::BackgroundRole).value<QColor>(),
-                 QColor(255, 255, 74));
+    // An edited cell is painted on the yellow of edited cells, an unchanged one is not.
+    const QRect cell = w.view.visualRect(w.grid.index(row - 1, column));
+    const QColor painted = w.view.viewport()->grab(cell).toImage().pixelColor(2, 2);
+    QCOMPARE(painted == QColor(255, 255, 74), marked);
     QCOMPARE(w.tab.pendingEdit(), QPoint(-1, -1));
 }
 

@@ -43,7 +43,7 @@ void TestGoodsGrid::modelConsistency()
     grid.setColumns(12);
     grid.setEdited(0, 3, true);
     QCOMPARE(grid.data(grid.index(2, 0), GoodsGrid::EditedRole).toBool(), true);
-    QCOMPARE(grid.data(grid.index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 74));
+    QCOMPARE(grid.data(grid.index(2, 1), GoodsGrid::EditedRole).toBool(), false);
     QVERIFY(grid.setData(grid.index(4, 3), QStringLiteral("12,5")));
     QCOMPARE(grid.cell(3, 5), QStringLiteral("12,5"));
 }
