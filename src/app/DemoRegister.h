@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterSimProcess.h"
+#include "core/RegisterSimProcess.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "RegisterSimProcess.h"
+#include "core/RegisterSimProcess.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "RegisterSimProcess.h"
+#include "core/RegisterSimProcess.h"
 
 // One request as the simulated register received it.
 struct LoggedRequest {
