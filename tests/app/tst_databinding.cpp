@@ -5,16 +5,19 @@
 #include "app/DataBinding.h"
 #include "app/DataGrid.h"
 #include "app/DataNavigator.h"
+#include "app/GoodsGridView.h"
 #include "app/GoodsTab.h"
 #include "app/JournalTab.h"
 #include "app/RegistersTab.h"
 #include "app/TForm1.h"
 #include "app/TForm3.h"
+#include "core/BackgroundTask.h"
 #include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,7 +34,10 @@ class TestDataBinding : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void everyCommandIsListed();
+    void everyCommandIsConnected_data();
     void everyCommandIsConnected();
+    void tabsAreFilled();
     void headerLandsInTheActiveRegistersRow();
     void choosingARegisterRestartsTheJournalAtOne();
     void noOtherRegisterWhileTheJournalDownloads();
@@ -91,13 +97,163 @@ void TestDataBinding::cleanup()
     m_dir.reset();
 }
 
+namespace
+{
+// What a command leaves behind that a test can see.
+enum class Effect {
+    OpenDialog,          // a file dialog to open
+    SaveDialog,          // a file dialog to save
+    Question,            // a yes/no question
+    Message,             // a message box
+    Clipboard,           // the clipboard's text
+    GoodsCell,           // a cell of the goods grid
+    ReportWindow,        // the report window shown
+    ExternalLink,        // a document or page opened outside
+    NewInstance,         // the program started anew
+    WindowClosed,        // the main window closed
+    DocumentDeleted,     // a document of the journal gone
+    AbbreviationDeleted, // a row of the abbreviation table gone
+};
+
+// Every command of the window: its action (by object name, or by its pop-up
+// menu and text) and its effect.
+const QList<std::pair<QString, Effect>> &commands()
+{
+    static const QList<std::pair<QString, Effect>> list{
+        {"X2", Effect::OpenDialog},
+        {"C1", Effect::OpenDialog},
+        {"X3", Effect::SaveDialog},
+        {"C2", Effect::SaveDialog},
+        {"menuRestart", Effect::NewInstance},
+        {"N29", Effect::Question},
+        {"menuExit", Effect::WindowClosed},
+        {"menuCopy", Effect::Clipboard},
+        {"menuPaste", Effect::GoodsCell},
+        {"menuClearAll", Effect::Question},
+        {"N15", Effect::Message},
+        {"N16", Effect::Message},
+        {"N23", Effect::ReportWindow},
+        {"N24", Effect::ReportWindow},
+        {"N25", Effect::ReportWindow},
+        {"N26", Effect::ReportWindow},
+        {"g3", Effect::ReportWindow},
+        {"N31", Effect::ReportWindow},
+        {"G2", Effect::ReportWindow},
+        {"menuHelpConnect", Effect::ExternalLink},
+        {"menuHelpErrors", Effect::ExternalLink},
+        {"menuAboutDeveloper", Effect::ExternalLink},
+        {"menuAboutProgram", Effect::Message},
+        {"PopupMenu1/Копировать Ctrl+C", Effect::Clipboard},
+        {"PopupMenu1/Вставить Ctrl+V", Effect::GoodsCell},
+        {"PopupMenu1/Очистить всё Ctrl+X", Effect::Question},
+        {"N30", Effect::DocumentDeleted},
+        {"PopupMenu5/Удалить", Effect::AbbreviationDeleted},
+    };
+    return list;
+}
+
+QString nameOf(const QAction *action)
+{
+    if (!action->objectName().isEmpty())
+        return action->objectName();
+    return action->parent()->objectName() + QLatin1Char('/') + action->text();
+}
+
+// The window's commands: its actions but sub-menus, separators and the export
+// entries that are never shown.
+QList<QAction *> commandActions(TForm1 &form)
+{
+    QList<QAction *> actions;
+    for (QAction *action : form.findChildren<QAction *>())
+        if (!action->menu() && !action->isSeparator() && !action->objectName().startsWith(QLatin1String("menuExport")))
+            actions.append(action);
+    return actions;
+}
+} // namespace
+
+void TestDataBinding::everyCommandIsListed()
+{
+    QStringList found;
+    for (QAction *action : commandActions(*m_form1))
+        found.append(nameOf(action));
+    QStringList listed;
+    for (const auto &command : commands())
+        listed.append(command.first);
+    found.sort();
+    listed.sort();
+    QCOMPARE(found, listed);
+}
+
+void TestDataBinding::everyCommandIsConnected_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("effect");
+    for (const auto &[name, effect] : commands())
+        QTest::newRow(qPrintable(name)) << name << int(effect);
+}
+
 void TestDataBinding::everyCommandIsConnected()
 {
-    for (QAction *action : m_form1->findChildren<QAction *>()) {
-        if (action->menu() || action->isSeparator() || action->objectName().startsWith(QLatin1String("menuExport")))
-            continue;
-        QVERIFY2(action->isEnabled(), qPrintable(action->objectName() + QStringLiteral(" ") + action->text()));
+    QFETCH(QString, name);
+    QFETCH(int, effect);
+    QAction *action = nullptr;
+    for (QAction *a : commandActions(*m_form1))
+        if (nameOf(a) == name)
+            action = a;
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+
+    QStringList opened;
+    m_form1->openExternal = [&opened](const QUrl &url) { opened << url.toString(); };
+    int started = 0;
+    m_form1->startInstance = [&started](const QString &, const QString &) {
+        ++started;
+        return false;
+    };
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("7\t\r\n"));
+    GoodsGrid &grid = *m_form1->goodsTab->grid;
+    m_form1->goodsTab->StringGrid1->setCurrentCell(0, 1);
+    if (name == QLatin1String("N30")) {
+        // A document of the active register to delete.
+        m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
+        m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_ch (di_chek, z, zn) VALUES (5, 1, 'AB1')"));
+        m_form2->qry_z->close();
+        m_form2->qry_z->open();
+        QCOMPARE(m_form2->qry_ch->rowCount(), 1);
     }
+    const int abbreviations = m_form2->qry_f->rowCount();
+
+    action->trigger();
+
+    auto prompted = [this](RecordingPrompts::Prompt::Kind kind) {
+        for (const RecordingPrompts::Prompt &p : m_prompts->prompts)
+            if (p.kind == kind)
+                return true;
+        return false;
+    };
+    switch (Effect(effect)) {
+    case Effect::OpenDialog: QVERIFY(prompted(RecordingPrompts::Prompt::OpenFile)); break;
+    case Effect::SaveDialog: QVERIFY(prompted(RecordingPrompts::Prompt::SaveFile)); break;
+    case Effect::Question: QVERIFY(prompted(RecordingPrompts::Prompt::Confirm)); break;
+    case Effect::Message: QTRY_VERIFY(prompted(RecordingPrompts::Prompt::Message)); break;
+    case Effect::Clipboard: QVERIFY(clipboard->text() != QStringLiteral("7\t\r\n")); break;
+    case Effect::GoodsCell: QCOMPARE(grid.cell(0, 1), QStringLiteral("7")); break;
+    case Effect::ReportWindow:
+        QVERIFY(m_form1->Form3->isVisible());
+        if (m_form1->task)
+            QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        break;
+    case Effect::ExternalLink: QCOMPARE(opened.size(), 1); break;
+    case Effect::NewInstance: QCOMPARE(started, 1); break;
+    case Effect::WindowClosed: QVERIFY(!m_form1->isVisible()); break;
+    case Effect::DocumentDeleted: QCOMPARE(m_form2->qry_ch->rowCount(), 0); break;
+    case Effect::AbbreviationDeleted: QCOMPARE(m_form2->qry_f->rowCount(), abbreviations - 1); break;
+    }
+}
+
+void TestDataBinding::tabsAreFilled()
+{
     QVERIFY(m_form1->registersTab->Button5->isEnabled());
     QVERIFY(m_form1->TabJournal->findChild<QWidget *>(QStringLiteral("dbgrd1")));
     QVERIFY(m_form1->TabSales->findChild<QWidget *>(QStringLiteral("dbgrd3")));
