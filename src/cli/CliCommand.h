@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <memory>
 
+class Database;
 class TForm2;
 struct RegisterTarget;
 
 // What a command of orneta-cli gets: its options, the log and prompts that
-// the command line prints, and the data module opened on demand.
+// the command line prints, and the database opened on demand: the connection
+// alone for commands that read and write through repositories, the data module
+// with its data sets for those that still read data sets (journal, reports).
 class CliRun
 {
 public:
@@ -26,14 +29,15 @@ public:
     QString option(const QString &name, const QString &otherwise) const { return options.value(name, otherwise); }
     // The database of --db (default: beside the executable), opened on the first
     // call; null when it failed (the failure message was shown).
+    Database *database();
+    // The same database in the data module, its data sets open.
     TForm2 *data();
     CommandContext context() { return {log, prompts, session}; }
-    // The register of --ip and --password, else the register list's row of --zn
-    // (made the active one). False when neither is given or --zn is not listed
-    // (the refusal was shown).
+    // The register of --ip and --password, else the register list's row of --zn.
+    // False when neither is given or --zn is not listed (the refusal was shown).
     bool registerTarget(RegisterTarget *target);
-    // The register list's row of --zn, made the active one; false when it is
-    // not listed (the refusal was shown).
+    // The register list's row of --zn; false when it is not listed (the refusal
+    // was shown).
     bool listedRegister(RegisterTarget *target);
     // A date option as DD-MM-YY (years of this century); `otherwise` when it is
     // not given. False when it is no such date (the refusal was shown).
@@ -48,8 +52,12 @@ public:
     Session session;
 
 private:
+    QString databasePath() const;
+
+    std::unique_ptr<Database> m_database;
     std::unique_ptr<TForm2> m_data;
-    bool m_tried = false;
+    bool m_triedDatabase = false;
+    bool m_triedData = false;
 };
 
 // One command: the words that name it, the options it requires besides the

@@ -1,8 +1,9 @@
 #include "cli/CliCommand.h"
 
+#include "core/AppError.h"
+#include "db/Database.h"
 #include "db/RegisterList.h"
 #include "db/TForm2.h"
-#include "journal/JournalReader.h"
 #include "register/RegisterTarget.h"
 
 CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)
@@ -12,14 +13,33 @@ CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &argume
 
 CliRun::~CliRun() = default;
 
+QString CliRun::databasePath() const
+{
+    return hasOption(QStringLiteral("db")) ? option(QStringLiteral("db")) : TForm2::defaultDatabasePath();
+}
+
+Database *CliRun::database()
+{
+    if (!m_triedDatabase) {
+        m_triedDatabase = true;
+        auto database = std::make_unique<Database>();
+        try {
+            database->open(databasePath());
+            m_database = std::move(database);
+        } catch (const AppError &) {
+            // The data module's own words for a database that does not open.
+            prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+        }
+    }
+    return m_database.get();
+}
+
 TForm2 *CliRun::data()
 {
-    if (!m_tried) {
-        m_tried = true;
+    if (!m_triedData) {
+        m_triedData = true;
         auto data = std::make_unique<TForm2>();
-        const QString path =
-            hasOption(QStringLiteral("db")) ? option(QStringLiteral("db")) : TForm2::defaultDatabasePath();
-        if (data->openAtStart(path, prompts))
+        if (data->openAtStart(databasePath(), prompts))
             m_data = std::move(data);
     }
     return m_data.get();
@@ -40,11 +60,15 @@ bool CliRun::registerTarget(RegisterTarget *target)
 
 bool CliRun::listedRegister(RegisterTarget *target)
 {
-    TForm2 *registers = data();
-    CommandContext c = context();
-    if (!registers || !RegisterList::choose(*registers, c, option(QStringLiteral("zn"))))
+    Database *db = database();
+    if (!db)
         return false;
-    *target = JournalReader::activeRegister(*registers);
+    RegisterRepository registers(*db);
+    CommandContext c = context();
+    const std::optional<RegisterRow> row = RegisterList::listed(registers, c, option(QStringLiteral("zn")));
+    if (!row)
+        return false;
+    *target = {row->zn, row->ip, row->pass};
     return true;
 }
 

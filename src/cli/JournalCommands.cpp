@@ -13,6 +13,20 @@
 
 namespace JournalCommands
 {
+namespace
+{
+// The data module with the register list's row of --zn as its active register,
+// the one the journal commands work on; null when there is none.
+TForm2 *dataOfListedRegister(CliRun &run, RegisterTarget *target)
+{
+    if (!run.listedRegister(target))
+        return nullptr;
+    TForm2 *data = run.data();
+    if (data)
+        data->setActiveRegister(target->zn);
+    return data;
+}
+} // namespace
 
 namespace {
 bool updateMany(CliRun &run)
@@ -56,9 +70,10 @@ bool update(CliRun &run)
         return false;
     }
     RegisterTarget target;
-    if (!run.listedRegister(&target))
+    TForm2 *data = dataOfListedRegister(run, &target);
+    if (!data)
         return false;
-    JournalJob job(run.context(), *run.data());
+    JournalJob job(run.context(), *data);
     job.startingNumber = run.option(QStringLiteral("from-z"), job.startingNumber);
     // The progress is for a person watching; output taken by a program keeps to the log lines.
     if (isatty(STDOUT_FILENO))
@@ -82,9 +97,10 @@ bool update(CliRun &run)
 bool remove(CliRun &run)
 {
     RegisterTarget target;
-    if (!run.listedRegister(&target))
+    TForm2 *data = dataOfListedRegister(run, &target);
+    if (!data)
         return false;
-    JournalDeletion::deleteRegisterJournal(*run.data());
+    JournalDeletion::deleteRegisterJournal(*data);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/EachRegister.h"
-#include "db/TForm2.h"
+#include "db/RegisterRepository.h"
 #include "register/ClearGoodsTable.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
@@ -30,7 +30,7 @@ bool check(CliRun &run)
             if (!EachRegister::answersAsListed(context, target))
                 return QString();
             const Session &session = context.session;
-            return session.Label1 + QLatin1Char('\t') + session.LabelStat.trimmed();
+            return session.modelText + QLatin1Char('\t') + session.statusText.trimmed();
         });
         return !run.failed();
     }
@@ -72,12 +72,12 @@ bool header(CliRun &run)
     RegisterTarget target;
     if (!run.listedRegister(&target))
         return false;
-    DataSet &registers = *run.data()->qry_zn;
+    RegisterRepository registers(*run.database());
     CommandContext context = run.context();
-    readRegisterHeader(context, target, [&registers](const QString &inf) {
-        registers.edit();
-        registers.setValue(QStringLiteral("inf"), inf);
-        registers.post();
+    readRegisterHeader(context, target, [&registers, &target](const QString &inf) {
+        RegisterRow row = *registers.find(target.zn);
+        row.inf = inf;
+        registers.save(row);
     });
     return true;
 }

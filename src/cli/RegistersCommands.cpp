@@ -2,7 +2,6 @@
 
 #include "cli/CliCommand.h"
 #include "db/RegisterList.h"
-#include "db/TForm2.h"
 
 #include <cstdio>
 
@@ -12,13 +11,11 @@ namespace RegistersCommands
 // Serial number and address, tab-separated; the password is never printed.
 bool list(CliRun &run)
 {
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
-    DataSet &registers = *data->qry_zn;
-    for (registers.first(); !registers.eof(); registers.next()) {
-        const QString line =
-            registers.text(QStringLiteral("zn")) + QLatin1Char('\t') + registers.text(QStringLiteral("ip"));
+    for (const RegisterRow &row : RegisterRepository(*database).all()) {
+        const QString line = row.zn + QLatin1Char('\t') + row.ip;
         std::printf("%s\n", line.toUtf8().constData());
     }
     return true;
@@ -26,21 +23,23 @@ bool list(CliRun &run)
 
 bool add(CliRun &run)
 {
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
+    RegisterRepository registers(*database);
     CommandContext context = run.context();
-    return RegisterList::add(*data, context, run.option(QStringLiteral("zn")), run.option(QStringLiteral("ip")),
+    return RegisterList::add(registers, context, run.option(QStringLiteral("zn")), run.option(QStringLiteral("ip")),
                              run.option(QStringLiteral("password")));
 }
 
 bool remove(CliRun &run)
 {
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
+    RegisterRepository registers(*database);
     CommandContext context = run.context();
-    return RegisterList::remove(*data, context, run.option(QStringLiteral("zn")));
+    return RegisterList::remove(registers, context, run.option(QStringLiteral("zn")));
 }
 
 } // namespace RegistersCommands

@@ -63,8 +63,12 @@ bool report(CliRun &run)
     if (!data)
         return false;
     CommandContext context = run.context();
-    if (run.hasOption(QStringLiteral("zn")) && !RegisterList::choose(*data, context, run.option(QStringLiteral("zn"))))
-        return false;
+    if (run.hasOption(QStringLiteral("zn"))) {
+        RegisterRepository registers(data->con_tb);
+        if (!RegisterList::listed(registers, context, run.option(QStringLiteral("zn"))))
+            return false;
+        data->setActiveRegister(run.option(QStringLiteral("zn")));
+    }
     SalesFilter::apply(*data->qry_rep, panel, run.log);
     SalesFilter::setNameFilter(*data->qry_rep, run.option(QStringLiteral("name")));
 

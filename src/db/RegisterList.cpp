@@ -1,7 +1,6 @@
 #include "db/RegisterList.h"
 
 #include "core/Session.h"
-#include "db/TForm2.h"
 
 namespace RegisterList
 {
@@ -11,44 +10,36 @@ namespace
 const QString ErrorCaption = QStringLiteral("Ошибка");
 }
 
-bool add(TForm2 &data, CommandContext &context, const QString &zn, const QString &ip, const QString &pass)
+bool add(RegisterRepository &registers, CommandContext &context, const QString &zn, const QString &ip,
+         const QString &pass)
 {
-    DataSet &registers = *data.qry_zn;
     if (zn.trimmed().isEmpty()) {
         context.prompts.message(ErrorCaption, QStringLiteral("Не указан заводской номер РРО"));
         return false;
     }
-    if (registers.locate(QStringLiteral("zn"), zn)) {
+    if (registers.find(zn)) {
         context.prompts.message(ErrorCaption, QStringLiteral("РРО %1 уже есть в списке").arg(zn));
         return false;
     }
-    registers.insert();
-    registers.setValue(QStringLiteral("zn"), zn);
-    registers.setValue(QStringLiteral("ip"), ip);
-    registers.setValue(QStringLiteral("pass"), pass);
-    registers.post();
+    registers.add({0, zn, ip, pass, QString()});
     return true;
 }
 
-bool remove(TForm2 &data, CommandContext &context, const QString &zn)
+bool remove(RegisterRepository &registers, CommandContext &context, const QString &zn)
 {
-    DataSet &registers = *data.qry_zn;
-    if (!registers.locate(QStringLiteral("zn"), zn)) {
-        context.prompts.message(ErrorCaption, QStringLiteral("РРО %1 нет в списке").arg(zn));
+    const std::optional<RegisterRow> row = listed(registers, context, zn);
+    if (!row)
         return false;
-    }
-    registers.deleteCurrent();
+    registers.remove(row->id);
     return true;
 }
 
-bool choose(TForm2 &data, CommandContext &context, const QString &zn)
+std::optional<RegisterRow> listed(RegisterRepository &registers, CommandContext &context, const QString &zn)
 {
-    if (!data.qry_zn->locate(QStringLiteral("zn"), zn)) {
+    std::optional<RegisterRow> row = registers.find(zn);
+    if (!row)
         context.prompts.message(ErrorCaption, QStringLiteral("РРО %1 нет в списке").arg(zn));
-        return false;
-    }
-    data.setActiveRegister(zn);
-    return true;
+    return row;
 }
 
 } // namespace RegisterList

@@ -1,0 +1,120 @@
+#include "core/RecordingPrompts.h"
+#include "core/Session.h"
+#include "db/Database.h"
+#include "db/RegisterList.h"
+#include "db/RegisterRepository.h"
+#include "db/TForm2.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The register list as values, on a real database file, checked against what the
+// list's data set (the grid's) reads from the same file.
+class TestRegisterRepository : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void rowsAreWhatTheGridShows();
+    void findTakesTheFirstRowOfASerial();
+    void listRefusals_data();
+    void listRefusals();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Database> m_db;
+    QString m_path;
+};
+
+void TestRegisterRepository::init()
+{
+    m_path = m_dir.filePath(QStringLiteral("%1.accdb").arg(QTest::currentTestFunction()));
+    QFile::remove(m_path);
+    m_db = std::make_unique<Database>();
+    m_db->open(m_path);
+}
+
+void TestRegisterRepository::cleanup()
+{
+    m_db.reset();
+}
+
+void TestRegisterRepository::rowsAreWhatTheGridShows()
+{
+    RegisterRepository registers(*m_db);
+    const qint64 first = registers.add({0, "AB1", "10.0.0.1", "11", QString()});
+    registers.add({0, "CD2", "10.0.0.2", QString(), QString()});
+    RegisterRow row = *registers.find("AB1");
+    QCOMPARE(row.id, first);
+    row.inf = QStringLiteral("ТОВ «Ромашка»\r\nм. Київ");
+    registers.save(row);
+
+    RecordingPrompts prompts;
+    TForm2 grid;
+    QVERIFY(grid.openAtStart(m_path, prompts));
+    DataSet &zn = *grid.qry_zn;
+    QCOMPARE(zn.rowCount(), 2);
+    zn.first();
+    QCOMPARE(zn.text("zn"), QStringLiteral("AB1"));
+    QCOMPARE(zn.text("ip"), QStringLiteral("10.0.0.1"));
+    QCOMPARE(zn.text("pass"), QStringLiteral("11"));
+    QCOMPARE(zn.text("inf"), row.inf);
+    zn.next();
+    QCOMPARE(zn.text("zn"), QStringLiteral("CD2"));
+    QVERIFY(zn.value("pass").isNull());
+
+    registers.remove(first);
+    const QList<RegisterRow> left = registers.all();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().zn, QStringLiteral("CD2"));
+    QCOMPARE(left.first().ip, QStringLiteral("10.0.0.2"));
+}
+
+void TestRegisterRepository::findTakesTheFirstRowOfASerial()
+{
+    m_db->exec(QStringLiteral("INSERT INTO tb_zn (zn, ip) VALUES ('SN', 'first'), ('SN', 'second'), (NULL, 'none')"));
+    RegisterRepository registers(*m_db);
+    QCOMPARE(registers.find("SN")->ip, QStringLiteral("first"));
+    // A row without a serial is the one an empty serial finds, as in the grid.
+    QCOMPARE(registers.find(QString())->ip, QStringLiteral("none"));
+    QVERIFY(!registers.find("sn"));
+    QVERIFY(!registers.find("SN' OR '1'='1"));
+}
+
+void TestRegisterRepository::listRefusals_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("zn");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("add without serial") << "add" << "  " << "Не указан заводской номер РРО";
+    QTest::newRow("add a listed one") << "add" << "AB1" << "РРО AB1 уже есть в списке";
+    QTest::newRow("remove an unlisted one") << "remove" << "XY9" << "РРО XY9 нет в списке";
+    QTest::newRow("pick an unlisted one") << "listed" << "XY9" << "РРО XY9 нет в списке";
+}
+
+void TestRegisterRepository::listRefusals()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, zn);
+    QFETCH(QString, message);
+    RegisterRepository registers(*m_db);
+    RecordingPrompts prompts;
+    ActivityLog log;
+    Session session;
+    CommandContext context{log, prompts, session};
+    QVERIFY(RegisterList::add(registers, context, "AB1", "10.0.0.1", "1"));
+    QVERIFY(prompts.messages().isEmpty());
+
+    const bool done = command == "add"      ? RegisterList::add(registers, context, zn, "10.0.0.9", "9")
+                      : command == "remove" ? RegisterList::remove(registers, context, zn)
+                                            : bool(RegisterList::listed(registers, context, zn));
+    QVERIFY(!done);
+    QCOMPARE(prompts.messages().size(), 1);
+    QCOMPARE(prompts.messages().first().caption, QStringLiteral("Ошибка"));
+    QCOMPARE(prompts.messages().first().text, message);
+    QCOMPARE(registers.all().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestRegisterRepository)
+#include "tst_registerrepository.moc"
