@@ -10,6 +10,15 @@ QString columnText(sqlite3_stmt *statement, int column)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
 }
+
+// zn, ip, pass and inf as ?1 to ?4.
+void bindFields(Statement &statement, const RegisterRow &row)
+{
+    statement.bindAt(1, row.zn);
+    statement.bindAt(2, row.ip);
+    statement.bindAt(3, row.pass);
+    statement.bindAt(4, row.inf);
+}
 } // namespace
 
 QList<RegisterRow> RegisterRepository::select(const QString &where, const QString &zn) const
@@ -46,10 +55,7 @@ qint64 RegisterRepository::add(const RegisterRow &row)
 {
     Statement insert(m_database.handle(),
                      QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES (?1, ?2, ?3, ?4)"));
-    insert.bindAt(1, row.zn);
-    insert.bindAt(2, row.ip);
-    insert.bindAt(3, row.pass);
-    insert.bindAt(4, row.inf);
+    bindFields(insert, row);
     insert.run();
     return sqlite3_last_insert_rowid(m_database.handle());
 }
@@ -58,10 +64,7 @@ void RegisterRepository::save(const RegisterRow &row)
 {
     Statement update(m_database.handle(),
                      QStringLiteral("UPDATE tb_zn SET zn=?1, ip=?2, pass=?3, inf=?4 WHERE id_zn=?5"));
-    update.bindAt(1, row.zn);
-    update.bindAt(2, row.ip);
-    update.bindAt(3, row.pass);
-    update.bindAt(4, row.inf);
+    bindFields(update, row);
     update.bindAt(5, row.id);
     update.run();
 }
