@@ -139,8 +139,9 @@ const QList<std::pair<QString, Effect>> &commands()
         {"g3", Effect::ReportWindow},
         {"N31", Effect::ReportWindow},
         {"G2", Effect::ReportWindow},
-        {"menuHelpConnect", Effect::ExternalLink},
-        {"menuHelpErrors", Effect::ExternalLink},
+        // The help files are not in the test's folder: the user is told so.
+        {"menuHelpConnect", Effect::Message},
+        {"menuHelpErrors", Effect::Message},
         {"menuAboutDeveloper", Effect::ExternalLink},
         {"menuAboutProgram", Effect::Message},
         {"PopupMenu1/Копировать Ctrl+C", Effect::Clipboard},
