@@ -120,7 +120,12 @@ private Q_SLOTS:
         form.show();
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QVERIFY(asked);
-        QVERIFY(QFileInfo(path).size() > 0);
+        QFile printed(path);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QByteArray pdf = printed.readAll();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        // One page: the goods line fits on the first.
+        QCOMPARE(pdf.count("/Type /Page\n"), 1);
         QVERIFY(!form.isVisible());
     }
 

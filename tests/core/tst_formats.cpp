@@ -6,6 +6,8 @@ class TestFormats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { Formats::resetToUserLocale(QLocale(QLocale::German, QLocale::Germany)); }
+    // The formats are the process's: each test leaves those of the system behind.
+    void cleanup() { Formats::resetToUserLocale(); }
 
     void decimalCommaLocaleBeforeStartUp()
     {

@@ -389,15 +389,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<ReportExport::Format>("format");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("rtf") << ReportExport::Format::Rtf << QStringLiteral("Отчёт (14-12-26).rtf");
-        QTest::newRow("xlsx") << ReportExport::Format::Xlsx << QStringLiteral("Отчёт (14-12-26).xlsx");
-        QTest::newRow("pdf") << ReportExport::Format::Pdf << QStringLiteral("Отчёт (14-12-26).pdf");
+        QTest::addColumn<QByteArray>("start"); // how a file of the format begins
+        QTest::newRow("rtf") << ReportExport::Format::Rtf << QStringLiteral("Отчёт (14-12-26).rtf")
+                             << QByteArray("{\\rtf1");
+        QTest::newRow("xlsx") << ReportExport::Format::Xlsx << QStringLiteral("Отчёт (14-12-26).xlsx")
+                              << QByteArray("PK\x03\x04");
+        QTest::newRow("pdf") << ReportExport::Format::Pdf << QStringLiteral("Отчёт (14-12-26).pdf")
+                             << QByteArray("%PDF-");
     }
 
     void savePromptsForNameAndReportsFailure()
     {
         QFETCH(ReportExport::Format, format);
         QFETCH(QString, proposed);
+        QFETCH(QByteArray, start);
         const PreparedReport report = prepared(3);
         const QDate day(2026, 12, 14);
         QTemporaryDir dir;
@@ -413,7 +418,9 @@ private Q_SLOTS:
         saved.fileAnswers << dir.filePath(QStringLiteral("итог"));
         QVERIFY(ReportExport::saveWithPrompt(report, format, saved, day));
         QVERIFY(saved.messages().isEmpty());
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("итог.") + ReportExport::extension(format))).size() > 0);
+        QFile written(dir.filePath(QStringLiteral("итог.") + ReportExport::extension(format)));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith(start));
 
         // A place that cannot be written to: the user is told and the old file stays.
         const QString blocked = dir.filePath(QStringLiteral("missing/отчёт.") + ReportExport::extension(format));
