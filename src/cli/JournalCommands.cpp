@@ -2,8 +2,8 @@
 
 #include "cli/CliCommand.h"
 #include "cli/EachRegister.h"
+#include "db/JournalRepository.h"
 #include "db/TForm2.h"
-#include "journal/JournalDeletion.h"
 #include "journal/JournalJob.h"
 #include "journal/JournalUpdateAll.h"
 #include "register/RegisterTarget.h"
@@ -13,20 +13,6 @@
 
 namespace JournalCommands
 {
-namespace
-{
-// The data module with the register list's row of --zn as its active register,
-// the one the journal commands work on; null when there is none.
-TForm2 *dataOfListedRegister(CliRun &run, RegisterTarget *target)
-{
-    if (!run.listedRegister(target))
-        return nullptr;
-    TForm2 *data = run.data();
-    if (data)
-        data->setActiveRegister(target->zn);
-    return data;
-}
-} // namespace
 
 namespace {
 bool updateMany(CliRun &run)
@@ -70,9 +56,13 @@ bool update(CliRun &run)
         return false;
     }
     RegisterTarget target;
-    TForm2 *data = dataOfListedRegister(run, &target);
+    if (!run.listedRegister(&target))
+        return false;
+    // The job reads and refreshes the data sets of the register list's active row.
+    TForm2 *data = run.data();
     if (!data)
         return false;
+    data->setActiveRegister(target.zn);
     JournalJob job(run.context(), *data);
     job.startingNumber = run.option(QStringLiteral("from-z"), job.startingNumber);
     // The progress is for a person watching; output taken by a program keeps to the log lines.
@@ -97,10 +87,9 @@ bool update(CliRun &run)
 bool remove(CliRun &run)
 {
     RegisterTarget target;
-    TForm2 *data = dataOfListedRegister(run, &target);
-    if (!data)
+    if (!run.listedRegister(&target))
         return false;
-    JournalDeletion::deleteRegisterJournal(*data);
+    JournalRepository(*run.database()).deleteRegisterJournal(target.zn);
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-JournalRepository::JournalRepository(Database &database)
+JournalRepository::JournalRepository(Database &database) : m_database(database)
 {
     sqlite3 *db = database.handle();
     m_lastReadZ = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn=?1"));
@@ -102,4 +102,12 @@ void JournalRepository::addEmptyJournalMark(const QString &zn, qint64 z)
     JournalDocument mark;
     mark.type = QStringLiteral("нет данных");
     addDocument(zn, z, mark);
+}
+
+void JournalRepository::deleteRegisterJournal(const QString &zn)
+{
+    const QVariantMap params{{QStringLiteral("zn"), zn}};
+    m_database.exec(QStringLiteral("DELETE FROM tb_pr  WHERE zn=:zn"), params);
+    m_database.exec(QStringLiteral("DELETE FROM tb_ch  WHERE zn=:zn"), params);
+    m_database.exec(QStringLiteral("DELETE FROM tb_z  WHERE zn=:zn"), params);
 }

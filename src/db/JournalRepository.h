@@ -64,8 +64,13 @@ public:
     // The "нет данных" row of a Z report whose journal is empty.
     void addEmptyJournalMark(const QString &zn, qint64 z);
 
+    // Every goods line, document and Z report of the register, in that order;
+    // what is deleted before a failure stays deleted.
+    void deleteRegisterJournal(const QString &zn);
+
 private:
     qint64 highest(Statement &query, const QString &zn);
 
+    Database &m_database;
     std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_highestZ, m_insertZ, m_insertDocument, m_insertLine;
 };

@@ -1,5 +1,6 @@
 #include "journal/JournalDeletion.h"
 
+#include "db/JournalRepository.h"
 #include "db/TForm2.h"
 
 namespace JournalDeletion {
@@ -7,10 +8,7 @@ namespace JournalDeletion {
 void deleteRegisterJournal(TForm2 &data)
 {
     // The register's own zn, not a master's: an empty Z report must not stop the deletion.
-    const QVariantMap zn{{QStringLiteral("zn"), data.qry_zn->text(QStringLiteral("zn"))}};
-    data.qry_zn->execSql(QStringLiteral("DELETE FROM tb_pr  WHERE zn=:zn"), zn);
-    data.qry_zn->execSql(QStringLiteral("DELETE FROM tb_ch  WHERE zn=:zn"), zn);
-    data.qry_zn->execSql(QStringLiteral("DELETE FROM tb_z  WHERE zn=:zn"), zn);
+    JournalRepository(data.con_tb).deleteRegisterJournal(data.qry_zn->text(QStringLiteral("zn")));
 
     data.qry_ch->setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
     data.qry_ch->open();

@@ -7,7 +7,8 @@ class TForm2;
 namespace JournalDeletion {
 
 // "Удалить Данные": every goods line, document and Z report of the active
-// register, then the data sets given their viewing statements again.
+// register (JournalRepository::deleteRegisterJournal), then the data sets given
+// their viewing statements again.
 void deleteRegisterJournal(TForm2 &data);
 // "Удалить": every document of the active register with the current document's
 // number, and their goods lines. Does nothing when there is no current document.
