@@ -1,8 +1,7 @@
 #include "cli/EachRegister.h"
 
 #include "cli/CliCommand.h"
-#include "db/TForm2.h"
-#include "journal/JournalReader.h"
+#include "db/RegisterRepository.h"
 #include "register/RegisterCheck.h"
 
 #include <algorithm>
@@ -45,14 +44,16 @@ bool isMany(const CliRun &run)
 
 bool chosen(CliRun &run, QList<RegisterTarget> *targets)
 {
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
     QStringList wanted;
     if (!run.hasOption(QStringLiteral("all")))
         for (const QString &zn : run.option(QStringLiteral("zn")).split(QLatin1Char(','), Qt::SkipEmptyParts))
             wanted << zn.trimmed();
-    const QList<RegisterTarget> listed = JournalReader::listedRegisters(*data);
+    QList<RegisterTarget> listed;
+    for (const RegisterRow &row : RegisterRepository(*database).all())
+        listed.append({row.zn, row.ip, row.pass});
     if (wanted.isEmpty()) {
         *targets = listed;
     } else {

@@ -29,7 +29,7 @@ bool updateMany(CliRun &run)
     }
     const std::atomic_bool stop{false};
     const QList<JournalUpdate::Result> results =
-        JournalUpdateAll::run(run.data()->con_tb.path(), targets, jobs, stop);
+        JournalUpdateAll::run(run.database()->path(), targets, jobs, stop);
     int failed = 0;
     for (int i = 0; i < targets.size(); ++i) {
         const JournalUpdate::Result &r = results.at(i);

@@ -1,7 +1,7 @@
 #include "cli/JournalExportCommand.h"
 
 #include "cli/CliCommand.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
 #include "journal/JournalExport.h"
 
 namespace JournalExportCommand
@@ -27,12 +27,12 @@ bool run(CliRun &run)
         run.prompts.message(ErrorCaption, QStringLiteral("Период пуст: --from позже --to"));
         return false;
     }
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
     JournalExport::Counts counts{};
     QString error;
-    if (!JournalExport::write(JournalPeriod(data->con_tb, filter), out, &counts, &error)) {
+    if (!JournalExport::write(JournalPeriod(*database, filter), out, &counts, &error)) {
         run.prompts.message(ErrorCaption, error);
         return false;
     }
