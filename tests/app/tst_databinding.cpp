@@ -148,6 +148,7 @@ const QList<std::pair<QString, Effect>> &commands()
         {"PopupMenu1/Вставить Ctrl+V", Effect::GoodsCell},
         {"PopupMenu1/Очистить всё Ctrl+X", Effect::Question},
         {"N30", Effect::DocumentDeleted},
+        {"JournalSaveAs", Effect::SaveDialog},
         {"PopupMenu5/Удалить", Effect::AbbreviationDeleted},
     };
     return list;
