@@ -4,7 +4,6 @@
 #include "db/BackupSettings.h"
 #include "db/DatabaseBackup.h"
 #include "db/DatabaseRestore.h"
-#include "db/TForm2.h"
 
 #include <QDir>
 #include <cstdio>
@@ -13,11 +12,6 @@ namespace BackupCommands
 {
 namespace
 {
-QString databaseFile(const CliRun &run)
-{
-    return run.option(QStringLiteral("db"), TForm2::defaultDatabasePath());
-}
-
 void printPath(const QString &path)
 {
     std::printf("%s\n", QDir::toNativeSeparators(path).toUtf8().constData());
@@ -26,13 +20,13 @@ void printPath(const QString &path)
 
 bool backup(CliRun &run)
 {
-    printPath(DatabaseBackup::backUp(databaseFile(run), QDir::currentPath(), QDateTime::currentDateTime()));
+    printPath(DatabaseBackup::backUp(run.databasePath(), QDir::currentPath(), QDateTime::currentDateTime()));
     return true;
 }
 
 bool restore(CliRun &run)
 {
-    const QString database = databaseFile(run);
+    const QString database = run.databasePath();
     const DatabaseRestore::Result result =
         DatabaseRestore::restore(run.arguments.value(0), database, BackupSettings::archivePassword(database));
     if (!result.keptFile.isEmpty())

@@ -30,6 +30,8 @@ public:
     // The database of --db (default: beside the executable), opened on the first
     // call; null when it failed (the failure message was shown).
     Database *database();
+    // The file of --db, else the one beside the executable.
+    QString databasePath() const;
     // The same database in the data module, its data sets open.
     TForm2 *data();
     CommandContext context() { return {log, prompts, session}; }
@@ -52,7 +54,6 @@ public:
     Session session;
 
 private:
-    QString databasePath() const;
 
     std::unique_ptr<Database> m_database;
     std::unique_ptr<TForm2> m_data;
