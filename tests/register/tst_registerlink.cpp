@@ -99,8 +99,9 @@ private Q_SLOTS:
         QVERIFY(run.logHas(QStringLiteral("http://%1___%1").arg(sim.address())));
         QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/status ")));
         QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/state ")));
+        // The address is taken out first: its port may hold the password's digits.
         for (const QString &line : run.log.lines())
-            QVERIFY(!line.contains(Password));
+            QVERIFY(!QString(line).remove(sim.address()).contains(Password));
     }
 
     // Writes go as HTTP/1.0 POSTs on a fresh connection, the override value with
