@@ -92,7 +92,7 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     };
 
     // The register check ends grid editing before it starts.
-    connect(form.подключить, &QPushButton::clicked, this, [this] { pnl2Click(); });
+    connect(form.checkButton, &QPushButton::clicked, this, [this] { pnl2Click(); });
 
     // The file and edit menu entries of the goods grid.
     auto bind = [this](QAction *action, void (GoodsTab::*handler)()) {
@@ -131,8 +131,8 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     Label2->setStyleSheet(QStringLiteral("color: blue;"));
     row->addWidget(Label2);
     button(Button9, "Button9", QStringLiteral("УКТ ЗЕТ"), &GoodsTab::Button9Click);
-    button(считать, "считать", QStringLiteral("Считать Коды"), &GoodsTab::считатьClick);
-    button(Записать, "Записать", QStringLiteral("Записать Коды"), &GoodsTab::ЗаписатьClick);
+    button(readButton, "считать", QStringLiteral("Считать Коды"), &GoodsTab::readGoodsClick);
+    button(writeButton, "Записать", QStringLiteral("Записать Коды"), &GoodsTab::writeGoodsClick);
 
     auto *perBatch = new QVBoxLayout;
     auto *line = new QHBoxLayout;
@@ -177,7 +177,7 @@ void GoodsTab::Button9Click()
         YKTZET(*uktZedTable, *grid);
 }
 
-void GoodsTab::считатьClick()
+void GoodsTab::readGoodsClick()
 {
     const RegisterTarget register_ = target();
     if (grid->isModified() && grid->goodsEnd() > 1 &&
@@ -195,7 +195,7 @@ void GoodsTab::считатьClick()
     GoodsRead::run(context, register_, *grid, progress, m_form.task);
 }
 
-void GoodsTab::ЗаписатьClick()
+void GoodsTab::writeGoodsClick()
 {
     const RegisterTarget register_ = target();
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing

@@ -30,7 +30,7 @@ public:
 
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;
-    QPushButton *Button7, *Button9, *считать, *Записать, *Button3;
+    QPushButton *Button7, *Button9, *readButton, *writeButton, *Button3;
     QLabel *Label2, *Label11, *Label12;
     QLineEdit *EditPLU;
     QComboBox *ComboBox1;
@@ -43,8 +43,8 @@ public:
     // Tool strip and menu commands.
     void Button7Click();
     void Button9Click();
-    void считатьClick();
-    void ЗаписатьClick();
+    void readGoodsClick();
+    void writeGoodsClick();
     void Button3Click();
     void C1Click();
     void C2Click();

@@ -79,7 +79,7 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
     buildMenus();
     goodsTab = new GoodsTab(*this, TabGoods);
     // Connected after the tabs: the goods tab ends grid editing before the check runs.
-    connect(подключить, &QPushButton::clicked, this, &TForm1::подключитьClick);
+    connect(checkButton, &QPushButton::clicked, this, &TForm1::checkRegisterClick);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
     // A fixed window: the client area as designed, whatever the panel's texts ask for.
@@ -125,9 +125,9 @@ void TForm1::buildTopPanel(QWidget *panel)
     DBEdit2->setEnabled(false);
     DBEdit2->setFixedWidth(130);
     row->addWidget(DBEdit2);
-    подключить = new QPushButton(QStringLiteral("проверить РРО"), panel);
-    подключить->setObjectName(QStringLiteral("подключить"));
-    row->addWidget(подключить);
+    checkButton = new QPushButton(QStringLiteral("проверить РРО"), panel);
+    checkButton->setObjectName(QStringLiteral("подключить"));
+    row->addWidget(checkButton);
     // Two short lines, so that the register's message beside it has room.
     label("Label5", QStringLiteral("номер активного РРО"))->setWordWrap(true);
     DBLookupComboBox1 = new DBLookupComboBox(panel);

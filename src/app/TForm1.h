@@ -65,7 +65,7 @@ public:
     std::function<void(const QString &inf)> putActiveRegisterInf;
 
     // Register commands (TForm1Register.cpp). "Удалить все Коды" is the goods tab's.
-    void подключитьClick();
+    void checkRegisterClick();
     void N15Click();
     void N16Click();
     void Button5Click();
@@ -74,7 +74,7 @@ public:
     QLabel *Label1, *Label3, *LabelStat;
     DBEdit *DBEdit1, *DBEdit2;
     DBLookupComboBox *DBLookupComboBox1;
-    QPushButton *подключить;
+    QPushButton *checkButton;
     QWidget *Image1;
 
     // Tab pages, in the order of the tab set.

@@ -19,7 +19,7 @@ RegisterTarget targetOf(const std::function<RegisterTarget()> &activeRegister)
 }
 } // namespace
 
-void TForm1::подключитьClick()
+void TForm1::checkRegisterClick()
 {
     QPalette palette = Label3->palette();
     palette.setColor(QPalette::WindowText, Qt::black);

@@ -53,7 +53,7 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
         row->addWidget(b);
         return b;
     };
-    Редактор = button("Редактор", QStringLiteral("Редактор"));
+    designerButton = button("Редактор", QStringLiteral("Редактор"));
     Button1 = button("Button1", QStringLiteral("Печать"));
     Label1 = new QLabel(QStringLiteral("Сохранить в "), panel);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -87,7 +87,7 @@ TForm3::TForm3(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Wind
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
-    connect(Редактор, &QPushButton::clicked, this, &TForm3::РедакторClick);
+    connect(designerButton, &QPushButton::clicked, this, &TForm3::designerClick);
     connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
     ActivityIndicator1->setAnimate(true);
 }
@@ -158,7 +158,7 @@ void TForm3::setPreparing(bool preparing)
     Button1->setEnabled(!preparing);
     Button3->setEnabled(!preparing);
     Button2->setEnabled(!preparing);
-    Редактор->setEnabled(!preparing);
+    designerButton->setEnabled(!preparing);
     Button4->setEnabled(!preparing);
 }
 
@@ -226,7 +226,7 @@ void TForm3::saveAs(ReportExport::Format format)
     close();
 }
 
-void TForm3::РедакторClick()
+void TForm3::designerClick()
 {
     // The template's own file when there is one, so that the designer keeps what
     // it does not understand; else the template as it is held.

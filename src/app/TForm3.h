@@ -24,7 +24,7 @@ public:
 
     Report frxReport1;
 
-    QPushButton *Редактор, *Button1, *Button2, *Button3, *Button4;
+    QPushButton *designerButton, *Button1, *Button2, *Button3, *Button4;
     QLabel *Label1;
     QLabel *hints; // what the template holds that was not printed
     ActivityIndicator *ActivityIndicator1;
@@ -51,7 +51,7 @@ public:
     void Button1Click(); // print
     void Button3Click(); // PDF
     void Button2Click(); // RTF
-    void РедакторClick(); // the designer, modal
+    void designerClick(); // the designer, modal
     void Button4Click(); // XLS
 
 

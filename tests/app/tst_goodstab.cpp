@@ -233,7 +233,7 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
     Window w;
     w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
-    w.tab.считать->click();
+    w.tab.readButton->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
         QVERIFY(p.kind != RecordingPrompts::Prompt::Confirm); // nothing to lose in a fresh grid
@@ -242,7 +242,7 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     QVERIFY(w.form.task);
 
     w.tab.EditPLU->setText(QStringLiteral("25"));
-    w.tab.Записать->click();
+    w.tab.writeButton->click();
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
     QCOMPARE(w.tab.Label2->text(), QStringLiteral("40"));
 }
@@ -253,7 +253,7 @@ void TestGoodsTab::refusedBatchSize()
     w.form.activeRegister = [] { return RegisterTarget{"SIM", "127.0.0.1:1", "1"}; };
     w.grid.setRowTexts(1, {"1", "", "x"});
     w.tab.EditPLU->setText(QStringLiteral("-1"));
-    w.tab.Записать->click();
+    w.tab.writeButton->click();
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(!w.form.activityLog.lines().contains(QStringLiteral("проверка связи с рро")));
@@ -322,7 +322,7 @@ void TestGoodsTab::badCellIsSelected()
     for (int r = 1; r <= 30; ++r)
         w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
-    w.tab.Записать->click();
+    w.tab.writeButton->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
     QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
@@ -350,7 +350,7 @@ void TestGoodsTab::writeStopsBetweenBatches()
         dialog->findChild<QPushButton *>()->click();
     });
     poll.start(10);
-    w.tab.Записать->click();
+    w.tab.writeButton->click();
     QCOMPARE(shown, QStringLiteral("записано 0 из 40"));
     QVERIFY(w.prompts.lastMessage().startsWith(
         QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")));

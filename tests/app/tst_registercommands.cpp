@@ -55,7 +55,7 @@ private Q_SLOTS:
                 ++busyTicks;
         });
         probe.start();
-        QTest::mouseClick(form.подключить, Qt::LeftButton);
+        QTest::mouseClick(form.checkButton, Qt::LeftButton);
         probe.stop();
         QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
         QCOMPARE(busyTicks, ticks);

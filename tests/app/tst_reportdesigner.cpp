@@ -150,7 +150,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         TForm3 form(prompts);
         form.loadTemplate(fixture(QStringLiteral("designer.fr3")));
-        QVERIFY(form.Редактор->isEnabled());
+        QVERIFY(form.designerButton->isEnabled());
         bool opened = false;
         QTimer::singleShot(0, &form, [&] {
             auto *designer = form.findChild<ReportDesigner *>();
@@ -159,7 +159,7 @@ private Q_SLOTS:
             if (designer)
                 designer->accept();
         });
-        QTest::mouseClick(form.Редактор, Qt::LeftButton);
+        QTest::mouseClick(form.designerButton, Qt::LeftButton);
         QVERIFY(opened);
     }
 };

@@ -166,7 +166,7 @@ private Q_SLOTS:
             m_form1->task = BackgroundTask::start([](BackgroundTask &) {});
         QTRY_VERIFY(reportJob->state() == BackgroundTask::Finished);
         QTRY_VERIFY(m_form3->Button1->isEnabled());
-        for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->Редактор})
+        for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->designerButton})
             QVERIFY(b->isEnabled());
         QCOMPARE(m_prompts.prompts.size(), fails ? 1 : 0);
     }

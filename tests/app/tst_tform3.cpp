@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(form.Button2->text(), QStringLiteral("RTF"));
         QCOMPARE(form.Button3->text(), QStringLiteral("PDF"));
         QCOMPARE(form.Button4->text(), QStringLiteral("XLS"));
-        QVERIFY(form.Редактор->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled()
+        QVERIFY(form.designerButton->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled()
                 && form.Button3->isEnabled() && form.Button4->isEnabled());
         QVERIFY(form.ActivityIndicator1->animate());
         QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));

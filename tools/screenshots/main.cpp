@@ -81,9 +81,9 @@ int main(int argc, char **argv)
     }
     form1.show();
 
-    form1.подключитьClick();
+    form1.checkRegisterClick();
     form1.Button5Click();
-    form1.goodsTab->считатьClick();
+    form1.goodsTab->readGoodsClick();
     waitUntil([&] { return idle(form1.task); });
     form1.journalTab->Button2Click();
     waitUntil([&] { return !form1.journalTab->job.isRunning(); });
