@@ -6,6 +6,7 @@ function(orneta_add_test name)
     target_link_libraries(${name} PRIVATE orneta_flags Qt6::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen" "ORNETA_BUILD_DIR=${CMAKE_BINARY_DIR}"
-            "ORNETA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" "LC_ALL=C.UTF-8")
+            "ORNETA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" "LC_ALL=C.UTF-8"
+            "ORNETA_XLS_READER=${CMAKE_BINARY_DIR}/bin/orneta-xls-reader")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()

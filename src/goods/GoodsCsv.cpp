@@ -53,6 +53,8 @@ QString openFailure(const QFile &file)
 void LineReader::feed(QStringView text)
 {
     for (const QChar c : text) {
+        if (!m_error.isEmpty())
+            return; // past a limit: the rest is not read
         if (m_afterCr) {
             m_afterCr = false;
             if (c == QLatin1Char('\n'))
@@ -92,14 +94,20 @@ void LineReader::feed(QStringView text)
 
 QList<QStringList> LineReader::finish()
 {
-    if (m_lineStarted)
+    if (m_lineStarted && m_error.isEmpty())
         endLine();
     m_afterCr = false;
+    if (!m_error.isEmpty())
+        m_lines.clear();
     return std::exchange(m_lines, {});
 }
 
 void LineReader::endField()
 {
+    if (m_fields.size() == GoodsGrid::MaxColumns) {
+        m_error = QStringLiteral("в строке %1 больше %2 полей").arg(m_lines.size() + 1).arg(GoodsGrid::MaxColumns);
+        return;
+    }
     m_fields.append(std::exchange(m_field, {}));
     m_state = State::FieldStart;
 }
@@ -108,6 +116,10 @@ void LineReader::endLine()
 {
     if (m_lineStarted)
         endField();
+    if (m_lines.size() == GoodsGrid::MaxRows) {
+        m_error = QStringLiteral("в файле больше %1 строк").arg(GoodsGrid::MaxRows);
+        return;
+    }
     m_lines.append(std::exchange(m_fields, {}));
     m_lineStarted = false;
     m_state = State::FieldStart;
@@ -128,12 +140,14 @@ QByteArray encode(const GoodsGrid &grid)
     return CsvText::fileBytes(text);
 }
 
-QList<QStringList> decode(const QByteArray &bytes)
+QList<QStringList> decode(const QByteArray &bytes, QString *error)
 {
     FileText text;
     LineReader reader;
-    for (qsizetype at = 0; at < bytes.size(); at += ChunkBytes)
+    for (qsizetype at = 0; at < bytes.size() && reader.error().isEmpty(); at += ChunkBytes)
         reader.feed(text.decode(QByteArrayView(bytes).sliced(at, std::min(ChunkBytes, bytes.size() - at))));
+    if (error)
+        *error = reader.error();
     return reader.finish();
 }
 
@@ -172,16 +186,23 @@ bool read(const QString &path, QList<QStringList> &lines, QString *error)
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         return fail(openFailure(file));
     const qint64 expected = file.size();
+    const QString tooLarge = QStringLiteral("файл больше %1 МБ").arg(MaxFileSize / (1024 * 1024));
+    if (expected > MaxFileSize)
+        return fail(tooLarge);
     qint64 total = 0;
     FileText text;
     LineReader reader;
-    while (true) {
+    while (reader.error().isEmpty()) {
         const QByteArray chunk = file.read(ChunkBytes);
         if (chunk.isEmpty())
             break;
         total += chunk.size();
+        if (total > MaxFileSize) // a device or a file still growing
+            return fail(tooLarge);
         reader.feed(text.decode(chunk));
     }
+    if (!reader.error().isEmpty())
+        return fail(reader.error());
     if (file.error() != QFileDevice::NoError || total < expected)
         return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт (%3)")
                         .arg(total)

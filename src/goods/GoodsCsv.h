@@ -15,8 +15,13 @@ class GoodsGrid;
 namespace GoodsCsv {
 
 QByteArray encode(const GoodsGrid &grid);
+// The largest file read: far more than the largest grid a file may fill.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
 // The lines of a file, each split into its fields; an empty line has none.
-QList<QStringList> decode(const QByteArray &bytes);
+// Past the grid's limits (see LineReader) it gives no lines and the reason in
+// *error.
+QList<QStringList> decode(const QByteArray &bytes, QString *error = nullptr);
 // Puts the lines into the grid: the row count becomes the line count (at least
 // 1), a line with more fields than columns widens the grid, and the fields go
 // into their row from column 0 on with their edited marks cleared.
@@ -29,11 +34,14 @@ bool save(const GoodsGrid &grid, const QString &path, QString *error = nullptr);
 bool read(const QString &path, QList<QStringList> &lines, QString *error = nullptr);
 
 // Splits text into lines of fields as it arrives, in pieces of any size: the
-// text of a file is fed chunk by chunk, never held whole.
+// text of a file is fed chunk by chunk, never held whole. A line with more
+// fields than GoodsGrid::MaxColumns or more lines than GoodsGrid::MaxRows stop
+// the reading there, with the reason in error().
 class LineReader
 {
 public:
     void feed(QStringView text);
+    QString error() const { return m_error; }
     // Ends the last line (when the text did not end with a line break) and
     // hands over the lines read.
     QList<QStringList> finish();
@@ -49,6 +57,7 @@ private:
     QString m_field;
     QStringList m_fields;
     QList<QStringList> m_lines;
+    QString m_error;
 };
 
 } // namespace GoodsCsv

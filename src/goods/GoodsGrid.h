@@ -1,5 +1,7 @@
 #pragma once
 
+#include "goods/GridLimits.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
@@ -16,6 +18,8 @@ class GoodsGrid : public QAbstractTableModel {
 public:
     enum Column { Code, UktZed, Name, Price, Dep, Grp, Tax, Qty, Flg, BarCode, ColumnCount };
     static constexpr int StartRows = 10000;
+    static constexpr int MaxRows = GridLimits::MaxRows;
+    static constexpr int MaxColumns = GridLimits::MaxColumns;
     // The role that tells whether a cell's edited mark is set (bool).
     static constexpr int EditedRole = Qt::UserRole + 1;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "goods/GridLimits.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,14 @@
 // The used area of one worksheet as texts, from A1 to the last used cell: every
 // row holds columnCount() cells, empty cells as empty texts.
 struct WorkbookSheet {
-    // A damaged or hostile file may name a far cell; readers refuse areas larger than this.
-    static constexpr qint64 MaxCells = 20'000'000;
+    // The largest sheet the goods grid takes: two empty rows follow the sheet's
+    // rows, and the name-prefix layout adds a column. Readers refuse a sheet
+    // with a value beyond it, so a crafted file that names a far cell cannot
+    // make them hold its whole declared area.
+    static constexpr int MaxRows = GridLimits::MaxRows - 2;
+    static constexpr int MaxColumns = GridLimits::MaxColumns - 1;
+    // The refusal text for a value at (row, column), counted from 0.
+    static QString tooLarge(int row, int column);
 
     QString name;
     QList<QStringList> rows;

@@ -4,6 +4,8 @@
 
 #include <freexl.h>
 
+#include <climits>
+
 namespace
 {
 QString freexlError(int code)
@@ -70,10 +72,14 @@ bool XlsReader::readSheet(int index, WorkbookSheet &sheet)
     if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
         freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
         return fail(QStringLiteral("повреждена книга: лист \"%1\"").arg(m_sheetNames.at(index)));
-    if (qint64(rows) * columns > WorkbookSheet::MaxCells)
-        return fail(QStringLiteral("лист слишком велик"));
-
-    QList<QStringList> cells(rows, QStringList(columns, QString()));
+    // Only the cells that hold a value are kept, so memory follows them and not
+    // the area the sheet declares.
+    struct Cell {
+        unsigned int row;
+        unsigned short column;
+        QString text;
+    };
+    QList<Cell> cells;
     int lastRow = -1, lastColumn = -1;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
@@ -101,16 +107,18 @@ bool XlsReader::readSheet(int index, WorkbookSheet &sheet)
             }
             if (text.isEmpty())
                 continue;
-            cells[r][c] = text;
+            if (r >= unsigned(WorkbookSheet::MaxRows) || c >= WorkbookSheet::MaxColumns)
+                return fail(WorkbookSheet::tooLarge(int(std::min<unsigned>(r, INT_MAX - 1)), c));
             lastRow = qMax(lastRow, int(r));
             lastColumn = qMax(lastColumn, int(c));
+            cells.append({r, c, text});
         }
     }
     // The used area ends at the last cell that holds a value.
-    cells.resize(lastRow + 1);
-    for (QStringList &row : cells)
-        row.resize(lastColumn + 1);
+    QList<QStringList> area(lastRow + 1, QStringList(lastColumn + 1, QString()));
+    for (const Cell &cell : cells)
+        area[cell.row][cell.column] = cell.text;
     sheet.name = m_sheetNames.at(index);
-    sheet.rows = std::move(cells);
+    sheet.rows = std::move(area);
     return true;
 }

@@ -4,59 +4,45 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include "goods/ZipEntryDevice.h"
+
 #include <zip.h>
 
 #include <memory>
 
 namespace
 {
-constexpr int MaxRows = 1048576; // the largest sheet a workbook can hold
+// The largest sheet a workbook can hold.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+// The most one part of the workbook may inflate to; parts are read as streams.
+constexpr qint64 MaxPartSize = 128 * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
-// The whole of one entry; a missing entry gives *found = false.
-bool readEntry(zip_t *archive, const QString &name, QByteArray &data, bool *found, QString *error)
-{
-    const QByteArray entry = name.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, entry.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        *found = false;
-        return true;
-    }
-    *found = true;
-    zip_file_t *file = zip_fopen(archive, entry.constData(), 0);
-    if (!file) {
-        *error = QString::fromUtf8(zip_strerror(archive));
-        return false;
-    }
-    data.resize(qsizetype(st.size));
-    const zip_int64_t got = zip_fread(file, data.data(), st.size);
-    if (got != zip_int64_t(st.size)) {
-        *error = QString::fromUtf8(zip_file_strerror(file));
-        zip_fclose(file);
-        return false;
-    }
-    zip_fclose(file);
-    return true;
-}
-
-// "C12" → column 2 (0-based), row 11 (0-based); false when not a cell reference.
+// "C12" → column 2 (0-based), row 11 (0-based); false when not a cell reference
+// or beyond the largest sheet a workbook can hold.
 bool parseReference(QStringView ref, int &row, int &column)
 {
-    int i = 0;
+    qsizetype i = 0;
     column = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    while (i < ref.size() && i < 3 && ref[i].isLetter()) {
+        const char16_t c = ref[i].toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            return false;
+        column = column * 26 + (c - u'A' + 1);
         ++i;
     }
     bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
+    const int number = ref.mid(i).toInt(&ok);
+    if (i == 0 || !ok || number < 1 || number > MaxRows || column > MaxColumns)
+        return false;
+    row = number - 1;
     --column;
-    return i > 0 && ok && row >= 0 && column >= 0 && column < 16384;
+    return true;
 }
 
 // Concatenated <t> texts of an <si> or <is> element (rich text runs included,
@@ -94,6 +80,15 @@ bool XlsxReader::fail(const QString &text)
     return false;
 }
 
+bool XlsxReader::failed(const ZipEntryDevice &part, const QXmlStreamReader &xml)
+{
+    if (part.failed())
+        fail(QStringLiteral("повреждена книга: %1").arg(part.errorString()));
+    else if (xml.hasError())
+        fail(QStringLiteral("повреждена книга: %1").arg(xml.errorString()));
+    return part.failed() || xml.hasError();
+}
+
 bool XlsxReader::open(const QString &path)
 {
     m_path = path;
@@ -112,16 +107,12 @@ bool XlsxReader::open(const QString &path)
         return fail(text);
     }
 
-    QByteArray data;
-    bool found = false;
-    QString error;
     // Relationship ids of the workbook → parts.
     QHash<QString, QString> targets;
-    if (!readEntry(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), data, &found, &error))
-        return fail(error);
-    if (!found)
+    ZipEntryDevice relsPart(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), MaxPartSize);
+    if (!relsPart.exists())
         return fail(QStringLiteral("файл не является книгой xlsx"));
-    QXmlStreamReader rels(data);
+    QXmlStreamReader rels(&relsPart);
     while (!rels.atEnd()) {
         if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == QLatin1String("Relationship")) {
             QString target = rels.attributes().value(QLatin1String("Target")).toString();
@@ -132,14 +123,13 @@ bool XlsxReader::open(const QString &path)
             targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
         }
     }
-    if (rels.hasError())
-        return fail(QStringLiteral("повреждена книга: %1").arg(rels.errorString()));
+    if (failed(relsPart, rels))
+        return false;
 
-    if (!readEntry(archive.get(), QStringLiteral("xl/workbook.xml"), data, &found, &error))
-        return fail(error);
-    if (!found)
+    ZipEntryDevice bookPart(archive.get(), QStringLiteral("xl/workbook.xml"), MaxPartSize);
+    if (!bookPart.exists())
         return fail(QStringLiteral("файл не является книгой xlsx"));
-    QXmlStreamReader book(data);
+    QXmlStreamReader book(&bookPart);
     while (!book.atEnd()) {
         if (book.readNext() == QXmlStreamReader::StartElement && book.name() == QLatin1String("sheet")) {
             const QXmlStreamAttributes a = book.attributes();
@@ -151,21 +141,24 @@ bool XlsxReader::open(const QString &path)
             m_sheetParts << targets.value(id);
         }
     }
-    if (book.hasError())
-        return fail(QStringLiteral("повреждена книга: %1").arg(book.errorString()));
+    if (failed(bookPart, book))
+        return false;
     if (m_sheetNames.isEmpty())
         return fail(QStringLiteral("в книге нет листов"));
 
-    if (!readEntry(archive.get(), QStringLiteral("xl/sharedStrings.xml"), data, &found, &error))
-        return fail(error);
-    if (found) {
-        QXmlStreamReader strings(data);
+    ZipEntryDevice stringsPart(archive.get(), QStringLiteral("xl/sharedStrings.xml"), MaxPartSize);
+    if (stringsPart.exists()) {
+        QXmlStreamReader strings(&stringsPart);
         while (!strings.atEnd()) {
-            if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("si"))
-                m_sharedStrings << readStringItem(strings);
+            if (strings.readNext() != QXmlStreamReader::StartElement || strings.name() != QLatin1String("si"))
+                continue;
+            // No sheet the grid takes can use more strings than it has cells.
+            if (m_sharedStrings.size() >= qsizetype(WorkbookSheet::MaxRows) * WorkbookSheet::MaxColumns)
+                return fail(QStringLiteral("повреждена книга: слишком много строк в таблице строк"));
+            m_sharedStrings << readStringItem(strings);
         }
-        if (strings.hasError())
-            return fail(QStringLiteral("повреждена книга: %1").arg(strings.errorString()));
+        if (failed(stringsPart, strings))
+            return false;
     }
     return true;
 }
@@ -178,14 +171,12 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
     Zip archive(zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code));
     if (!archive)
         return fail(QStringLiteral("файл книги недоступен"));
-    QByteArray data;
-    bool found = false;
-    QString error;
-    if (!readEntry(archive.get(), m_sheetParts.at(index), data, &found, &error))
-        return fail(error);
-    if (!found)
+    ZipEntryDevice part(archive.get(), m_sheetParts.at(index), MaxPartSize);
+    if (!part.exists())
         return fail(QStringLiteral("повреждена книга: нет листа \"%1\"").arg(m_sheetNames.at(index)));
 
+    // Only the cells that hold a value are kept, so memory follows them and not
+    // the area the sheet declares.
     struct Cell {
         int row, column;
         QString text;
@@ -194,14 +185,18 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
     int lastRow = -1, lastColumn = -1;
     int row = -1;
     int previousColumn = -1;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml(&part);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("row")) {
             // Rows and cells may leave out their references; they then follow the previous one.
             const QStringView r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+            bool ok = true;
+            const int number = r.isEmpty() ? row + 2 : r.toInt(&ok);
+            if (!ok || number < 1 || number > MaxRows)
+                return fail(QStringLiteral("повреждена книга: номер строки \"%1\"").arg(r.toString()));
+            row = number - 1;
             previousColumn = -1;
             continue;
         }
@@ -213,7 +208,7 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
         if (!ref.isEmpty() && !parseReference(ref, cellRow, column))
             return fail(QStringLiteral("повреждена книга: ссылка на ячейку \"%1\"").arg(ref.toString()));
         previousColumn = column;
-        if (cellRow < 0 || cellRow >= MaxRows)
+        if (cellRow < 0 || column >= MaxColumns)
             return fail(QStringLiteral("повреждена книга: ячейка вне строки"));
         const QString type = a.value(QLatin1String("t")).toString();
         QString value;
@@ -236,7 +231,7 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
             bool ok = false;
             const int i = value.toInt(&ok);
             if (!ok || i < 0 || i >= m_sharedStrings.size())
-                return fail(QStringLiteral("повреждена книга: строка %1 вне таблицы строк").arg(value));
+                return fail(QStringLiteral("повреждена книга: строка %1 вне таблицы строк").arg(value.left(20)));
             text = m_sharedStrings.at(i);
         } else if (type == QLatin1String("b")) {
             text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -249,15 +244,16 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
         }
         if (text.isEmpty())
             continue;
+        // Only a cell with a value counts: styled empty cells may lie anywhere.
+        if (cellRow >= WorkbookSheet::MaxRows || column >= WorkbookSheet::MaxColumns)
+            return fail(WorkbookSheet::tooLarge(cellRow, column));
         lastRow = qMax(lastRow, cellRow);
         lastColumn = qMax(lastColumn, column);
         cells.append({cellRow, column, text});
     }
-    if (xml.hasError())
-        return fail(QStringLiteral("повреждена книга: %1").arg(xml.errorString()));
+    if (failed(part, xml))
+        return false;
 
-    if (qint64(lastRow + 1) * (lastColumn + 1) > WorkbookSheet::MaxCells)
-        return fail(QStringLiteral("лист слишком велик"));
     sheet.name = m_sheetNames.at(index);
     sheet.rows.clear();
     const QStringList emptyRow(lastColumn + 1, QString());

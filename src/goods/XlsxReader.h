@@ -5,9 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+class QXmlStreamReader;
+class ZipEntryDevice;
+
 // Reads the worksheets of an .xlsx workbook as texts: shared and inline strings as
 // they are, numbers without needless decimals, booleans as TRUE/FALSE, empty
-// cells as empty texts. Formulas give their cached value.
+// cells as empty texts. Formulas give their cached value. Parts are read as
+// streams with limits on what they inflate to, and a sheet with a value beyond
+// what the goods grid takes is refused.
 class XlsxReader
 {
 public:
@@ -21,6 +26,8 @@ public:
 
 private:
     bool fail(const QString &text);
+    // Whether reading a part failed; sets the error then.
+    bool failed(const ZipEntryDevice &part, const QXmlStreamReader &xml);
 
     QString m_path;
     QStringList m_sheetNames;

@@ -79,13 +79,13 @@ bool JournalDownload::get(const QString &path, const QString &requestLine, QStri
     try {
         *answer = DecodeAnswerText(client->RegisterGet(path));
         return true;
-    } catch (const RegisterError &) {
+    } catch (const RegisterError &error) {
         if (stopRequested())
             return false;
         if (logFailure)
-            reportLinkFailure(m_context);
+            reportLinkFailure(m_context, error);
         else // the reader's fiscal-day request logs nothing when it fails
-            m_prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Нет связи с РРО. Проверте настройки"));
+            m_prompts.message(QStringLiteral("Ошибка"), error.text());
         return false;
     }
 }

@@ -6,6 +6,9 @@
 #include <QStringDecoder>
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
+
 QString DecodeAnswerText(const QString &text)
 {
     QString result;
@@ -29,13 +32,14 @@ QString DecodeAnswerText(const QString &text)
     return result;
 }
 
-QString InflateToText(const QByteArray &bytes)
+QString InflateToText(const QByteArray &bytes, qsizetype limit)
 {
     z_stream stream{};
     if (inflateInit2(&stream, 15) != Z_OK)
-        throw RegisterError(QStringLiteral("Не удалось распаковать ответ РРО"));
+        throw RegisterError(QStringLiteral("zlib: inflateInit2"), RegisterError::AnswerDamaged);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
+    // An answer is at most MaxAnswerSize bytes, far below what one uInt holds.
+    stream.avail_in = uInt(std::min<qsizetype>(bytes.size(), std::numeric_limits<uInt>::max()));
     QByteArray out;
     char buffer[16384];
     int status = Z_OK;
@@ -43,11 +47,20 @@ QString InflateToText(const QByteArray &bytes)
         stream.next_out = reinterpret_cast<Bytef *>(buffer);
         stream.avail_out = sizeof buffer;
         status = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        const qsizetype produced = qsizetype(sizeof buffer - stream.avail_out);
+        if (out.size() + produced > limit) {
+            inflateEnd(&stream);
+            throw RegisterError(QStringLiteral("распакованная таблица больше %1 МБ").arg(limit / (1024 * 1024)),
+                                RegisterError::AnswerTooLarge);
+        }
+        out.append(buffer, produced);
     }
+    const QString reason = QString::fromLatin1(stream.msg ? stream.msg : "");
     inflateEnd(&stream);
     if (status != Z_STREAM_END) // broken, or cut before its end mark
-        throw RegisterError(QStringLiteral("Сжатый ответ РРО повреждён"));
+        throw RegisterError(QStringLiteral("сжатая таблица: ") +
+                                (reason.isEmpty() ? QStringLiteral("поток оборван") : reason),
+                            RegisterError::AnswerDamaged);
     return QString::fromLatin1(out);
 }
 

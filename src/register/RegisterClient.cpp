@@ -14,6 +14,10 @@
 namespace
 {
 std::atomic<long long> timeoutMs{10000};
+std::atomic<long long> deadlineMs{60000};
+// A large transfer earns time beyond the deadline at this slowest sound rate, so
+// that only a register that stalls or trickles runs out of it.
+constexpr long long SlowestBytesPerSecond = 64 * 1024;
 constexpr int MaxAuthenticationAttempts = 3;
 
 // What one transfer collects on the worker thread.
@@ -23,9 +27,12 @@ struct Transfer {
     QByteArray body;
     bool tooLarge = false;
     bool timedOut = false;
+    bool pastDeadline = false;
+    QElapsedTimer sinceStart;
     QElapsedTimer sinceData;
     curl_off_t seen = 0;
     long long limitMs = 0;
+    long long deadlineMs = 0;
 };
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
@@ -54,7 +61,8 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
-// The read time-out: the longest wait without any data either way.
+// The read time-out (the longest wait without any data either way) and the
+// overall deadline of the request, which grows with the bytes moved.
 int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto *t = static_cast<Transfer *>(user);
@@ -64,6 +72,10 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
     }
     if (t->sinceData.elapsed() > t->limitMs) {
         t->timedOut = true;
+        return 1;
+    }
+    if (t->sinceStart.elapsed() > t->deadlineMs + t->seen * 1000 / SlowestBytesPerSecond) {
+        t->pastDeadline = true;
         return 1;
     }
     return 0;
@@ -137,7 +149,7 @@ RegisterClient::RegisterClient(const QString &baseUrl) : m_baseUrl(baseUrl), m_s
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     m_curl = curl_easy_init();
     if (!m_curl)
-        throw RegisterError(QStringLiteral("Не удалось создать HTTP-клиент"));
+        throw RegisterError(QStringLiteral("не удалось создать HTTP-клиент"));
 }
 
 RegisterClient::~RegisterClient()
@@ -164,6 +176,16 @@ void RegisterClient::setTimeout(std::chrono::milliseconds timeout)
 std::chrono::milliseconds RegisterClient::timeout()
 {
     return std::chrono::milliseconds(timeoutMs.load());
+}
+
+void RegisterClient::setDeadline(std::chrono::milliseconds deadline)
+{
+    deadlineMs = deadline.count();
+}
+
+std::chrono::milliseconds RegisterClient::deadline()
+{
+    return std::chrono::milliseconds(deadlineMs.load());
 }
 
 QString RegisterClient::RegisterGet(const QString &path)
@@ -236,7 +258,7 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
 {
     // Without an address the path would be taken for the host name.
     if (m_baseUrl.trimmed().endsWith(QLatin1String("://")))
-        throw RegisterError(QStringLiteral("Ошибка связи с РРО: не задан IP-адрес РРО (вкладка «Регистрация PPO»)"));
+        throw RegisterError(QStringLiteral("не задан IP-адрес РРО (вкладка «Регистрация PPO»)"));
     CURL *curl = static_cast<CURL *>(m_curl);
     curl_easy_reset(curl);
 
@@ -262,6 +284,7 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
 
     Transfer t;
     t.limitMs = timeoutMs.load();
+    t.deadlineMs = deadlineMs.load();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -294,17 +317,21 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     }
 
     CURLcode code = CURLE_OK;
+    t.sinceStart.start();
     t.sinceData.start();
     waitWithoutInput([&] { code = curl_easy_perform(curl); });
     curl_slist_free_all(headers);
 
     if (t.tooLarge)
-        throw RegisterError(QStringLiteral("Ответ РРО больше %1 МБ").arg(MaxAnswerSize / (1024 * 1024)));
+        throw RegisterError(QStringLiteral("ответ больше %1 МБ").arg(MaxAnswerSize / (1024 * 1024)),
+                            RegisterError::AnswerTooLarge);
+    if (t.pastDeadline)
+        throw RegisterError(
+            QStringLiteral("ответ не получен за %1 с").arg(QString::number(t.sinceStart.elapsed() / 1000.0, 'f', 1)));
     if (t.timedOut || code == CURLE_OPERATION_TIMEDOUT)
-        throw RegisterError(QStringLiteral("Ошибка связи с РРО: время ожидания ответа истекло"));
+        throw RegisterError(QStringLiteral("РРО не отвечает %1 с").arg(QString::number(t.limitMs / 1000.0, 'f', 1)));
     if (code != CURLE_OK)
-        throw RegisterError(QStringLiteral("Ошибка связи с РРО: ") +
-                            QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
+        throw RegisterError(QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
     Response response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.statusLine = t.statusLine;

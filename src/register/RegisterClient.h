@@ -55,6 +55,11 @@ public:
     // of the process (10 s; tests shorten it).
     static void setTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds timeout();
+    // The overall deadline of one request (60 s; tests shorten it), lengthened
+    // for a large transfer by the time it takes at 64 KiB/s: a register that
+    // answers a byte at a time cannot hold a command for ever.
+    static void setDeadline(std::chrono::milliseconds deadline);
+    static std::chrono::milliseconds deadline();
     // Answers above this size are refused rather than held in memory.
     static constexpr qsizetype MaxAnswerSize = 64 * 1024 * 1024;
 

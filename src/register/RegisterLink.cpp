@@ -29,10 +29,11 @@ void IdHTTP1Authorization(RegisterClient &client, CommandContext &context, const
     });
 }
 
-void reportLinkFailure(CommandContext &context)
+void reportLinkFailure(CommandContext &context, const RegisterError &error)
 {
-    context.log.append(QStringLiteral("Нет связи с РРО"));
-    context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Нет связи с РРО. Проверте настройки"));
+    context.log.append(error.kind() == RegisterError::NoLink ? QStringLiteral("Нет связи с РРО")
+                                                             : RegisterError::heading(error.kind()));
+    context.prompts.message(QStringLiteral("Ошибка"), error.text());
 }
 
 bool guardedExchange(CommandContext &context, const std::function<void()> &exchange)
@@ -40,8 +41,8 @@ bool guardedExchange(CommandContext &context, const std::function<void()> &excha
     try {
         exchange();
         return true;
-    } catch (const RegisterError &) {
-        reportLinkFailure(context);
+    } catch (const RegisterError &error) {
+        reportLinkFailure(context, error);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "register/RegisterClient.h"
+#include "register/RegisterError.h"
 #include "register/RegisterTarget.h"
 
 #include <functional>
@@ -18,9 +19,10 @@ std::unique_ptr<RegisterClient> httpsetup(CommandContext &context, const Registe
 // "Аутентификация Digest" and waits 500 ms (keeping the window painted).
 void IdHTTP1Authorization(RegisterClient &client, CommandContext &context, const RegisterTarget &target);
 
-// The link-failure report: logs "Нет связи с РРО" and shows "Нет связи с РРО.
-// Проверте настройки" captioned "Ошибка".
-void reportLinkFailure(CommandContext &context);
+// The link-failure report: logs "Нет связи с РРО" (or the heading of an answer
+// the client could not take) and shows the error's text captioned "Ошибка":
+// "Нет связи с РРО. Проверте настройки" (or that heading), then the detail.
+void reportLinkFailure(CommandContext &context, const RegisterError &error);
 
 // Runs a guarded exchange: a RegisterError ends in the link-failure report and
 // the result false. Other errors pass on to the caller.

@@ -90,11 +90,12 @@ void TestFirstStart::everyCommandExplainsItself_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("expected");
-    const QString noLink = QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки");
+    const QString noLink =
+        QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("check") << "подключить" << noLink;
     // Exchanges the commands leave unguarded reach the top-level handler.
     const QString noAddress =
-        QStringLiteral("test_firststart: Ошибка связи с РРО: не задан IP-адрес РРО (вкладка «Регистрация PPO»)");
+        QStringLiteral("test_firststart: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("read goods") << "считать" << noAddress;
     QTest::newRow("write goods") << "Записать" << noLink;
     QTest::newRow("clear register goods") << "Button3" << noLink;

@@ -236,7 +236,8 @@ void TestCli::registerCommands_data()
                                                      "RegisterSerial = " + Serial}
                                       << QStringList();
     QTest::newRow("wrong password") << QStringList{"check", "--ip", "ADDR", "--password", "pw8"} << 1
-                                    << QStringList{"Нет связи с РРО", "Ошибка: Нет связи с РРО. Проверте настройки",
+                                    << QStringList{"Нет связи с РРО",
+                                                   "Ошибка: Нет связи с РРО. Проверте настройки HTTP/1.1 401 Unauthorized",
                                                    "Label1 = Марка",  "Label3 = PPO",
                                                    "LabelStat = ",    "RegisterSerial = "}
                                     << QStringList();

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void saveUnderTheSerialAndAppendCsv();
     void saveFailure();
     void openLoadsTheGrid();
+    void openFailureKeepsTheGrid_data();
     void openFailureKeepsTheGrid();
     void cancelDoesNothing();
 
@@ -101,16 +102,37 @@ void TestGoodsCsvCommands::openLoadsTheGrid()
     QVERIFY(!grid.isEdited(1, 1));
 }
 
+void TestGoodsCsvCommands::openFailureKeepsTheGrid_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<QString>("reason");     // the message's second line, after the file's name
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("файл не найден");
+    // A line of 20 MB of semicolons once took 2.5 GB; the splitting now stops
+    // one field past the grid's width.
+    QTest::newRow("line of semicolons") << QByteArray("1;2\r\n") + QByteArray(20'000'000, ';')
+                                        << QStringLiteral("в строке 2 больше 32 полей");
+    QTest::newRow("too many lines") << QByteArray(100'001, '\n') << QStringLiteral("в файле больше 100000 строк");
+}
+
 void TestGoodsCsvCommands::openFailureKeepsTheGrid()
 {
-    m_prompts.fileAnswers.enqueue(m_home->filePath("missing.csv"));
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = m_home->filePath("goods.csv");
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    m_prompts.fileAnswers.enqueue(path);
     GoodsGrid grid;
     grid.setCell(0, 1, QStringLiteral("5"));
     QVERIFY(!GoodsCsvCommands::open(m_context, grid));
+    QCOMPARE(m_prompts.messages().size(), 1);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла\n") +
-                                          QDir::toNativeSeparators(m_home->filePath("missing.csv")) +
-                                          QStringLiteral(": файл не найден"));
+                                          QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
     QCOMPARE(grid.rows(), 10000);
+    QCOMPARE(grid.columns(), 10);
     QCOMPARE(grid.cell(0, 1), QStringLiteral("5"));
 }
 

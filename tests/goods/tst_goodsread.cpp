@@ -90,7 +90,7 @@ void TestGoodsRead::goodsRequestFails()
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
     QVERIFY(!task);
-    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(run.logHas("Нет связи с РРО"));
     QCOMPARE(grid.rows(), 10000); // as it was, not sorted
     QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));

@@ -241,7 +241,7 @@ void TestGoodsWrite::linkFailureBetweenBatches()
     QVERIFY2(sim.start({"--drop-after", QString::number(answered)}), qPrintable(sim.errorString()));
     GoodsRun run;
     QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress), QString());
-    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(run.logHas("загрузка 1"));
     QVERIFY(!run.logHas("загрузка 2"));
     QCOMPARE(goodsWrites(sim).size(), 1);

@@ -1,5 +1,4 @@
 #include "goods/WorkbookFile.h"
-#include "goods/XlsReader.h"
 #include "goods/XlsxReader.h"
 #include "goods/XlsxWriter.h"
 

@@ -49,7 +49,7 @@ struct JobRig {
     {
         QStringList out;
         for (const RecordingPrompts::Prompt &p : db.prompts.messages())
-            out << p.caption + QStringLiteral(": ") + p.text;
+            out << p.caption + QStringLiteral(": ") + p.text.section(QLatin1Char('\n'), 0, 0); // without the detail
         return out;
     }
 

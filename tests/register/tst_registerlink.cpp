@@ -32,7 +32,7 @@ struct Run {
         QStringList out;
         for (const auto &p : prompts.messages())
             if (p.caption == QStringLiteral("Ошибка"))
-                out << p.text;
+                out << p.text.section(QLatin1Char('\n'), 0, 0); // without the detail
         return out;
     }
 };
@@ -412,7 +412,7 @@ private Q_SLOTS:
                  qPrintable(sim.errorString()));
         Run run;
         clearGoodsTable(run.context, targetOf(sim, Password));
-        const QString last = run.prompts.lastMessage();
+        const QString last = run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(last,
                  completed ? QStringLiteral("РРО «ОРНЕТА»: завершено") : QStringLiteral("Ошибка: ") + LinkFailure);
         QCOMPARE(run.logHas(QStringLiteral("ответ РРО:")), completed);

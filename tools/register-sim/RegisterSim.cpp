@@ -21,6 +21,17 @@ QString unixNow()
     return QString::number(QDateTime::currentSecsSinceEpoch());
 }
 
+// A zlib stream (RFC 1950) without the length prefix that qCompress adds.
+QByteArray packed(const QByteArray &text)
+{
+    uLongf size = compressBound(uLong(text.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(text.constData()),
+              uLong(text.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(qsizetype(size));
+    return out;
+}
+
 } // namespace
 
 RegisterSim::RegisterSim(const SimOptions &options)
@@ -125,6 +136,17 @@ void RegisterSim::handle(const httplib::Request &req, httplib::Response &res)
         a = answer(req);
     }
     res.status = a.status;
+    const QString target = QString::fromStdString(req.target);
+    const bool trickle =
+        m_options.trickle.contains(target) || m_options.trickle.contains(QString::fromStdString(req.path));
+    if (a.status == 200 && trickle) {
+        // Never idle long enough for a read time-out, never done.
+        res.set_chunked_content_provider(a.contentType, [](size_t, httplib::DataSink &sink) {
+            QThread::msleep(300);
+            return sink.write(" ", 1);
+        });
+        return;
+    }
     res.set_content(a.body.toStdString(), a.contentType);
 }
 
@@ -141,6 +163,11 @@ bool RegisterSim::faulted(const httplib::Request &req, Answer &a) const
         a.body = QByteArray("{\"garbage\":[1,2,\"\xD0\xFF\xFE");
     } else if (listed(m_options.empty)) {
         a.body.clear();
+    } else if (listed(m_options.bomb)) {
+        a.body = packed(QByteArray(80 * 1024 * 1024, ' '));
+        a.contentType = "application/octet-stream";
+    } else if (listed(m_options.oversize)) {
+        a.body = QByteArray(65 * 1024 * 1024, ' ');
     } else {
         return false;
     }
@@ -267,13 +294,7 @@ QByteArray RegisterSim::tableDump() const
                        "{\"name\":\"FDay\",\"fields\":[\"id\",\"valid\",\"Date\",\"STax0\",\"STax1\",\"STax2\","
                        "\"STax3\",\"STax4\",\"SRet0\",\"SRet1\",\"SRet2\",\"SRet3\",\"SRet4\",\"NChk\",\"NRet\"]},"
                        "{\"name\":\"whiteIP\",\"fields\":[\"id\",\"IP\"]}]}"));
-    // A zlib stream (RFC 1950) without the length prefix that qCompress adds.
-    uLongf size = compressBound(uLong(text.size()));
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(text.constData()),
-              uLong(text.size()), Z_DEFAULT_COMPRESSION);
-    packed.resize(qsizetype(size));
-    return packed;
+    return packed(text);
 }
 
 QString RegisterSim::headerLines() const

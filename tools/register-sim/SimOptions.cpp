@@ -41,6 +41,9 @@ QString SimOptions::usage()
         "  --fail PATH=STATUS     answer requests for PATH with STATUS (repeatable)\n"
         "  --garbage PATH         answer PATH with malformed JSON (repeatable)\n"
         "  --empty PATH           answer PATH with an empty body (repeatable)\n"
+        "  --bomb PATH            answer PATH with a zlib stream that inflates to 80 MiB (repeatable)\n"
+        "  --oversize PATH        answer PATH with a body of 65 MiB (repeatable)\n"
+        "  --trickle PATH         answer PATH one byte every 300 ms (repeatable)\n"
         "PATH is a path (/cgi/state) or a whole request target (/cgi/ejourn?Z=2).\n");
 }
 
@@ -101,6 +104,12 @@ bool SimOptions::parse(const QStringList &arguments, QString *error)
             garbage << value;
         else if (name == QLatin1String("--empty"))
             empty << value;
+        else if (name == QLatin1String("--bomb"))
+            bomb << value;
+        else if (name == QLatin1String("--oversize"))
+            oversize << value;
+        else if (name == QLatin1String("--trickle"))
+            trickle << value;
         else {
             *error = QStringLiteral("unknown option: %1").arg(name);
             return false;

@@ -27,6 +27,9 @@ struct SimOptions {
     QHash<QString, int> fail; // path or target -> status
     QSet<QString> garbage;
     QSet<QString> empty;
+    QSet<QString> bomb;
+    QSet<QString> oversize;
+    QSet<QString> trickle;
 
     // Fills the options from the arguments (without the program name). On a
     // mistake returns false with a message in *error.

@@ -1,0 +1,14 @@
+#include "register/RegisterError.h"
+
+QString RegisterError::heading(Kind kind)
+{
+    switch (kind) {
+    case AnswerTooLarge:
+        return QStringLiteral("Ответ РРО слишком велик");
+    case AnswerDamaged:
+        return QStringLiteral("Ответ РРО повреждён");
+    case NoLink:
+        break;
+    }
+    return QStringLiteral("Нет связи с РРО. Проверте настройки");
+}
