@@ -71,6 +71,19 @@ private Q_SLOTS:
         // A cut or garbled stream is an error, not a partial table.
         QVERIFY_THROWS_EXCEPTION(RegisterError, InflateToText(packed.left(packed.size() / 2)));
         QVERIFY_THROWS_EXCEPTION(RegisterError, InflateToText(QByteArray("not a zlib stream")));
+        auto kindOf = [](const QByteArray &bytes, qsizetype limit) {
+            try {
+                InflateToText(bytes, limit);
+            } catch (const RegisterError &e) {
+                return int(e.kind());
+            }
+            return -1;
+        };
+        QCOMPARE(kindOf(packed.left(packed.size() / 2), MaxInflatedSize), int(RegisterError::AnswerDamaged));
+        // The output is limited: a stream that inflates past the limit is refused
+        // on the way, not held.
+        QCOMPARE(kindOf(packed, text.size()), -1);
+        QCOMPARE(kindOf(packed, text.size() - 1), int(RegisterError::AnswerTooLarge));
     }
 
     // The worked example of RFC 2617, section 3.5.

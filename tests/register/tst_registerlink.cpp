@@ -1,6 +1,7 @@
 #include "SimulatedRegister.h"
 #include "core/AppError.h"
 #include "core/RecordingPrompts.h"
+#include "register/AnswerText.h"
 #include "register/ClearGoodsTable.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
@@ -72,7 +73,11 @@ class TestRegisterLink : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { RegisterClient::setTimeout(10s); }
+    void cleanup()
+    {
+        RegisterClient::setTimeout(10s);
+        RegisterClient::setDeadline(60s);
+    }
 
     // Each client step starts unauthenticated: every request is challenged once
     // and repeated with the digest answer, with the wire details of a register
@@ -264,6 +269,60 @@ private Q_SLOTS:
         Run run;
         QVERIFY(!checkRegister(run.context, targetOf(sim, Password)));
         QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+    }
+
+    // Hostile or broken answers end the exchange with a report that says what
+    // happened in the program's own words first, the detail on a second line.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inflate");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("log");
+        const QString noLink = QStringLiteral("Нет связи с РРО");
+        const QString tooLarge = QStringLiteral("Ответ РРО слишком велик");
+        const QString damaged = QStringLiteral("Ответ РРО повреждён");
+        // 80 KB on the wire that inflate to 80 MiB.
+        QTest::newRow("inflates without end") << QStringList{"--bomb", "/cgi/tbl"} << "/cgi/tbl" << true << tooLarge
+                                              << tooLarge;
+        QTest::newRow("broken zlib stream") << QStringList{"--garbage", "/cgi/tbl"} << "/cgi/tbl" << true << damaged
+                                            << damaged;
+        QTest::newRow("answer over 64 MiB") << QStringList{"--oversize", "/cgi/state"} << "/cgi/state" << false
+                                            << tooLarge << tooLarge;
+        // A byte every 300 ms never trips the read time-out; the deadline ends it.
+        QTest::newRow("trickle") << QStringList{"--trickle", "/cgi/state"} << "/cgi/state" << false
+                                 << LinkFailure << noLink;
+        QTest::newRow("no server") << QStringList{} << "" << false << LinkFailure << noLink;
+    }
+    void hostileAnswers()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, path);
+        QFETCH(bool, inflate);
+        QFETCH(QString, heading);
+        QFETCH(QString, log);
+        RegisterClient::setTimeout(1s);
+        RegisterClient::setDeadline(2s);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
+                 qPrintable(sim.errorString()));
+        RegisterTarget target = targetOf(sim, Password);
+        if (path.isEmpty())
+            target.ip = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+        Run run;
+        auto client = httpsetup(run.context, target);
+        QVERIFY(!guardedExchange(run.context, [&] {
+            const QByteArray body = client->RegisterGetRaw(path.isEmpty() ? QStringLiteral("/cgi/state") : path);
+            if (inflate)
+                InflateToText(body);
+        }));
+        QCOMPARE(run.prompts.messages().size(), 1);
+        const QStringList lines = run.prompts.messages().constFirst().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), heading);
+        QVERIFY(!lines.at(1).isEmpty());
+        QVERIFY(run.logHas(log));
     }
 
     // A body of more than a megabyte is read whole.
