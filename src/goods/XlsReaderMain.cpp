@@ -15,6 +15,15 @@
 #include <sys/resource.h>
 #endif
 
+// The address sanitizer reserves far more address space than the memory limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORNETA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORNETA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace
 {
 void limitResources()
@@ -22,7 +31,7 @@ void limitResources()
 #if defined(Q_OS_UNIX)
     const rlimit cpu{XlsSheetStream::CpuSeconds, XlsSheetStream::CpuSeconds};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__) // the address sanitizer reserves far more address space
+#if !defined(ORNETA_ADDRESS_SANITIZER)
     const rlimit memory{XlsSheetStream::MemoryBytes, XlsSheetStream::MemoryBytes};
     setrlimit(RLIMIT_AS, &memory);
 #endif

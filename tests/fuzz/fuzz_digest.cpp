@@ -1,0 +1,17 @@
+// The digest challenge of a 401 answer, and the answer built for it.
+#include "FuzzInput.h"
+#include "register/DigestAuth.h"
+#include "register/RegisterError.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    DigestAuth digest;
+    digest.takeChallenge(QString::fromLatin1(fuzzBytes(data, size)));
+    try {
+        if (digest.hasChallenge())
+            digest.answer(QStringLiteral("1"), QStringLiteral("пароль"), QStringLiteral("POST"),
+                          QStringLiteral("/cgi/tbl/PLU"));
+    } catch (const RegisterError &) {
+    }
+    return 0;
+}
