@@ -183,11 +183,6 @@ void RegisterClient::setDeadline(std::chrono::milliseconds deadline)
     deadlineMs = deadline.count();
 }
 
-std::chrono::milliseconds RegisterClient::deadline()
-{
-    return std::chrono::milliseconds(deadlineMs.load());
-}
-
 QString RegisterClient::RegisterGet(const QString &path)
 {
     const Response r = exchange({false, path, {}, {}, {}});
@@ -221,8 +216,10 @@ QString RegisterClient::authorizationFor(const Request &request)
 RegisterClient::Response RegisterClient::exchange(const Request &request)
 {
     Response response;
+    QElapsedTimer started; // the deadline covers the whole request, challenges included
+    started.start();
     for (int attempts = 0;; ++attempts) {
-        response = send(request, authorizationFor(request));
+        response = send(request, authorizationFor(request), started);
         if (response.status != 401)
             break;
         if (attempts == MaxAuthenticationAttempts)
@@ -254,7 +251,8 @@ RegisterClient::Response RegisterClient::exchange(const Request &request)
     return response;
 }
 
-RegisterClient::Response RegisterClient::send(const Request &request, const QString &authorization)
+RegisterClient::Response RegisterClient::send(const Request &request, const QString &authorization,
+                                              const QElapsedTimer &started)
 {
     // Without an address the path would be taken for the host name.
     if (m_baseUrl.trimmed().endsWith(QLatin1String("://")))
@@ -317,7 +315,7 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     }
 
     CURLcode code = CURLE_OK;
-    t.sinceStart.start();
+    t.sinceStart = started;
     t.sinceData.start();
     waitWithoutInput([&] { code = curl_easy_perform(curl); });
     curl_slist_free_all(headers);

@@ -3,6 +3,7 @@
 #include "register/DigestAuth.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -59,7 +60,6 @@ public:
     // for a large transfer by the time it takes at 64 KiB/s: a register that
     // answers a byte at a time cannot hold a command for ever.
     static void setDeadline(std::chrono::milliseconds deadline);
-    static std::chrono::milliseconds deadline();
     // Answers above this size are refused rather than held in memory.
     static constexpr qsizetype MaxAnswerSize = 64 * 1024 * 1024;
 
@@ -81,7 +81,7 @@ private:
     };
 
     Response exchange(const Request &request);
-    Response send(const Request &request, const QString &authorization);
+    Response send(const Request &request, const QString &authorization, const QElapsedTimer &started);
     QString authorizationFor(const Request &request);
 
     QString m_baseUrl;
