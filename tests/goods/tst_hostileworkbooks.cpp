@@ -104,44 +104,43 @@ private:
     QList<Entry> m_entries;
 };
 
+// Raw deflate, piece by piece: each call compresses `in` and flushes.
+class RawDeflate
+{
+public:
+    RawDeflate() { deflateInit2(&m_z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY); }
+    ~RawDeflate() { deflateEnd(&m_z); }
+    QByteArray operator()(const QByteArray &in, int flush)
+    {
+        QByteArray out(int(deflateBound(&m_z, uLong(in.size()))) + 64, '\0');
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        m_z.avail_in = uInt(in.size());
+        m_z.next_out = reinterpret_cast<Bytef *>(out.data());
+        m_z.avail_out = uInt(out.size());
+        deflate(&m_z, flush);
+        out.resize(out.size() - qsizetype(m_z.avail_out));
+        return out;
+    }
+
+private:
+    z_stream m_z{};
+};
+
+QByteArray deflated(const QByteArray &data)
+{
+    return RawDeflate()(data, Z_FINISH);
+}
+
 // Raw deflate of a sheet that opens and then holds `count` MiB of empty
 // elements, in about 1 KB per MiB: each MiB is compressed after a full flush,
 // so its bytes repeat.
 QByteArray bombDeflated(int count)
 {
     const QByteArray mib = QByteArray("<x/>").repeated(256 * 1024);
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    auto run = [&z](const QByteArray &in, int flush) {
-        QByteArray out(int(deflateBound(&z, uLong(in.size()))) + 64, '\0');
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        deflate(&z, flush);
-        out.resize(out.size() - qsizetype(z.avail_out));
-        return out;
-    };
+    RawDeflate run;
     const QByteArray first = run("<worksheet><sheetData>" + mib, Z_FULL_FLUSH);
     const QByteArray next = run(mib, Z_FULL_FLUSH);
-    QByteArray all = first + next.repeated(count - 1) + run({}, Z_FINISH);
-    deflateEnd(&z);
-    return all;
-}
-
-QByteArray deflated(const QByteArray &data)
-{
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&z, uLong(data.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(out.size() - qsizetype(z.avail_out));
-    deflateEnd(&z);
-    return out;
+    return first + next.repeated(count - 1) + run({}, Z_FINISH);
 }
 
 const QByteArray Rels = "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
