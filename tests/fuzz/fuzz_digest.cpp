@@ -6,8 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DigestAuth digest;
-    digest.takeChallenge(QString::fromLatin1(fuzzBytes(data, size)));
-    try {
+    try { // an unsupported challenge is refused as a failed exchange
+        digest.takeChallenge(QString::fromLatin1(fuzzBytes(data, size)));
         if (digest.hasChallenge())
             digest.answer(QStringLiteral("1"), QStringLiteral("пароль"), QStringLiteral("POST"),
                           QStringLiteral("/cgi/tbl/PLU"));

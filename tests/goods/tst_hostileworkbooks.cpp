@@ -232,6 +232,9 @@ private Q_SLOTS:
         QTest::newRow("crash") << QByteArray("kill -SEGV $$") << QStringLiteral("завершилась аварийно");
         QTest::newRow("endless") << QByteArray("exec sleep 30") << QStringLiteral("не прочитана за 0.5 с");
         QTest::newRow("cut answer") << QByteArray("printf '\\001\\000\\000'") << QStringLiteral("неполный ответ");
+        // A count far beyond the answer's bytes is refused before anything is allocated.
+        QTest::newRow("huge count") << QByteArray("printf '\\001\\000\\000\\000\\000\\377\\377\\377\\177'")
+                                    << QStringLiteral("неполный ответ");
         QTest::newRow("missing") << QByteArray() << QStringLiteral("не запускается программа чтения");
     }
     void xlsReaderFailures()
