@@ -255,7 +255,11 @@ void TestGoodsWrite::unreachableRegisterOneMessage()
     grid.setRowTexts(1, row("5", "", "Сир"));
     QCOMPARE(GoodsWrite::run(run.context, {"SIM", "127.0.0.1:1", "1"}, grid, "100", run.progress), QString());
     QCOMPARE(run.prompts.messages().size(), 1);
-    QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    // The program's words first, the link's own detail on a second line.
+    const QStringList lines = run.prompts.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QVERIFY(lines.at(1).contains(QStringLiteral("127.0.0.1")));
     QVERIFY(!run.logHas("запись кодов РРО"));
 }
 
