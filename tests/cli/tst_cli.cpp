@@ -412,7 +412,13 @@ void TestCli::checkOfSeveralRegisters()
     QTEST(result.exitCode, "exitCode");
     for (QString &line : printed)
         line.replace(QLatin1String("ADDR"), first.address());
-    QCOMPARE(result.lines, printed);
+    // The link's own detail follows the program's words; it names ports and times.
+    QStringList lines = result.lines;
+    const QString words = QStringLiteral("Проверте настройки");
+    for (QString &line : lines)
+        if (const qsizetype at = line.indexOf(words + QLatin1Char(' ')); at >= 0)
+            line.truncate(at + words.size());
+    QCOMPARE(lines, printed);
 }
 
 // The same goods file to two registers (the list's AB1 answers nowhere): both
