@@ -170,7 +170,7 @@ void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
     // Entries of commands that are not built yet stay disabled.
-    auto entry = [this](QMenu *menu, const char *name, const QString &text, bool enabled = false) {
+    auto entry = [](QMenu *menu, const char *name, const QString &text, bool enabled = false) {
         QAction *a = menu->addAction(text);
         a->setObjectName(QString::fromUtf8(name));
         a->setEnabled(enabled);
