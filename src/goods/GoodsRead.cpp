@@ -94,6 +94,13 @@ void fill(BackgroundTask &task, const QString &answer, const std::shared_ptr<Fil
             handOver->failure = QStringLiteral("ожидался массив JSON");
         return;
     }
+    // A hostile answer of tiny objects could otherwise fill gigabytes of cells.
+    if (goods.size() >= GridLimits::MaxRows) {
+        handOver->failure = QStringLiteral("товаров в ответе %1, таблица вмещает %2")
+                                .arg(goods.size())
+                                .arg(GridLimits::MaxRows - 1);
+        return;
+    }
     FillHandOver::Block block;
     block.firstRow = 1;
     const qsizetype count = goods.size();

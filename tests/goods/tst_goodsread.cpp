@@ -13,7 +13,8 @@ private Q_SLOTS:
     void mappedRowsLandInTheirRows();
     void goodsRequestFails();
     void modelAnswerUnreadable();
-    void goodsAnswerNotAnArray();
+    void goodsAnswerRefused_data();
+    void goodsAnswerRefused();
     void moreGoodsThanRows();
 };
 
@@ -110,10 +111,20 @@ void TestGoodsRead::modelAnswerUnreadable()
     QVERIFY(run.prompts.messages().isEmpty());
 }
 
-void TestGoodsRead::goodsAnswerNotAnArray()
+void TestGoodsRead::goodsAnswerRefused_data()
 {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::newRow("not an array") << QStringList({"--sample-goods", "5", "--garbage", "/cgi/tbl/PLU"});
+    // One more goods than the grid's rows below the titles.
+    QTest::newRow("more goods than the grid holds")
+        << QStringList({"--sample-goods", QString::number(GridLimits::MaxRows)});
+}
+
+void TestGoodsRead::goodsAnswerRefused()
+{
+    QFETCH(QStringList, simulator);
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "5", "--garbage", "/cgi/tbl/PLU"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(simulator), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, {"1", "2"});
