@@ -7,7 +7,7 @@
 #include <algorithm>
 
 ReadableColumns::ReadableColumns(QTableView *view, int stretchColumn)
-    : QObject(view), m_view(view), m_stretch(stretchColumn)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_stretch(stretchColumn)
 {
     setObjectName(QStringLiteral("ReadableColumns"));
     for (int c = 0; c < view->model()->columnCount(); ++c)
@@ -20,7 +20,7 @@ ReadableColumns::ReadableColumns(QTableView *view, int stretchColumn)
     connect(model, &QAbstractItemModel::layoutChanged, this, later);
     connect(model, &QAbstractItemModel::rowsInserted, this, later);
     connect(model, &QAbstractItemModel::dataChanged, this, later);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     fit();
 }
 
@@ -59,7 +59,9 @@ void ReadableColumns::giveSpareWidth()
 
 bool ReadableColumns::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // The viewport is compared as it was kept: while the grid is being destroyed
+    // its children still send events, and the grid is no scroll area any more.
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         giveSpareWidth();
     return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QVector>
 
 class QTableView;
+class QWidget;
 
 // Keeps a grid's columns readable: each as wide as its title and the values in
 // view (never narrower than designed, never wider than MaxWidth), and one column
@@ -28,6 +29,7 @@ private:
     void giveSpareWidth();
 
     QTableView *m_view;
+    QWidget *m_viewport;
     int m_stretch;
     QVector<int> m_designed;
     QVector<int> m_fitted;
