@@ -46,10 +46,13 @@ int main(int argc, char **argv)
     registers.post();
     data.setActiveRegister(QStringLiteral("SM4101000001"));
 
-    JournalJob job(CommandContext{log, prompts, session}, data);
+    JournalJob job(CommandContext{log, prompts, session}, data.con_tb);
+    // The grids follow the job as on the journal tab.
+    QObject::connect(&job, &JournalJob::zReportsStored, &job, [&data] { data.qry_z->refresh(); });
+    QObject::connect(&job, &JournalJob::documentsStored, &job, [&data] { data.qry_ch->refresh(); });
     QElapsedTimer t;
     t.start();
-    job.runAndWait();
+    job.runAndWait({QStringLiteral("SM4101000001"), sim.address(), sim.password()});
     const double jobSeconds = seconds(t);
     // Taken before the curl loop, whose process starts are none of the job's.
     const double jobPeak = peakMegabytes();

@@ -1,5 +1,6 @@
 #include "app/DataBinding.h"
 
+#include "app/ActiveRegister.h"
 #include "app/CodesTab.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
@@ -15,7 +16,6 @@
 #include "app/TForm3.h"
 #include "db/RestoreCommand.h"
 #include "db/TForm2.h"
-#include "journal/JournalReader.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -44,7 +44,7 @@ void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
         // Each exchange's set-up opens the sales lines again when a failed
         // "Применить" left them closed, so the sales grid does not stay empty.
         form2.openSalesLines();
-        return JournalReader::activeRegister(form2);
+        return ActiveRegister::current(form2);
     };
     form1.putActiveRegisterInf = [&form2](const QString &inf) {
         DataSet &registers = *form2.qry_zn;

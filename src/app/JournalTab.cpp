@@ -1,13 +1,13 @@
 #include "app/JournalTab.h"
 
+#include "app/ActiveRegister.h"
 #include "app/DataNavigator.h"
 #include "app/JournalSaveAs.h"
 #include "app/ReadableColumns.h"
 #include "app/UpdateAllDialog.h"
 #include "db/DataSetModel.h"
+#include "db/JournalRepository.h"
 #include "db/TForm2.h"
-#include "journal/JournalDeletion.h"
-#include "journal/JournalReader.h"
 #include "register/RegisterTarget.h"
 
 #include <QAction>
@@ -82,7 +82,7 @@ QTableView *dataGrid(const char *name, DataSet *dataSet, const QList<Column> &co
 } // namespace
 
 JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
-    : QObject(page), job(context, data), m_context(context), m_data(data)
+    : QObject(page), job(context, data.con_tb), m_context(context), m_data(data)
 {
     setObjectName(QStringLiteral("JournalTab"));
     auto *layout = new QVBoxLayout(page);
@@ -111,6 +111,23 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
     }
 
     connect(&job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
+    // The grids follow what the job stores.
+    connect(&job, &JournalJob::registerChecked, this, [this] {
+        m_data.qry_zn->setSql(QStringLiteral("select * from tb_zn"));
+        m_data.qry_zn->open();
+    });
+    connect(&job, &JournalJob::downloadStarted, this, [this] {
+        DataSet &documents = *m_data.qry_ch;
+        documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+        documents.open();
+        documents.sortBy(QStringLiteral("di_chek ASC"));
+    });
+    connect(&job, &JournalJob::zReportsStored, this, [this] { m_data.qry_z->refresh(); });
+    connect(&job, &JournalJob::documentsStored, this, [this] { m_data.qry_ch->refresh(); });
+    connect(&job, &JournalJob::downloadCompleted, this, [this] {
+        m_data.qry_z->first();
+        m_data.qry_z->last();
+    });
     connect(&job, &JournalJob::runningChanged, this, [this](bool running) {
         enableCommands();
         JournalProgress->setVisible(running);
@@ -239,11 +256,13 @@ void JournalTab::enableCommands()
     saveAs->action()->setEnabled(idle);
 }
 
-void JournalTab::Button2Click() { job.readNewZReports(); }
+// Whatever is chosen in the register box once it runs, the job keeps to this register.
+void JournalTab::Button2Click() { job.readNewZReports(ActiveRegister::current(m_data)); }
 // "Стоп" stops the one download and every download of "Обновить все".
 void JournalTab::Button8Click()
 {
     job.requestStop();
+    m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
     if (updateAll->isRunning())
         updateAll->stop();
 }
@@ -252,7 +271,7 @@ void JournalTab::updateAllClick()
 {
     if (job.isRunning() || updateAll->isRunning() || saveAs->isRunning())
         return;
-    const QList<RegisterTarget> registers = JournalReader::listedRegisters(m_data);
+    const QList<RegisterTarget> registers = ActiveRegister::listed(m_data);
     if (registers.isEmpty())
         return;
     updateAll->show();
@@ -280,13 +299,39 @@ void JournalTab::btn1Click()
             QStringLiteral("Подтверждение"),
             QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(m_data.activeRegisterZn())))
         return;
-    JournalDeletion::deleteRegisterJournal(m_data);
+    // The register's own zn, not a master's: an empty Z report must not stop the deletion.
+    JournalRepository(m_data.con_tb).deleteRegisterJournal(m_data.qry_zn->text(QStringLiteral("zn")));
+    // The grids get their viewing statements again, whatever a report left in them.
+    m_data.qry_ch->setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+    m_data.qry_ch->open();
+    m_data.qry_z->setSql(QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
+    m_data.qry_z->open();
+    m_data.qry_pr->setSql(QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek and zn=:zn"));
+    m_data.qry_pr->open();
+    m_data.qry_rep->close();
+    m_data.qry_rep->open();
 }
 
+// "Удалить": every document of the register with the current document's number,
+// and their goods lines.
 void JournalTab::N30Click()
 {
-    if (!job.isRunning())
-        JournalDeletion::deleteCurrentDocument(m_data);
+    DataSet &documents = *m_data.qry_ch;
+    if (job.isRunning() || documents.currentRow() < 0)
+        return;
+    const qint64 number = documents.integer(QStringLiteral("di_chek"));
+    const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
+    const QString documentsSql = documents.sql();
+    const QString linesSql = m_data.qry_pr->sql();
+    documents.close();
+    m_data.qry_pr->close();
+    JournalRepository(m_data.con_tb).deleteDocument(zn, number);
+    documents.setSql(documentsSql);
+    documents.open();
+    m_data.qry_pr->setSql(linesSql);
+    m_data.qry_pr->open();
+    m_data.qry_z->close();
+    m_data.qry_z->open();
 }
 
 void JournalTab::DBLookupComboBox1Click() { Edit1->setText(QStringLiteral("1")); }

@@ -36,7 +36,7 @@ ReportMenu::ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sa
 
     form3.bindings = [this](const ReportTemplate &tpl) {
         const ReportCommands::UserDates dates = userDates();
-        return ReportCommands::bindings(tpl, m_form2, [dates](const QString &field) { return dates.value(field); });
+        return ReportCommands::bindings(tpl, reportData(), [dates](const QString &field) { return dates.value(field); });
     };
     // Closing the report window brings the journal's receipts back to their Z report.
     form3.closed = [this] {
@@ -65,9 +65,21 @@ void ReportMenu::waitForRunningJob()
         waitWithoutInput([job] { job->wait(); });
 }
 
+ReportCommands::ReportData ReportMenu::reportData() const
+{
+    return {*m_form2.qry_rep, *m_form2.qry_pz, *m_form2.qry_ch, *m_form2.qry_z};
+}
+
 void ReportMenu::runInBackground(ReportCommands::Command command)
 {
-    ReportCommands::prepareData(command, m_form2, inputs());
+    ReportCommands::prepareData(command, reportData(), inputs());
+    if (ReportCommands::isSalesReport(command)) {
+        // The sales commands show every receipt line of every register on the journal tab.
+        DataSet &lines = *m_form2.qry_pr;
+        lines.close();
+        lines.setSql(QStringLiteral("select * from tb_pr "));
+        lines.open();
+    }
     m_form3.show();
     m_form3.raise();
     m_form3.setIndicator(true);

@@ -36,6 +36,7 @@ public:
 private:
     void runInBackground(ReportCommands::Command command);
     ReportCommands::Inputs inputs() const;
+    ReportCommands::ReportData reportData() const;
     // The report is shared: act only when no background preparation is running.
     void waitForRunningJob();
 

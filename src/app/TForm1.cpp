@@ -9,6 +9,7 @@
 #include "core/UserPrompts.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
+#include "db/DatabaseFile.h"
 #include "db/TForm2.h"
 
 #include <QCloseEvent>
@@ -262,7 +263,7 @@ bool TForm1::backUpDatabase()
             database.open(path);
             database.close();
         };
-        DatabaseBackup::backUp(TForm2::defaultDatabasePath(), session.StartDir, session.StampTime, create);
+        DatabaseBackup::backUp(DatabaseFile::defaultPath(), session.StartDir, session.StampTime, create);
         return true;
     } catch (const AppError &e) {
         m_prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());

@@ -5,6 +5,7 @@
 #include "app/TForm1.h"
 #include "app/WidgetPrompts.h"
 #include "core/AppError.h"
+#include "db/DatabaseFile.h"
 #include "db/TForm2.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     prompts.setParent(&form1);
     // The data module comes after the main window's start-up; it goes with the window.
     auto *form2 = new TForm2(&form1);
-    form2->openAtStart(TForm2::defaultDatabasePath(), prompts);
+    form2->openAtStart(DatabaseFile::defaultPath(), prompts);
     bindDataModule(form1, *form2);
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;

@@ -11,13 +11,10 @@
 #include <memory>
 
 class Database;
-class TForm2;
 struct RegisterTarget;
 
 // What a command of orneta-cli gets: its options, the log and prompts that
-// the command line prints, and the database opened on demand: the connection
-// alone for commands that read and write through repositories, the data module
-// with its data sets for those that still read data sets (journal, reports).
+// the command line prints, and the database connection, opened on demand.
 class CliRun
 {
 public:
@@ -32,8 +29,6 @@ public:
     Database *database();
     // The file of --db, else the one beside the executable.
     QString databasePath() const;
-    // The same database in the data module, its data sets open.
-    TForm2 *data();
     CommandContext context() { return {log, prompts, session}; }
     // The register of --ip and --password, else the register list's row of --zn.
     // False when neither is given or --zn is not listed (the refusal was shown).
@@ -54,11 +49,8 @@ public:
     Session session;
 
 private:
-
     std::unique_ptr<Database> m_database;
-    std::unique_ptr<TForm2> m_data;
     bool m_triedDatabase = false;
-    bool m_triedData = false;
 };
 
 // One command: the words that name it, the options it requires besides the

@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "db/Database.h"
+#include "db/DatabaseFile.h"
 #include "db/RegisterList.h"
-#include "db/TForm2.h"
 #include "register/RegisterTarget.h"
 
 CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)
@@ -15,7 +15,7 @@ CliRun::~CliRun() = default;
 
 QString CliRun::databasePath() const
 {
-    return hasOption(QStringLiteral("db")) ? option(QStringLiteral("db")) : TForm2::defaultDatabasePath();
+    return hasOption(QStringLiteral("db")) ? option(QStringLiteral("db")) : DatabaseFile::defaultPath();
 }
 
 Database *CliRun::database()
@@ -32,17 +32,6 @@ Database *CliRun::database()
         }
     }
     return m_database.get();
-}
-
-TForm2 *CliRun::data()
-{
-    if (!m_triedData) {
-        m_triedData = true;
-        auto data = std::make_unique<TForm2>();
-        if (data->openAtStart(databasePath(), prompts))
-            m_data = std::move(data);
-    }
-    return m_data.get();
 }
 
 bool CliRun::registerTarget(RegisterTarget *target)

@@ -2,8 +2,8 @@
 
 #include "cli/CliCommand.h"
 #include "cli/EachRegister.h"
+#include "db/Database.h"
 #include "db/JournalRepository.h"
-#include "db/TForm2.h"
 #include "journal/JournalJob.h"
 #include "journal/JournalUpdateAll.h"
 #include "register/RegisterTarget.h"
@@ -58,12 +58,7 @@ bool update(CliRun &run)
     RegisterTarget target;
     if (!run.listedRegister(&target))
         return false;
-    // The job reads and refreshes the data sets of the register list's active row.
-    TForm2 *data = run.data();
-    if (!data)
-        return false;
-    data->setActiveRegister(target.zn);
-    JournalJob job(run.context(), *data);
+    JournalJob job(run.context(), *run.database());
     job.startingNumber = run.option(QStringLiteral("from-z"), job.startingNumber);
     // The progress is for a person watching; output taken by a program keeps to the log lines.
     if (isatty(STDOUT_FILENO))
@@ -71,7 +66,7 @@ bool update(CliRun &run)
             std::printf("%s\n", JournalJob::progressText(n, m, documents).toUtf8().constData());
             std::fflush(stdout);
         });
-    job.runAndWait();
+    job.runAndWait(target);
     // The window ends these two quietly; here the run must not look successful.
     QString unfinished;
     if (job.outcome() == JournalJob::SerialMismatch)

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "db/RegisterList.h"
-#include "db/TForm2.h"
+#include "reports/RegisterReportData.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportExport.h"
@@ -59,31 +59,37 @@ bool report(CliRun &run)
         return false;
     }
 
-    TForm2 *data = run.data();
-    if (!data)
+    Database *database = run.database();
+    if (!database)
         return false;
-    CommandContext context = run.context();
+    // The register of --zn, else the first of the list, as the window starts with it.
+    QString zn;
+    RegisterRepository registers(*database);
     if (run.hasOption(QStringLiteral("zn"))) {
-        RegisterRepository registers(data->con_tb);
-        if (!RegisterList::listed(registers, context, run.option(QStringLiteral("zn"))))
+        CommandContext context = run.context();
+        const std::optional<RegisterRow> listed = RegisterList::listed(registers, context, run.option(QStringLiteral("zn")));
+        if (!listed)
             return false;
-        data->setActiveRegister(run.option(QStringLiteral("zn")));
+        zn = listed->zn;
+    } else if (const QList<RegisterRow> all = registers.all(); !all.isEmpty()) {
+        zn = all.first().zn;
     }
-    SalesFilter::apply(*data->qry_rep, panel, run.log);
-    SalesFilter::setNameFilter(*data->qry_rep, run.option(QStringLiteral("name")));
+    RegisterReportData data(*database, zn);
+    SalesFilter::apply(data.salesLines(), panel, run.log);
+    SalesFilter::setNameFilter(data.salesLines(), run.option(QStringLiteral("name")));
 
     const ReportCommands::Command command = ReportCommands::commandOfTemplate(file);
     ReportCommands::Inputs inputs;
     inputs.from = panel.from;
     inputs.to = panel.to;
-    ReportCommands::prepareData(command, *data, inputs);
+    ReportCommands::prepareData(command, data.data(), inputs);
 
     Report loaded;
     loaded.loadFromFile(file);
     // The period of "Приказ 49" as its pickers start.
     const ReportCommands::UserDates dates{QDate(2016, 1, 1), QDate::currentDate(), from, to};
     const ReportBindings bindings = ReportCommands::bindings(
-        loaded.reportTemplate(), *data, [dates](const QString &field) { return dates.value(field); });
+        loaded.reportTemplate(), data.data(), [dates](const QString &field) { return dates.value(field); });
     PreparedReport pages;
     QString notes;
     if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes)) {

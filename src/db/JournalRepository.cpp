@@ -111,3 +111,10 @@ void JournalRepository::deleteRegisterJournal(const QString &zn)
     m_database.exec(QStringLiteral("DELETE FROM tb_ch  WHERE zn=:zn"), params);
     m_database.exec(QStringLiteral("DELETE FROM tb_z  WHERE zn=:zn"), params);
 }
+
+void JournalRepository::deleteDocument(const QString &zn, qint64 document)
+{
+    const QVariantMap keys{{QStringLiteral("di_chek"), document}, {QStringLiteral("zn"), zn}};
+    m_database.exec(QStringLiteral("DELETE FROM tb_ch WHERE di_chek=:di_chek and zn=:zn"), keys);
+    m_database.exec(QStringLiteral("DELETE FROM tb_pr WHERE di_chek=:di_chek and zn=:zn"), keys);
+}

@@ -67,6 +67,8 @@ public:
     // Every goods line, document and Z report of the register, in that order;
     // what is deleted before a failure stays deleted.
     void deleteRegisterJournal(const QString &zn);
+    // The register's documents numbered `document` and their goods lines.
+    void deleteDocument(const QString &zn, qint64 document);
 
 private:
     qint64 highest(Statement &query, const QString &zn);

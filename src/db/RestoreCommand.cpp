@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Session.h"
 #include "db/BackupSettings.h"
+#include "db/DatabaseFile.h"
 #include "db/DatabaseRestore.h"
 #include "db/TForm2.h"
 
@@ -26,7 +27,7 @@ void restoreDatabase(CommandContext &context, TForm2 &form2, const std::function
     if (archive.isEmpty())
         return; // the views stay empty until the next start
     // The restored file replaces the database in use, the one the next start opens.
-    const QString databaseFile = inUse.isEmpty() ? TForm2::defaultDatabasePath() : inUse;
+    const QString databaseFile = inUse.isEmpty() ? DatabaseFile::defaultPath() : inUse;
     try {
         DatabaseRestore::restore(archive, databaseFile, BackupSettings::archivePassword(databaseFile));
     } catch (const AppError &e) {

@@ -2,9 +2,8 @@
 
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
+#include "db/JournalViews.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 namespace
 {
@@ -17,28 +16,6 @@ const QList<Field> registerFields = {
     {QStringLiteral("inf"), DataSet::Text, 255, {}, false},
 };
 
-const QList<Field> zReportFields = {
-    {QStringLiteral("zn"), DataSet::Text, 255, {}, false},
-    {QStringLiteral("data_z"), DataSet::DateTime, 0, QStringLiteral("dd.mm.yyyy"), false},
-};
-
-const QList<Field> documentFields = {
-    {QStringLiteral("type_ch"), DataSet::Text, 20, {}, false},
-    {QStringLiteral("zn"), DataSet::Text, 20, {}, false},
-};
-
-QList<Field> goodsLineFields(int nameWidth)
-{
-    return {
-        {QStringLiteral("code_pr"), DataSet::Text, 32, {}, false},
-        {QStringLiteral("name_pr"), DataSet::Text, nameWidth, {}, false},
-        {QStringLiteral("qty_pr"), DataSet::Double, 0, QStringLiteral("0.000"), false},
-        {QStringLiteral("price_pr"), DataSet::Double, 0, QStringLiteral("0.00"), false},
-        {QStringLiteral("sum_pr"), DataSet::Double, 0, QStringLiteral("0.00"), false},
-        {QStringLiteral("tax_pr"), DataSet::Text, 32, {}, false},
-        {QStringLiteral("zn"), DataSet::Text, 20, {}, false},
-    };
-}
 } // namespace
 
 TForm2::TForm2(QObject *parent) : QObject(parent)
@@ -51,13 +28,17 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
         ds->setFields(fields);
         return ds;
     };
+    auto makeView = [this](const char *name, void (*view)(DataSet &), DataSet *master) {
+        auto *ds = new DataSet(QString::fromLatin1(name), con_tb, this);
+        view(*ds);
+        ds->setMaster(master);
+        return ds;
+    };
     qry_zn = make("qry_zn", QStringLiteral("select * from tb_zn"), nullptr, registerFields);
-    qry_z =
-        make("qry_z", QStringLiteral("select * from tb_z WHERE zn=:zn ORDER BY tb_z.z   ASC"), qry_zn, zReportFields);
-    qry_ch = make("qry_ch", QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"), qry_z, documentFields);
-    qry_pr = make("qry_pr", QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek  and zn=:zn"), qry_ch,
-                  goodsLineFields(60));
-    qry_rep = make("qry_rep", SalesLinesAtStart, qry_zn, goodsLineFields(32));
+    qry_z = makeView("qry_z", JournalViews::zReports, qry_zn);
+    qry_ch = makeView("qry_ch", JournalViews::documents, qry_z);
+    qry_pr = makeView("qry_pr", JournalViews::documentLines, qry_ch);
+    qry_rep = makeView("qry_rep", JournalViews::salesLines, qry_zn);
     // A title-click sort of the sales grid lasts until the lines are fetched again
     // (another register, a new filter, a journal deletion).
     qry_rep->setSortEndsOnFetch(true);
@@ -73,17 +54,7 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
                     {{QStringLiteral("type"), DataSet::Text, 255, {}, false}});
     qry_kf = make("qry_kf", QStringLiteral("select * from tb_kf"), nullptr,
                   {{QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0"), false}});
-    qry_pz =
-        make("qry_pz",
-             QStringLiteral("SELECT   T2.name_pr , T2.type ,SUM (T1.qty_pr)  as summa, T2.kf ,SUM (T1.qty_pr)*T2.kf "
-                            " as kolvo  FROM tb_pr T1 INNER JOIN tb_k T2 ON T2.name_pr = T1.name_pr WHERE T1.zn "
-                            "=:zn group by T2.name_pr,T2.type,T2.kf  ORDER BY  T2.type ASC"),
-             qry_zn,
-             {{QStringLiteral("name_pr"), DataSet::Text, 30, {}, false},
-              {QStringLiteral("type"), DataSet::Text, 30, {}, false},
-              {QStringLiteral("summa"), DataSet::Double, 0, QStringLiteral("0.00"), false},
-              {QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0.000"), false},
-              {QStringLiteral("kolvo"), DataSet::Double, 0, QStringLiteral("0.000"), true}});
+    qry_pz = makeView("qry_pz", JournalViews::typeTotals, qry_zn);
 
     // A re-opened register list comes back to the register the lookup box holds.
     qry_zn->setOpenPosition(QStringLiteral("zn"),
@@ -108,24 +79,17 @@ TForm2::~TForm2()
     qDeleteAll(findChildren<DataSet *>(Qt::FindDirectChildrenOnly));
 }
 
-const QString TForm2::SalesLinesAtStart = QStringLiteral("select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL");
-
 void TForm2::openSalesLines()
 {
     if (qry_rep->isOpen() || !con_tb.isOpen())
         return;
     try {
         if (qry_rep->sql().isEmpty())
-            qry_rep->setSql(SalesLinesAtStart);
+            qry_rep->setSql(JournalViews::salesLinesStatement());
         qry_rep->open();
     } catch (const AppError &) {
         // The sales grid stays empty; the command that asked goes on.
     }
-}
-
-QString TForm2::defaultDatabasePath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bazes/bazess.accdb"));
 }
 
 bool TForm2::openAtStart(const QString &databasePath, UserPrompts &prompts)

@@ -21,14 +21,10 @@ public:
     // as the active one, the pick lists. A failure shows "Ошибка Базы данных
     // (MS Access)" titled "Тевалор"; the data sets opened before it stay open.
     bool openAtStart(const QString &databasePath, UserPrompts &prompts);
-    // The database file beside the executable: <program folder>/bazes/bazess.accdb.
-    static QString defaultDatabasePath();
 
     Database con_tb;
     DataSet *qry_zn, *qry_z, *qry_ch, *qry_pr, *qry_rep, *qry_k, *qry_f, *qry_type, *qry_kf, *qry_pz;
 
-    // The sales lines at start: every line of the active register with a code.
-    static const QString SalesLinesAtStart;
     // Every exchange with a register opens the sales lines when a failed filter
     // left them closed (with the statement of the start when it left none). A
     // failure leaves them closed and is not reported.

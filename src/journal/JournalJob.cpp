@@ -2,8 +2,7 @@
 
 #include "core/AppError.h"
 #include "db/JournalRepository.h"
-#include "db/TForm2.h"
-#include "journal/JournalReader.h"
+#include "db/Database.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
@@ -17,8 +16,8 @@ const QString Caption = QStringLiteral("Обновить");
 const QString Program = QStringLiteral("РРО «ОРНЕТА»");
 } // namespace
 
-JournalJob::JournalJob(CommandContext context, TForm2 &data, QObject *parent)
-    : QObject(parent), m_context(context), m_data(data)
+JournalJob::JournalJob(CommandContext context, Database &database, QObject *parent)
+    : QObject(parent), m_context(context), m_database(database)
 {
     // Each Z report is stored in a transaction of its own (a savepoint), but they
     // reach the disk together about once a second: a disk sync per Z report takes
@@ -44,7 +43,7 @@ QString JournalJob::progressText(qint64 n, qint64 m, qint64 documents)
     return QStringLiteral("Z-отчёт %1 из %2, документов: %3").arg(n).arg(m).arg(documents);
 }
 
-void JournalJob::readNewZReports()
+void JournalJob::readNewZReports(const RegisterTarget &target)
 {
     if (m_running)
         return;
@@ -52,7 +51,7 @@ void JournalJob::readNewZReports()
     m_outcome = NotRun;
     Q_EMIT runningChanged(true);
     try {
-        start();
+        start(target);
     } catch (...) {
         m_thread.reset();
         m_download.reset();
@@ -62,10 +61,8 @@ void JournalJob::readNewZReports()
     }
 }
 
-void JournalJob::start()
+void JournalJob::start(const RegisterTarget &target)
 {
-    // Whatever is chosen in the register box from now on, the job keeps to this one.
-    const RegisterTarget target = JournalReader::activeRegister(m_data);
     m_context.session.JournalStopRequest = false;
     httpsetup(m_context, target);
     // One failure, one message: a register that cannot be reached in the first
@@ -80,27 +77,17 @@ void JournalJob::start()
     checkRegister(m_context, target);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    m_data.qry_zn->setSql(QStringLiteral("select * from tb_zn"));
-    m_data.qry_zn->open();
-    DataSet &z = *m_data.qry_z;
-    qint64 highestStoredZ = 0;
-    if (!z.isEmpty()) {
-        z.last();
-        highestStoredZ = z.integer(QStringLiteral("z"));
-    }
+    Q_EMIT registerChecked();
     if (target.zn.isEmpty() || target.zn != m_context.session.RegisterSerial) {
         finish(SerialMismatch);
         return;
     }
 
     m_zn = target.zn;
-    m_repository = std::make_unique<JournalRepository>(m_data.con_tb);
-    const JournalDownload::Plan plan{target, highestStoredZ, m_repository->lastReadZ(m_zn),
+    m_repository = std::make_unique<JournalRepository>(m_database);
+    const JournalDownload::Plan plan{target, m_repository->highestStoredZ(m_zn), m_repository->lastReadZ(m_zn),
                                      m_repository->lastStoredDocument(m_zn), startingNumber};
-    DataSet &documents = *m_data.qry_ch;
-    documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-    documents.open();
-    documents.sortBy(QStringLiteral("di_chek ASC"));
+    Q_EMIT downloadStarted();
 
     m_storingFailure.clear();
     m_toRead = m_reading = m_zStored = m_documents = 0;
@@ -133,8 +120,8 @@ void JournalJob::storeZReports(const QList<FiscalDay> &days)
     if (!m_storingFailure.isEmpty())
         return;
     try {
-        JournalStore::storeZReports(*m_repository, m_data.con_tb, m_zn, days);
-        m_data.qry_z->refresh();
+        JournalStore::storeZReports(*m_repository, m_database, m_zn, days);
+        Q_EMIT zReportsStored();
     } catch (const AppError &e) {
         storingFailed(e.text());
     }
@@ -146,12 +133,11 @@ void JournalJob::storeJournal(const ZJournal &journal)
     if (!m_storingFailure.isEmpty())
         return;
     try {
-        Database &database = m_data.con_tb;
-        if (!database.inTransaction()) {
-            database.begin();
+        if (!m_database.inTransaction()) {
+            m_database.begin();
             m_commitTimer.start();
         }
-        JournalStore::storeJournal(*m_repository, database, m_zn, journal);
+        JournalStore::storeJournal(*m_repository, m_database, m_zn, journal);
     } catch (const AppError &e) {
         storingFailed(e.text());
         return;
@@ -161,7 +147,7 @@ void JournalJob::storeJournal(const ZJournal &journal)
     Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
     // The grids follow about once a second, never row by row.
     if (m_sinceRefresh.elapsed() >= 1000) {
-        m_data.qry_ch->refresh();
+        Q_EMIT documentsStored();
         m_sinceRefresh.restart();
     }
 }
@@ -169,13 +155,12 @@ void JournalJob::storeJournal(const ZJournal &journal)
 void JournalJob::commitStored()
 {
     m_commitTimer.stop();
-    Database &database = m_data.con_tb;
-    if (!database.inTransaction())
+    if (!m_database.inTransaction())
         return;
     try {
-        database.commit();
+        m_database.commit();
     } catch (const AppError &e) {
-        database.rollback();
+        m_database.rollback();
         storingFailed(e.text());
     }
 }
@@ -196,7 +181,7 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
     m_download.reset();
     commitStored();
     m_repository.reset();
-    m_data.qry_ch->refresh();
+    Q_EMIT documentsStored();
 
     for (const auto &[caption, text] : messages)
         m_context.prompts.message(caption, text);
@@ -209,8 +194,7 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
     }
     switch (JournalDownload::Outcome(outcome)) {
     case JournalDownload::Completed:
-        m_data.qry_z->first();
-        m_data.qry_z->last();
+        Q_EMIT downloadCompleted();
         setCaption(Caption);
         m_context.prompts.message(Program, QStringLiteral("завершено"));
         finish(Completed);
@@ -236,14 +220,13 @@ void JournalJob::requestStop()
     if (m_download)
         m_download->abortTransfer();
     setCaption(Caption);
-    m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
 }
 
-void JournalJob::runAndWait()
+void JournalJob::runAndWait(const RegisterTarget &target)
 {
     QEventLoop loop;
     connect(this, &JournalJob::finished, &loop, &QEventLoop::quit);
-    readNewZReports();
+    readNewZReports(target);
     if (m_running)
         loop.exec();
 }

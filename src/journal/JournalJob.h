@@ -9,19 +9,20 @@
 #include <QTimer>
 #include <memory>
 
+class Database;
 class JournalRepository;
 class QThread;
-class TForm2;
 
 // The download job of "Обновить": the register check twice and the serial test
 // on the UI thread, then the download on a thread of its own (JournalDownload),
 // while the UI thread stores what it reads, each Z report whole, and shows the
 // progress. One job at a time: "Обновить" is refused while one runs. The
-// register is the one that was active at the start, whatever is chosen meanwhile.
+// register is the one handed to the start, whatever is chosen meanwhile. The
+// job tells what it stored through signals, for whoever shows the journal.
 class JournalJob : public QObject {
     Q_OBJECT
 public:
-    JournalJob(CommandContext context, TForm2 &data, QObject *parent = nullptr);
+    JournalJob(CommandContext context, Database &database, QObject *parent = nullptr);
     ~JournalJob() override;
 
     // The text of "С отчёта №" (Edit1), read by the reader.
@@ -30,13 +31,13 @@ public:
     QString updateCaption() const { return m_caption; }
     bool isRunning() const { return m_running; }
 
-    // "Обновить": starts the job and returns once the download is under way.
-    void readNewZReports();
+    // "Обновить": starts the job for `target` and returns once the download is under way.
+    void readNewZReports(const RegisterTarget &target);
     // "Стоп": the download ends within a second, also in the middle of a
     // transfer; what is stored stays.
     void requestStop();
     // Runs the job and waits for its end in a local event loop (command line, tests).
-    void runAndWait();
+    void runAndWait(const RegisterTarget &target);
 
     // How the last job ended, for the command line.
     enum Outcome { NotRun, SerialMismatch, NoData, LinkFailed, Failed, Completed, Stopped, EmptyAnswer };
@@ -51,9 +52,18 @@ Q_SIGNALS:
     // Z report n of the M to read is being read; `documents` stored so far.
     void progressChanged(qint64 n, qint64 m, qint64 documents);
     void finished();
+    // The register was checked twice: the register list may have changed.
+    void registerChecked();
+    // The download of the register's journal begins.
+    void downloadStarted();
+    // Z reports were stored; documents were stored (about once a second, and at the end).
+    void zReportsStored();
+    void documentsStored();
+    // Every new Z report of the register is stored (before "завершено" is shown).
+    void downloadCompleted();
 
 private:
-    void start();
+    void start(const RegisterTarget &target);
     void storeZReports(const QList<FiscalDay> &days);
     void storeJournal(const ZJournal &journal);
     void downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure);
@@ -64,7 +74,7 @@ private:
     void finish(Outcome outcome);
 
     CommandContext m_context;
-    TForm2 &m_data;
+    Database &m_database;
     QString m_caption = QStringLiteral("Обновить");
     bool m_running = false;
     Outcome m_outcome = NotRun;

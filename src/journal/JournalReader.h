@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-
-class TForm2;
-struct RegisterTarget;
 
 // Pieces of the electronic journal reader that the download job and the
 // commands share.
@@ -14,9 +10,5 @@ namespace JournalReader {
 // Throws AppError when its number is not an integer, or lies more than
 // FiscalDay::MaxAhead above `stored`, the highest Z number already stored.
 qint64 latestZ(const QString &answer, qint64 stored);
-// The active register (the current row of qry_zn).
-RegisterTarget activeRegister(TForm2 &data);
-// Every register of the list, in its order; the current row stays where it is.
-QList<RegisterTarget> listedRegisters(const TForm2 &data);
 
 } // namespace JournalReader

@@ -2,16 +2,15 @@
 
 #include "core/AppError.h"
 #include "db/JournalRepository.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
 #include "journal/EjournAnswer.h"
 #include "journal/FiscalDay.h"
 
 void JournalStore::ParseComplJson_Z(const QString &answer, qint64 highestStoredZ)
 {
     const FiscalDay::NewDays read = FiscalDay::readNew(answer, highestStoredZ, m_log);
-    JournalRepository repository(m_data.con_tb);
-    storeZReports(repository, m_data.con_tb, m_data.qry_zn->text(QStringLiteral("zn")), read.days);
-    m_data.qry_z->refresh();
+    JournalRepository repository(m_database);
+    storeZReports(repository, m_database, m_zn, read.days);
     if (!read.error.isEmpty())
         throw AppError(read.error);
 }
@@ -19,9 +18,8 @@ void JournalStore::ParseComplJson_Z(const QString &answer, qint64 highestStoredZ
 void JournalStore::ParseEjourn_Z(const QString &answer, qint64 lastStoredDocument)
 {
     const ZJournal journal = ZJournal::read(answer, lastStoredDocument, m_log);
-    JournalRepository repository(m_data.con_tb);
-    storeJournal(repository, m_data.con_tb, m_data.qry_zn->text(QStringLiteral("zn")), journal);
-    m_data.qry_ch->refresh();
+    JournalRepository repository(m_database);
+    storeJournal(repository, m_database, m_zn, journal);
 }
 
 void JournalStore::storeZReports(JournalRepository &repository, Database &database, const QString &zn,

@@ -6,16 +6,13 @@
 class ActivityLog;
 class Database;
 class JournalRepository;
-class TForm2;
 struct FiscalDay;
 struct ZJournal;
 
-// Storing the register's journal answers for the active register (the current
-// row of qry_zn), through the journal repository; the data sets that show the
-// journal are fetched again afterwards. UI thread only.
+// Storing one register's journal answers through the journal repository.
 class JournalStore {
 public:
-    JournalStore(TForm2 &data, ActivityLog &log) : m_data(data), m_log(log) {}
+    JournalStore(Database &database, const QString &zn, ActivityLog &log) : m_database(database), m_zn(zn), m_log(log) {}
 
     // Inserts every Z report of the fiscal-day answer whose number is above
     // `highestStoredZ`. On a broken answer the Z reports before it stay.
@@ -32,6 +29,7 @@ public:
     static void storeJournal(JournalRepository &repository, Database &database, const QString &zn, const ZJournal &journal);
 
 private:
-    TForm2 &m_data;
+    Database &m_database;
+    const QString m_zn;
     ActivityLog &m_log;
 };

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/Formats.h"
-#include "db/TForm2.h"
+#include "db/DataSet.h"
 #include "reports/DataSetSnapshot.h"
 
 #include <QFileInfo>
@@ -49,18 +49,32 @@ Command commandOfTemplate(const QString &templateName)
     return Command::UserTemplate;
 }
 
-void prepareData(Command command, TForm2 &data, const Inputs &inputs)
+bool isSalesReport(Command command)
+{
+    switch (command) {
+    case Command::SalesFull:
+    case Command::SalesByGoods:
+    case Command::SalesByGoodsShort:
+    case Command::SalesByGoodsForDate: return true;
+    case Command::Receipts:
+    case Command::UserTemplate:
+    case Command::Order49: return false;
+    }
+    return false;
+}
+
+void prepareData(Command command, const ReportData &data, const Inputs &inputs)
 {
     switch (command) {
     case Command::SalesFull:
     case Command::SalesByGoods:
     case Command::SalesByGoodsShort:
         if (inputs.autoSort)
-            sortSales(*data.qry_rep, inputs.secondColumnField);
-        break;
-    case Command::SalesByGoodsForDate: sortSales(*data.qry_rep, inputs.firstColumnField); break;
+            sortSales(data.salesLines, inputs.secondColumnField);
+        return;
+    case Command::SalesByGoodsForDate: sortSales(data.salesLines, inputs.firstColumnField); return;
     case Command::Receipts: {
-        DataSet &receipts = *data.qry_ch;
+        DataSet &receipts = data.receipts;
         receipts.close();
         receipts.setSql(QString());
         receipts.setSql(QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK ")
@@ -73,19 +87,15 @@ void prepareData(Command command, TForm2 &data, const Inputs &inputs)
     case Command::UserTemplate:
     case Command::Order49: return;
     }
-    // The sales commands show every receipt line of every register on the journal tab.
-    DataSet &lines = *data.qry_pr;
-    lines.close();
-    lines.setSql(QStringLiteral("select * from tb_pr "));
-    lines.open();
 }
 
-ReportBindings bindings(const ReportTemplate &tpl, TForm2 &data, std::function<QString(const QString &)> userValue)
+ReportBindings bindings(const ReportTemplate &tpl, const ReportData &data,
+                        std::function<QString(const QString &)> userValue)
 {
-    const QList<std::pair<QString, DataSet *>> names{{QStringLiteral("frxDBDataset1"), data.qry_rep},
-                                                     {QStringLiteral("frxDBDataset2"), data.qry_pz},
-                                                     {QStringLiteral("frxDBDataset3"), data.qry_ch},
-                                                     {QStringLiteral("frxDBDataset4"), data.qry_z}};
+    const QList<std::pair<QString, const DataSet *>> names{{QStringLiteral("frxDBDataset1"), &data.salesLines},
+                                                           {QStringLiteral("frxDBDataset2"), &data.typeTotals},
+                                                           {QStringLiteral("frxDBDataset3"), &data.receipts},
+                                                           {QStringLiteral("frxDBDataset4"), &data.zReports}};
     QStringList known;
     for (const auto &n : names)
         known << n.first;

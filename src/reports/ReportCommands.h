@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-class TForm2;
+class DataSet;
 
 // The report commands of the "Отчёт" menu: their templates and what each
 // readies in the data sets before its template reads them.
@@ -35,12 +35,24 @@ struct Inputs {
     QDateTime from, to;                             // dtp1, dtp2
 };
 
+// The data sets a report command readies and its template reads, under the
+// names "frxDBDataset1" to "frxDBDataset4".
+struct ReportData {
+    DataSet &salesLines; // the sales lines of the sales tab's filter
+    DataSet &typeTotals; // quantities by goods type
+    DataSet &receipts;   // the documents of the current Z report, or of the period
+    DataSet &zReports;
+};
+
+// The four sales reports (by filter, by goods, short, for a date).
+bool isSalesReport(Command command);
+
 // Readies the data sets on the UI thread; errors (a closed sales data set, a
 // failed re-open) are thrown to the caller.
-void prepareData(Command command, TForm2 &data, const Inputs &inputs);
+void prepareData(Command command, const ReportData &data, const Inputs &inputs);
 
 // Snapshots of the data sets the template reads, bound under their template names.
-ReportBindings bindings(const ReportTemplate &tpl, TForm2 &data,
+ReportBindings bindings(const ReportTemplate &tpl, const ReportData &data,
                         std::function<QString(const QString &)> userValue);
 
 // The user data set: dates of the pickers as "DD-MM-YY"; other names are empty.

@@ -128,6 +128,16 @@ private Q_SLOTS:
         QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 1);
     }
 
+    // A sales report shows every receipt line of every register on the journal tab.
+    void salesReportShowsEveryReceiptLine()
+    {
+        QCOMPARE(m_form2->qry_pr->rowCount(), 0); // no receipt is chosen
+        m_form1->N23->trigger();
+        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
+        QCOMPARE(m_form2->qry_pr->rowCount(), 2);
+    }
+
     void twoBackgroundCommandsLeaveTheSecond()
     {
         m_form1->N23->trigger();

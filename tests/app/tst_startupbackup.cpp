@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
+#include "db/DatabaseFile.h"
 #include "db/TForm2.h"
 
 #include <QtTest>
@@ -37,7 +38,7 @@ private Q_SLOTS:
         TForm1 form(prompts);
         QCOMPARE(prompts.messages().size(), 0);
         QCOMPARE(form.session.StartDir, m_dir->path());
-        QVERIFY(QFileInfo::exists(TForm2::defaultDatabasePath()));
+        QVERIFY(QFileInfo::exists(DatabaseFile::defaultPath()));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"Arch"});
         const QString name = Formats::formatDateTime("hh mm ss", form.session.StampTime) + ".zip";

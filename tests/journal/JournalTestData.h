@@ -2,6 +2,7 @@
 
 #include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
+#include "journal/JournalStore.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,9 @@ public:
         registers.post();
         data->setActiveRegister(zn);
     }
+
+    // Storing journal answers for the active register.
+    JournalStore store(ActivityLog &log) const { return JournalStore(data->con_tb, data->activeRegisterZn(), log); }
 
     // The values of `sql` (one column per row, joined by "|" per row), for checks.
     QStringList rows(const QString &sql, const QVariantMap &params = {}) const

@@ -8,6 +8,7 @@
 #include "register/RegisterClient.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -20,8 +21,10 @@ struct JobRig {
     JobRig(SimulatedRegister &sim, const QString &zn = Serial)
     {
         db.addRegister(zn, sim.address(), sim.password());
-        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, *db.data);
+        target = {zn, sim.address(), sim.password()};
+        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, db.data->con_tb);
     }
+    void run() { job->runAndWait(target); }
     // The Z numbers of the journal requests the simulator received.
     static QStringList journalRequests(const SimulatedRegister &sim)
     {
@@ -39,12 +42,7 @@ struct JobRig {
                 out << QString::fromLatin1(r.target);
         return out;
     }
-    void pointAt(SimulatedRegister &sim)
-    {
-        db.data->qry_zn->edit();
-        db.data->qry_zn->setValue(QStringLiteral("ip"), sim.address());
-        db.data->qry_zn->post();
-    }
+    void pointAt(SimulatedRegister &sim) { target.ip = sim.address(); }
     QStringList messages() const
     {
         QStringList out;
@@ -56,6 +54,7 @@ struct JobRig {
     JournalTestData db;
     ActivityLog log;
     Session session;
+    RegisterTarget target;
     std::unique_ptr<JournalJob> job;
 };
 
@@ -75,9 +74,13 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "5"}), qPrintable(sim.errorString()));
         JobRig rig(sim);
-        rig.job->runAndWait();
+        QSignalSpy completed(rig.job.get(), &JournalJob::downloadCompleted);
+        QSignalSpy zReportsStored(rig.job.get(), &JournalJob::zReportsStored);
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: завершено"});
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(!zReportsStored.isEmpty());
         QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
         QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
@@ -89,11 +92,10 @@ private Q_SLOTS:
         QVERIFY(rig.log.lines().contains(QStringLiteral("Get запрос /cgi/tbl/FDay?s= 0")));
         QVERIFY(rig.log.lines().contains(QStringLiteral("mAX z0")));
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("Обновить"));
-        QCOMPARE(rig.db.data->qry_z->integer(QStringLiteral("z")), 3);
 
         sim.clearRequestLog();
         rig.db.prompts.prompts.clear();
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::NoData);
         QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: нет данных"});
         QCOMPARE(rig.fiscalDayRequests(sim), QStringList{"/cgi/tbl/FDay?s=3"});
@@ -105,7 +107,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--z-reports", "2"}), qPrintable(sim.errorString()));
         JobRig rig(sim, QStringLiteral("SM4101999999"));
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::SerialMismatch);
         QVERIFY(rig.messages().isEmpty());
         QVERIFY(rig.fiscalDayRequests(sim).isEmpty());
@@ -132,14 +134,14 @@ private Q_SLOTS:
         if (storedBefore > 0) {
             QVERIFY(sim.start({"--z-reports", QString::number(storedBefore), "--docs-per-z", "3"}));
             rig.pointAt(sim);
-            rig.job->runAndWait();
+            rig.run();
             QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         }
         // The same seed gives the same first days, now with more of them.
         QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
         rig.pointAt(sim);
         rig.job->startingNumber = start;
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         QCOMPARE(rig.journalRequests(sim), requested);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 4);
@@ -160,7 +162,7 @@ private Q_SLOTS:
                     rig.job->requestStop();
                 });
         });
-        rig.job->runAndWait();
+        rig.run();
         const qint64 stopTook = sinceStop.elapsed();
         QCOMPARE(rig.job->outcome(), JournalJob::Stopped);
         QVERIFY2(stopTook < 1000, qPrintable(QString::number(stopTook)));
@@ -171,34 +173,10 @@ private Q_SLOTS:
 
         QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "3"}));
         rig.pointAt(sim);
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")), (QStringList{"1", "2", "3"}));
-    }
-
-    // Choosing another register while the job runs changes nothing of it: every
-    // row goes under the register it started with.
-    void registerFixedForTheJob()
-    {
-        const QString other = QStringLiteral("SM4101000002");
-        SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
-        JobRig rig(sim);
-        rig.db.addRegister(other, sim.address(), sim.password());
-        rig.db.data->setActiveRegister(Serial);
-        QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
-            if (caption == QStringLiteral("чтение Z- 1"))
-                rig.db.data->setActiveRegister(other);
-        });
-        rig.job->runAndWait();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
-        QCOMPARE(rig.db.data->activeRegisterZn(), other);
-        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
-        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
-        QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
-        for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
-            QCOMPARE(rig.db.count(QLatin1String(table), other), 0);
     }
 
     // A register that does not answer gives one message, not one per request.
@@ -209,7 +187,7 @@ private Q_SLOTS:
         JobRig rig(sim);
         sim.stop();
         rig.session.RegisterSerial = Serial; // as a check before left it
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::LinkFailed);
         QCOMPARE(rig.messages(), QStringList{"Ошибка: Нет связи с РРО. Проверте настройки"});
     }
@@ -221,7 +199,7 @@ private Q_SLOTS:
         SimulatedRegister clean;
         QVERIFY(clean.start({"--z-reports", "3", "--docs-per-z", "4"}));
         JobRig reference(clean);
-        reference.job->runAndWait();
+        reference.run();
         const QStringList expected =
             reference.db.rows(QStringLiteral("SELECT z, di_chek, type_ch, sum_ch FROM tb_ch ORDER BY z, di_chek"));
         const QStringList expectedLines =
@@ -230,7 +208,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4", "--garbage", "/cgi/ejourn?Z=2"}));
         JobRig rig(sim);
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Failed);
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), QStringList{"1"});
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("чтение Z- 2"));
@@ -238,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
         rig.pointAt(sim);
         rig.db.prompts.prompts.clear();
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=3", "/cgi/tbl/FDay?s=-1"}));
         QCOMPARE(rig.journalRequests(sim), (QStringList{"2", "3"}));
@@ -270,7 +248,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY(sim.start(QStringList{"--z-reports", "2", "--docs-per-z", "2"} + faults));
         JobRig rig(sim);
-        rig.job->runAndWait();
+        rig.run();
         QCOMPARE(int(rig.job->outcome()), outcome);
         QCOMPARE(rig.messages(), messages);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), storedZ);
@@ -284,9 +262,9 @@ private Q_SLOTS:
         JobRig rig(sim);
         QEventLoop loop;
         QObject::connect(rig.job.get(), &JournalJob::finished, &loop, &QEventLoop::quit);
-        rig.job->readNewZReports();
+        rig.job->readNewZReports(rig.target);
         QVERIFY(rig.job->isRunning());
-        rig.job->readNewZReports();
+        rig.job->readNewZReports(rig.target);
         loop.exec();
         QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
     }

@@ -39,7 +39,7 @@ struct SaveRig {
                              "{\"DI\":%1,\"datetime\":1767600000,\"F\":[{\"S\":{\"code\":5,\"name\":\"A;B\","
                              "\"qty\":2,\"price\":2.50,\"sum\":5.00,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":5.00}}]}")
                              .arg(di);
-        JournalStore journal(*db.data, log);
+        JournalStore journal = db.store(log);
         journal.ParseComplJson_Z(
             QStringLiteral("{\"id\":1,\"valid\":1,\"Date\":1767600000,\"STax0\":12.50,\"STax1\":0,"
                            "\"STax2\":0,\"STax3\":0,\"STax4\":0,\"SRet0\":0,\"SRet1\":0,\"SRet2\":0,"

@@ -3,7 +3,6 @@
 #include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
-#include "journal/JournalDeletion.h"
 #include "journal/JournalStore.h"
 #include "journal/UnixToLocalTime.h"
 
@@ -65,7 +64,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore(*db.data, log).ParseComplJson_Z(answer, highest);
+        db.store(log).ParseComplJson_Z(answer, highest);
         QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z ORDER BY id_zn")), stored);
     }
 
@@ -74,7 +73,8 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore(*db.data, log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
+        db.store(log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
+        db.data->qry_z->refresh();
         QCOMPARE(db.rows(QStringLiteral("SELECT zn, z, STax0, STax1, SRet0, NChk, NRet FROM tb_z")),
                  QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
         QCOMPARE(db.data->qry_z->rowCount(), 1);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        QVERIFY_THROWS_EXCEPTION(AppError, JournalStore(*db.data, log).ParseComplJson_Z(
+        QVERIFY_THROWS_EXCEPTION(AppError, db.store(log).ParseComplJson_Z(
                                                "[" + day(1) + ",{\"id\":2,\"Date\":\"x\"}," + day(3) + "]", 0));
         QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z")), QStringList{"1"});
     }
@@ -98,7 +98,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore store(*db.data, log);
+        JournalStore store = db.store(log);
         store.ParseComplJson_Z(day(1), 0);
         const QString refund = QStringLiteral(
             "{\"DI\":2,\"datetime\":1767600100,\"R\":[{\"S\":{\"code\":7,\"name\":\"Сир \\\\\\\"Р\\\\\\\"\",\"qty\":2,"
@@ -132,7 +132,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
+        db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, data_ch FROM tb_ch")),
                  QStringList{"0|4|" + Serial + "|нет данных|"});
         QCOMPARE(log.lines().last(), QStringLiteral("NO = 0=") + list + QStringLiteral("="));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore store(*db.data, log);
+        JournalStore store = db.store(log);
         QVERIFY_THROWS_EXCEPTION(
             AppError, store.ParseEjourn_Z(ejourn(1, {sale(1), QStringLiteral("{\"DI\":2,\"datetime\":-9223372036854775808}")}), 0));
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 0);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        JournalStore store(*db.data, log);
+        JournalStore store = db.store(log);
         store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
         store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
         db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
@@ -174,67 +174,6 @@ private Q_SLOTS:
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),
                  (QStringList{"3", "4", "5", "6"}));
         QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 4);
-    }
-
-    void deleteDocumentKeepsOtherRegister()
-    {
-        JournalTestData db;
-        ActivityLog log;
-        for (const QString &zn : {Other, Serial}) {
-            db.addRegister(zn);
-            JournalStore store(*db.data, log);
-            store.ParseComplJson_Z(day(1), 0);
-            store.ParseEjourn_Z(ejourn(1, {sale(1), sale(2), zMark()}), 0);
-        }
-        db.data->qry_z->first();
-        db.data->qry_ch->first();
-        QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
-        JournalDeletion::deleteCurrentDocument(*db.data);
-        const QVariantMap serial{{QStringLiteral("zn"), Serial}};
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
-                 (QStringList{"2", "3"}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{"2"});
-        QCOMPARE(db.count(QStringLiteral("tb_ch"), Other), 3);
-        QCOMPARE(db.count(QStringLiteral("tb_pr"), Other), 2);
-        QCOMPARE(db.data->qry_z->currentRow(), 0);
-        QCOMPARE(db.data->qry_ch->rowCount(), 2);
-    }
-
-    void deleteDocumentOnEmptyGridDoesNothing()
-    {
-        JournalTestData db;
-        db.addRegister(Serial);
-        ActivityLog log;
-        JournalStore(*db.data, log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
-        db.data->qry_ch->refresh();
-        QVERIFY(db.data->qry_ch->isEmpty());
-        JournalDeletion::deleteCurrentDocument(*db.data);
-        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
-    }
-
-    void deleteJournalKeepsOtherRegister()
-    {
-        JournalTestData db;
-        ActivityLog log;
-        for (const QString &zn : {Other, Serial}) {
-            db.addRegister(zn);
-            JournalStore store(*db.data, log);
-            store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
-            store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
-        }
-        // The selected Z report (2) has no documents: the deletion still takes all.
-        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
-        db.data->qry_z->last();
-        QVERIFY(db.data->qry_ch->isEmpty());
-        JournalDeletion::deleteRegisterJournal(*db.data);
-        for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
-            QCOMPARE(db.count(QLatin1String(table), Serial), 0);
-            QVERIFY(db.count(QLatin1String(table), Other) > 0);
-        }
-        QVERIFY(db.data->qry_z->isEmpty());
-        QVERIFY(db.data->qry_ch->isEmpty());
-        QVERIFY(db.data->qry_pr->isEmpty());
-        QCOMPARE(db.data->qry_z->sql(), QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
     }
 };
 

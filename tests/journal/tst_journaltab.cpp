@@ -24,6 +24,7 @@
 namespace {
 
 const QString Serial = QStringLiteral("SM4101000001");
+const QString Other = QStringLiteral("SM4101000002");
 
 QString day(int id)
 {
@@ -39,11 +40,18 @@ QString sale(int di)
         .arg(di);
 }
 
+QString ejourn(int z, const QStringList &documents)
+{
+    return QStringLiteral("{\"Z\":%1,\"ejourn\":[%2]}").arg(z).arg(documents.join(QLatin1Char(',')));
+}
+
+QString zMark() { return QStringLiteral("{\"datetime\":1767650000,\"Z1\":{}}"); }
+
 struct TabRig {
     TabRig()
     {
         db.addRegister(Serial);
-        JournalStore store(*db.data, log);
+        JournalStore store = db.store(log);
         store.ParseComplJson_Z(day(1), 0);
         store.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1,%2]}").arg(sale(1), sale(2)), 0);
         db.data->qry_z->refresh();
@@ -132,6 +140,36 @@ private Q_SLOTS:
         QVERIFY(!tab.JournalProgress->isVisible());
         QVERIFY(tab.Button2->isEnabled());
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
+        // The grids show what was stored, on the newest Z report.
+        QCOMPARE(tab.DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(rig.db.data->qry_z->integer(QStringLiteral("z")), 3);
+        QCOMPARE(tab.dbgrd1->model()->rowCount(), 4);
+    }
+
+    // "Обновить" reads the register chosen when it is pressed: choosing another
+    // while the job runs leaves every row under the first.
+    void registerFixedForTheJob()
+    {
+        const QString other = QStringLiteral("SM4101000002");
+        SimulatedRegister sim;
+        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        DownloadRig rig(sim);
+        rig.db.addRegister(other, sim.address(), sim.password());
+        rig.db.data->setActiveRegister(Serial);
+        QSignalSpy finished(&rig.tab->job, &JournalJob::finished);
+        QObject::connect(&rig.tab->job, &JournalJob::updateCaptionChanged, &rig.tab->job, [&](const QString &caption) {
+            if (caption == QStringLiteral("чтение Z- 1"))
+                rig.db.data->setActiveRegister(other);
+        });
+        QTest::mouseClick(rig.tab->Button2, Qt::LeftButton);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(rig.tab->job.outcome(), JournalJob::Completed);
+        QCOMPARE(rig.db.data->activeRegisterZn(), other);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
+        QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
+            QCOMPARE(rig.db.count(QLatin1String(table), other), 0);
     }
 
     // "Стоп" pressed while a Z report is on its way ends the job at once; that Z
@@ -285,6 +323,78 @@ private Q_SLOTS:
             QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 0);
             QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 0);
         }
+    }
+
+    void deleteDocumentKeepsOtherRegister()
+    {
+        JournalTestData db;
+        ActivityLog log;
+        for (const QString &zn : {Other, Serial}) {
+            db.addRegister(zn);
+            JournalStore store = db.store(log);
+            store.ParseComplJson_Z(day(1), 0);
+            store.ParseEjourn_Z(ejourn(1, {sale(1), sale(2), zMark()}), 0);
+        }
+        db.data->qry_z->refresh();
+        db.data->qry_z->first();
+        db.data->qry_ch->first();
+        QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
+        QWidget page;
+        Session session;
+        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab->N30->trigger();
+        const QVariantMap serial{{QStringLiteral("zn"), Serial}};
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
+                 (QStringList{"2", "3"}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{"2"});
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Other), 3);
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Other), 2);
+        QCOMPARE(db.data->qry_z->currentRow(), 0);
+        QCOMPARE(db.data->qry_ch->rowCount(), 2);
+    }
+
+    void deleteDocumentOnEmptyGridDoesNothing()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
+        db.data->qry_ch->refresh();
+        QVERIFY(db.data->qry_ch->isEmpty());
+        QWidget page;
+        Session session;
+        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab->N30->trigger();
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
+    }
+
+    void deleteJournalKeepsOtherRegister()
+    {
+        JournalTestData db;
+        ActivityLog log;
+        for (const QString &zn : {Other, Serial}) {
+            db.addRegister(zn);
+            JournalStore store = db.store(log);
+            store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
+            store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
+        }
+        // The selected Z report (2) has no documents: the deletion still takes all.
+        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
+        db.data->qry_z->last();
+        QVERIFY(db.data->qry_ch->isEmpty());
+        QWidget page;
+        Session session;
+        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        db.prompts.confirmAnswers.enqueue(true);
+        tab->btn1->click();
+        for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
+            QCOMPARE(db.count(QLatin1String(table), Serial), 0);
+            QVERIFY(db.count(QLatin1String(table), Other) > 0);
+        }
+        QVERIFY(db.data->qry_z->isEmpty());
+        QVERIFY(db.data->qry_ch->isEmpty());
+        QVERIFY(db.data->qry_pr->isEmpty());
+        QCOMPARE(db.data->qry_z->sql(), QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
     }
 };
 

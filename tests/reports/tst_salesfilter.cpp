@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(SalesFilter::acceptsKey(typed), accepted);
     }
 
-    void salesCommandsSortAndResetReceiptLines_data()
+    void salesCommandsSort_data()
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<bool>("autoSort");
@@ -209,7 +209,7 @@ private Q_SLOTS:
                                                << QStringList{"30", "10", "20", "40", "50"};
     }
 
-    void salesCommandsSortAndResetReceiptLines()
+    void salesCommandsSort()
     {
         QFETCH(int, command);
         QFETCH(bool, autoSort);
@@ -220,14 +220,12 @@ private Q_SLOTS:
         filter.titleClick(sales, QStringLiteral("di_pr"));
         ReportCommands::Inputs inputs;
         inputs.autoSort = autoSort;
-        ReportCommands::prepareData(ReportCommands::Command(command), *m_form2, inputs);
+        ReportCommands::prepareData(ReportCommands::Command(command), reportData(), inputs);
         QCOMPARE(codesOf(sales), codes);
-        QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
-        QCOMPARE(m_form2->qry_pr->rowCount(), 7);
         // The snapshot handed to the template has the same order.
         ReportTemplate tpl;
         tpl.dataSetNames << QStringLiteral("frxDBDataset1");
-        const ReportBindings b = ReportCommands::bindings(tpl, *m_form2, {});
+        const ReportBindings b = ReportCommands::bindings(tpl, reportData(), {});
         QCOMPARE(b.dataSets.keys(), QStringList{"frxDBDataset1"});
         const ReportRows &rows = *b.dataSets.value(QStringLiteral("frxDBDataset1"));
         QStringList snapshot;
@@ -239,7 +237,7 @@ private Q_SLOTS:
     void sortingClosedSalesIsRefused()
     {
         m_form2->qry_rep->close();
-        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::Command::SalesFull, *m_form2, {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::Command::SalesFull, reportData(), {}));
     }
 
     void receiptsDateRange()
@@ -247,7 +245,7 @@ private Q_SLOTS:
         ReportCommands::Inputs inputs;
         inputs.from = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
         inputs.to = QDateTime(QDate(2026, 12, 2), QTime(23, 59, 59));
-        ReportCommands::prepareData(ReportCommands::Command::Receipts, *m_form2, inputs);
+        ReportCommands::prepareData(ReportCommands::Command::Receipts, reportData(), inputs);
         DataSet &receipts = *m_form2->qry_ch;
         QCOMPARE(receipts.sql(), QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK  AND zn=:zn"));
         QCOMPARE(receipts.rowCount(), 1);
@@ -267,6 +265,10 @@ private Q_SLOTS:
     }
 
 private:
+    ReportCommands::ReportData reportData() const
+    {
+        return {*m_form2->qry_rep, *m_form2->qry_pz, *m_form2->qry_ch, *m_form2->qry_z};
+    }
     static QStringList codesOf(DataSet &ds)
     {
         QStringList out;
