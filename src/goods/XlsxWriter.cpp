@@ -1,10 +1,9 @@
 #include "goods/XlsxWriter.h"
 
+#include "core/ScratchFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -30,18 +29,14 @@ QString XlsxWriter::withExtension(const QString &fileName)
 
 bool XlsxWriter::write(const QString &path, const QString &sheetName, const QList<QStringList> &rows, QString *error)
 {
-    // The workbook is built in a scratch folder and then copied over the target in
-    // one step, so a failed save never leaves half a file under the chosen name.
-    QTemporaryDir scratch;
+    const ScratchFile scratch(QStringLiteral("book.xlsx"));
     if (!scratch.isValid())
         return fail(error, scratch.errorString());
-    const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
-    const QByteArray scratchDir = QFile::encodeName(scratch.path());
-
+    const QByteArray scratchDir = scratch.folder();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows stream to disk in order; 15,000 rows stay small
     options.tmpdir = const_cast<char *>(scratchDir.constData());
-    lxw_workbook *book = workbook_new_opt(scratchFile.constData(), &options);
+    lxw_workbook *book = workbook_new_opt(scratch.path().constData(), &options);
     if (!book)
         return fail(error, QStringLiteral("не удалось создать книгу"));
 
@@ -68,13 +63,6 @@ bool XlsxWriter::write(const QString &path, const QString &sheetName, const QLis
     if (closed != LXW_NO_ERROR)
         return fail(error, libraryError(closed));
 
-    QFile built(QFile::decodeName(scratchFile));
-    if (!built.open(QIODevice::ReadOnly))
-        return fail(error, built.errorString());
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
-        return fail(error, target.errorString());
-    if (target.write(built.readAll()) < 0 || !target.commit())
-        return fail(error, target.errorString());
-    return true;
+    QString why;
+    return scratch.replace(path, &why) || fail(error, why);
 }

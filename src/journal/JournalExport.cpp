@@ -1,12 +1,11 @@
 #include "journal/JournalExport.h"
 
 #include "core/CsvText.h"
+#include "core/ScratchFile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <memory>
 
 #include <xlsxwriter.h>
@@ -289,16 +288,14 @@ bool writeWorkbook(const JournalPeriod &period, const QString &path, Counts *cou
                                               "выберите период короче или файл CSV")
                                    .arg(QString::fromUtf8(layoutOf(table).sheet))
                                    .arg(MaxSheetRows));
-    // Built in a scratch folder and moved over the target only when complete.
-    QTemporaryDir scratch;
+    const ScratchFile scratch(QStringLiteral("journal.xlsx"));
     if (!scratch.isValid())
         return fail(error, scratch.errorString());
-    const QByteArray scratchFile = QFile::encodeName(scratch.filePath(QStringLiteral("journal.xlsx")));
-    const QByteArray scratchDir = QFile::encodeName(scratch.path());
+    const QByteArray scratchDir = scratch.folder();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows stream to disk in order, whatever the period's size
     options.tmpdir = const_cast<char *>(scratchDir.constData());
-    lxw_workbook *book = workbook_new_opt(scratchFile.constData(), &options);
+    lxw_workbook *book = workbook_new_opt(scratch.path().constData(), &options);
     if (!book)
         return fail(error, QStringLiteral("Книга %1 не создана").arg(path));
     const Workbook formats(book);
@@ -317,16 +314,8 @@ bool writeWorkbook(const JournalPeriod &period, const QString &path, Counts *cou
     code = workbook_close(book);
     if (code != LXW_NO_ERROR)
         return fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, QString::fromUtf8(lxw_strerror(code))));
-    QFile built(QFile::decodeName(scratchFile));
-    QSaveFile target(path);
-    if (!built.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, target.errorString()));
-    while (!built.atEnd())
-        if (target.write(built.read(1 << 20)) < 0)
-            break;
-    if (!built.atEnd() || !target.commit())
-        return fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, target.errorString()));
-    return true;
+    QString why;
+    return scratch.replace(path, &why) || fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, why));
 }
 
 } // namespace

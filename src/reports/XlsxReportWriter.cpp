@@ -1,14 +1,13 @@
 #include "reports/XlsxReportWriter.h"
 
 #include "core/Formats.h"
+#include "core/ScratchFile.h"
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -478,19 +477,16 @@ std::vector<double> columnsOf(const PreparedReport &report)
 
 bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
 {
-    // The library writes to a path of its own choosing; the result is then put in
-    // place all at once.
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
+    const ScratchFile scratch(QStringLiteral("report.xlsx"));
+    if (!scratch.isValid()) {
         if (error)
-            *error = ReportFile::failure(path, dir.errorString());
+            *error = ReportFile::failure(path, scratch.errorString());
         return false;
     }
-    const QByteArray temporary = QFile::encodeName(dir.filePath(QStringLiteral("report.xlsx")));
     lxw_workbook_options options{};
-    const QByteArray tmpdir = QFile::encodeName(dir.path());
+    const QByteArray tmpdir = scratch.folder();
     options.tmpdir = const_cast<char *>(tmpdir.constData());
-    lxw_workbook *workbook = workbook_new_opt(temporary.constData(), &options);
+    lxw_workbook *workbook = workbook_new_opt(scratch.path().constData(), &options);
     if (!workbook) {
         if (error)
             *error = ReportFile::failure(path, QStringLiteral("нет памяти"));
@@ -528,11 +524,10 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
             *error = ReportFile::failure(path, built ? QString::fromUtf8(lxw_strerror(closed)) : message);
         return false;
     }
-    QFile result(QFile::decodeName(temporary));
-    if (!result.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = ReportFile::failure(path, result.errorString());
-        return false;
-    }
-    return ReportFile::write(path, result.readAll(), error);
+    QString why;
+    if (scratch.replace(path, &why))
+        return true;
+    if (error)
+        *error = ReportFile::failure(path, why);
+    return false;
 }
