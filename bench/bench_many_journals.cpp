@@ -60,6 +60,15 @@ int main(int argc, char **argv)
     auto arg = [&](int i, const char *otherwise) {
         return argc > i ? QString::fromLatin1(argv[i]) : QString::fromLatin1(otherwise);
     };
+    // Every argument is a whole number above 0 (the delay may be 0); anything else, --help included, shows the usage.
+    for (int i = 1; i < argc; ++i) {
+        bool number = false;
+        const int value = QString::fromLatin1(argv[i]).toInt(&number);
+        if (argc > 6 || !number || value < (i == 2 ? 0 : 1)) {
+            std::fprintf(stderr, "usage: bench_many_journals [registers=16] [delay-ms=50] [z=30] [docs=100] [jobs=8]\n");
+            return 2;
+        }
+    }
     const int registers = arg(1, "16").toInt();
     const QString delay = arg(2, "50"), zReports = arg(3, "30"), docs = arg(4, "100"), jobs = arg(5, "8");
 
