@@ -66,6 +66,27 @@ struct TabRig {
     JournalTab *tab;
 };
 
+// Two registers with the same journal of Z report 1, the second one active,
+// and the tab over them.
+struct TwoRegisters {
+    TwoRegisters(const QString &days, const QStringList &documents)
+    {
+        for (const QString &zn : {Other, Serial}) {
+            db.addRegister(zn);
+            JournalStore store = db.store(log);
+            store.ParseComplJson_Z(days, 0);
+            store.ParseEjourn_Z(ejourn(1, documents), 0);
+        }
+        db.data->qry_z->refresh();
+        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+    }
+    JournalTestData db;
+    ActivityLog log;
+    Session session;
+    QWidget page;
+    JournalTab *tab;
+};
+
 // The journal tab on a tab page of its own beside another, over a register
 // that a simulator plays.
 struct DownloadRig {
@@ -327,22 +348,12 @@ private Q_SLOTS:
 
     void deleteDocumentKeepsOtherRegister()
     {
-        JournalTestData db;
-        ActivityLog log;
-        for (const QString &zn : {Other, Serial}) {
-            db.addRegister(zn);
-            JournalStore store = db.store(log);
-            store.ParseComplJson_Z(day(1), 0);
-            store.ParseEjourn_Z(ejourn(1, {sale(1), sale(2), zMark()}), 0);
-        }
-        db.data->qry_z->refresh();
+        TwoRegisters rig(day(1), {sale(1), sale(2), zMark()});
+        JournalTestData &db = rig.db;
         db.data->qry_z->first();
         db.data->qry_ch->first();
         QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
-        QWidget page;
-        Session session;
-        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
-        tab->N30->trigger();
+        rig.tab->N30->trigger();
         const QVariantMap serial{{QStringLiteral("zn"), Serial}};
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
                  (QStringList{"2", "3"}));
@@ -370,23 +381,13 @@ private Q_SLOTS:
 
     void deleteJournalKeepsOtherRegister()
     {
-        JournalTestData db;
-        ActivityLog log;
-        for (const QString &zn : {Other, Serial}) {
-            db.addRegister(zn);
-            JournalStore store = db.store(log);
-            store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
-            store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
-        }
+        TwoRegisters rig("[" + day(1) + "," + day(2) + "]", {sale(1), zMark()});
+        JournalTestData &db = rig.db;
         // The selected Z report (2) has no documents: the deletion still takes all.
-        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
         db.data->qry_z->last();
         QVERIFY(db.data->qry_ch->isEmpty());
-        QWidget page;
-        Session session;
-        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
         db.prompts.confirmAnswers.enqueue(true);
-        tab->btn1->click();
+        rig.tab->btn1->click();
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
             QCOMPARE(db.count(QLatin1String(table), Serial), 0);
             QVERIFY(db.count(QLatin1String(table), Other) > 0);
