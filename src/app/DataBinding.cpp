@@ -97,12 +97,11 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
     bindRegisterCommands(form1, form2);
     bindGoodsTab(form1, form2);
 
-    form1.journalTab = new JournalTab(form1.TabJournal, form1.context(), form2);
-    // Another register's journal is read from its first Z report on.
+    form1.journalTab = fillPage(form1.TabJournal, new JournalTab(form1.context(), form2, form1.TabJournal));
     QObject::connect(form1.DBLookupComboBox1, &DBLookupComboBox::keyChosen, form1.journalTab,
-                     &JournalTab::DBLookupComboBox1Click);
+                     &JournalTab::restartFromFirstZReport);
     // The download keeps to the register it started with: no other is chosen meanwhile.
-    QObject::connect(&form1.journalTab->job, &JournalJob::runningChanged, form1.DBLookupComboBox1,
+    QObject::connect(form1.journalTab, &JournalTab::downloadRunningChanged, form1.DBLookupComboBox1,
                      [&form1](bool running) {
                          form1.DBLookupComboBox1->setDisabled(running);
                          form1.registersTab->DBGrid2->setDisabled(running);

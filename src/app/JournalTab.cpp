@@ -81,16 +81,17 @@ QTableView *dataGrid(const char *name, DataSet *dataSet, const QList<Column> &co
 
 } // namespace
 
-JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
-    : QObject(page), job(context, data.con_tb), m_context(context), m_data(data)
+JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
+    : QWidget(parent), m_context(context), m_data(data), job(new JournalJob(context, data.con_tb, this))
 {
     setObjectName(QStringLiteral("JournalTab"));
-    auto *layout = new QVBoxLayout(page);
+    job->setObjectName(QStringLiteral("JournalJob"));
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildGrids(page);
+    buildGrids();
     layout->addWidget(Splitter1, 1);
-    auto *panel = new QWidget(page);
+    auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel3"));
     panel->setFixedHeight(41);
     buildBottomPanel(panel);
@@ -101,8 +102,8 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
     N30 = PopupMenu4->addAction(QStringLiteral("Удалить"));
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::N30Click);
-    saveAs = new JournalSaveAs(page, context, data);
-    updateAll = new UpdateAllDialog(page, data.con_tb.path());
+    saveAs = new JournalSaveAs(this, context, data);
+    updateAll = new UpdateAllDialog(this, data.con_tb.path());
     connect(updateAll, &UpdateAllDialog::finished, this, &JournalTab::updateAllFinished);
     PopupMenu4->addAction(saveAs->action());
     for (QTableView *grid : {DBGrid1, dbgrd2}) {
@@ -110,26 +111,27 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
         grid->addAction(saveAs->action());
     }
 
-    connect(&job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
+    connect(job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
     // The grids follow what the job stores.
-    connect(&job, &JournalJob::registerChecked, this, [this] {
+    connect(job, &JournalJob::registerChecked, this, [this] {
         m_data.qry_zn->setSql(QStringLiteral("select * from tb_zn"));
         m_data.qry_zn->open();
     });
-    connect(&job, &JournalJob::downloadStarted, this, [this] {
+    connect(job, &JournalJob::downloadStarted, this, [this] {
         DataSet &documents = *m_data.qry_ch;
         documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
         documents.open();
         documents.sortBy(QStringLiteral("di_chek ASC"));
     });
-    connect(&job, &JournalJob::zReportsStored, this, [this] { m_data.qry_z->refresh(); });
-    connect(&job, &JournalJob::documentsStored, this, [this] { m_data.qry_ch->refresh(); });
-    connect(&job, &JournalJob::downloadCompleted, this, [this] {
+    connect(job, &JournalJob::zReportsStored, this, [this] { m_data.qry_z->refresh(); });
+    connect(job, &JournalJob::documentsStored, this, [this] { m_data.qry_ch->refresh(); });
+    connect(job, &JournalJob::downloadCompleted, this, [this] {
         m_data.qry_z->first();
         m_data.qry_z->last();
     });
-    connect(&job, &JournalJob::runningChanged, this, [this](bool running) {
+    connect(job, &JournalJob::runningChanged, this, [this](bool running) {
         enableCommands();
+        Q_EMIT downloadRunningChanged(running);
         JournalProgress->setVisible(running);
         if (running) {
             JournalProgress->setRange(0, 0); // busy until the number of Z reports is known
@@ -137,7 +139,7 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
         }
     });
     connect(saveAs, &JournalSaveAs::runningChanged, this, &JournalTab::enableCommands);
-    connect(&job, &JournalJob::progressChanged, JournalProgress, [this](qint64 n, qint64 m, qint64 documents) {
+    connect(job, &JournalJob::progressChanged, JournalProgress, [this](qint64 n, qint64 m, qint64 documents) {
         JournalProgress->setRange(0, int(std::min<qint64>(m, INT_MAX)));
         JournalProgress->setValue(int(std::min<qint64>(n, INT_MAX)));
         JournalProgress->setFormat(JournalJob::progressText(n, m, documents));
@@ -148,11 +150,11 @@ JournalTab::JournalTab(QWidget *page, CommandContext context, TForm2 &data)
     dbgrd1->viewport()->installEventFilter(this);
 }
 
-void JournalTab::buildGrids(QWidget *page)
+void JournalTab::buildGrids()
 {
     const QString blueBold = QStringLiteral("color: blue; font-weight: bold;");
     const QString bold = QStringLiteral("font-weight: bold;");
-    Splitter1 = new QSplitter(Qt::Vertical, page);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     DBGrid1 = dataGrid("DBGrid1", m_data.qry_z,
                        {col("z", "Z отчёт", 65, Left),
@@ -214,7 +216,7 @@ void JournalTab::buildBottomPanel(QWidget *panel)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(60);
     row->addWidget(Edit1);
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) { job.startingNumber = text; });
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &text) { job->startingNumber = text; });
     auto button = [&](const char *name, const QString &text) {
         auto *b = new QPushButton(text, panel);
         b->setObjectName(QString::fromLatin1(name));
@@ -248,7 +250,7 @@ void JournalTab::buildBottomPanel(QWidget *panel)
 // One job at a time, nothing deleted under it, and nothing written while a save reads.
 void JournalTab::enableCommands()
 {
-    const bool idle = !job.isRunning() && !saveAs->isRunning() && !updateAll->isRunning();
+    const bool idle = !job->isRunning() && !saveAs->isRunning() && !updateAll->isRunning();
     Button2->setEnabled(idle);
     UpdateAll->setEnabled(idle);
     btn1->setEnabled(idle);
@@ -257,11 +259,11 @@ void JournalTab::enableCommands()
 }
 
 // Whatever is chosen in the register box once it runs, the job keeps to this register.
-void JournalTab::Button2Click() { job.readNewZReports(ActiveRegister::current(m_data)); }
+void JournalTab::Button2Click() { job->readNewZReports(ActiveRegister::current(m_data)); }
 // "Стоп" stops the one download and every download of "Обновить все".
 void JournalTab::Button8Click()
 {
-    job.requestStop();
+    job->requestStop();
     m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
     if (updateAll->isRunning())
         updateAll->stop();
@@ -269,7 +271,7 @@ void JournalTab::Button8Click()
 
 void JournalTab::updateAllClick()
 {
-    if (job.isRunning() || updateAll->isRunning() || saveAs->isRunning())
+    if (job->isRunning() || updateAll->isRunning() || saveAs->isRunning())
         return;
     const QList<RegisterTarget> registers = ActiveRegister::listed(m_data);
     if (registers.isEmpty())
@@ -294,7 +296,7 @@ void JournalTab::updateAllFinished(int failed, int total, const QString &firstEr
 
 void JournalTab::btn1Click()
 {
-    if (job.isRunning() ||
+    if (job->isRunning() ||
         !m_context.prompts.confirm(
             QStringLiteral("Подтверждение"),
             QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(m_data.activeRegisterZn())))
@@ -317,7 +319,7 @@ void JournalTab::btn1Click()
 void JournalTab::N30Click()
 {
     DataSet &documents = *m_data.qry_ch;
-    if (job.isRunning() || documents.currentRow() < 0)
+    if (job->isRunning() || documents.currentRow() < 0)
         return;
     const qint64 number = documents.integer(QStringLiteral("di_chek"));
     const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
@@ -334,11 +336,11 @@ void JournalTab::N30Click()
     m_data.qry_z->open();
 }
 
-void JournalTab::DBLookupComboBox1Click() { Edit1->setText(QStringLiteral("1")); }
+void JournalTab::restartFromFirstZReport() { Edit1->setText(QStringLiteral("1")); }
 
 void JournalTab::deleteCurrentRow(DataSet &dataSet)
 {
-    if (job.isRunning() || dataSet.currentRow() < 0)
+    if (job->isRunning() || dataSet.currentRow() < 0)
         return;
     if (DataNavigator::confirmDelete(m_context.prompts))
         dataSet.deleteCurrent();
@@ -372,5 +374,5 @@ bool JournalTab::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::RightButton)
             PopupMenu4->popup(mouse->globalPosition().toPoint() + QPoint(20, 80));
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

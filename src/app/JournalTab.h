@@ -3,7 +3,7 @@
 #include "core/Session.h"
 #include "journal/JournalJob.h"
 
-#include <QObject>
+#include <QWidget>
 
 class DataSet;
 class JournalSaveAs;
@@ -21,12 +21,40 @@ class TForm2;
 
 // The tab "Чтение КЛЭФ": the Z reports, the documents of the current Z report
 // and the goods lines of the current document, the download job's controls and
-// the deletions. Built into the page the main window gives it.
-class JournalTab : public QObject {
+// the deletions. It owns its controls; the window hears from it through its
+// signal and tells it of another register through restartFromFirstZReport().
+class JournalTab : public QWidget {
     Q_OBJECT
 public:
-    JournalTab(QWidget *page, CommandContext context, TForm2 &data);
+    JournalTab(CommandContext context, TForm2 &data, QWidget *parent = nullptr);
 
+    // Another register was chosen: its journal is read from its first Z report on.
+    void restartFromFirstZReport();
+
+Q_SIGNALS:
+    // A download of one register starts or ends; the register must not change meanwhile.
+    void downloadRunningChanged(bool running);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildGrids();
+    void buildBottomPanel(QWidget *panel);
+    void Button2Click();
+    void Button8Click();
+    void updateAllClick();
+    void btn1Click();
+    void N30Click();
+    // Ctrl+Delete in a grid: the current row alone, after the grid's question.
+    void deleteCurrentRow(DataSet &dataSet);
+    // Commands that change the journal wait while the job or a save runs.
+    void enableCommands();
+    void updateAllFinished(int failed, int total, const QString &firstError);
+
+    CommandContext m_context;
+    TForm2 &m_data;
+    JournalJob *job;
     QTableView *DBGrid1, *dbgrd1, *dbgrd2;
     QSplitter *Splitter1, *Splitter2;
     QLabel *Label10;
@@ -37,33 +65,9 @@ public:
     QTextEdit *Memo1;
     QMenu *PopupMenu4;
     QAction *N30;
-    JournalJob job;
     // "Сохранить как…" in the context menu of each grid.
     JournalSaveAs *saveAs;
     // "Обновить все" beside "Обновить": every register's journal, with a list of their states.
     QPushButton *UpdateAll;
     UpdateAllDialog *updateAll;
-
-    void Button2Click();
-    void Button8Click();
-    void updateAllClick();
-    void btn1Click();
-    void N30Click();
-    // Choosing a register in the lookup box: the next download reads from Z 1.
-    void DBLookupComboBox1Click();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void buildGrids(QWidget *page);
-    void buildBottomPanel(QWidget *panel);
-    // Ctrl+Delete in a grid: the current row alone, after the grid's question.
-    void deleteCurrentRow(DataSet &dataSet);
-    // Commands that change the journal wait while the job or a save runs.
-    void enableCommands();
-    void updateAllFinished(int failed, int total, const QString &firstError);
-
-    CommandContext m_context;
-    TForm2 &m_data;
 };

@@ -1,4 +1,5 @@
 #include "SimulatedRegister.h"
+#include "TestParts.h"
 #include "app/CodesTab.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
@@ -287,7 +288,7 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
 
 void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
 {
-    QLineEdit *from = m_form1->journalTab->Edit1;
+    QLineEdit *from = part<QLineEdit>(m_form1->journalTab, "Edit1");
     from->setText(QStringLiteral("17"));
     DBLookupComboBox *lookup = m_form1->DBLookupComboBox1;
     const int other = lookup->findText(QStringLiteral("CD2"));
@@ -307,9 +308,9 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
              qPrintable(sim.errorString()));
     pointActiveAt(QStringLiteral("CD2"), sim);
 
-    JournalJob &job = m_form1->journalTab->job;
+    JournalJob &job = *part<JournalJob>(m_form1->journalTab);
     QSignalSpy finished(&job, &JournalJob::finished);
-    m_form1->journalTab->Button2->click();
+    part<QPushButton>(m_form1->journalTab, "Button2")->click();
     QVERIFY(job.isRunning());
     QVERIFY(!m_form1->DBLookupComboBox1->isEnabled());
     QVERIFY(!m_form1->registersTab->DBGrid2->isEnabled());

@@ -1,3 +1,4 @@
+#include "TestParts.h"
 #include "app/DataBinding.h"
 #include "app/GoodsTab.h"
 #include "app/GuardedApplication.h"
@@ -78,7 +79,7 @@ QString TestFirstStart::run(const std::function<void()> &command)
     }
     // Background commands end before the answer is judged.
     QDeadlineTimer deadline(20000);
-    while (m_form1->journalTab->job.isRunning() && !deadline.hasExpired())
+    while (part<JournalJob>(m_form1->journalTab)->isRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (m_form1->task)
         m_form1->task->wait();

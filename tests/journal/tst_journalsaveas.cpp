@@ -1,4 +1,5 @@
 #include "JournalTestData.h"
+#include "TestParts.h"
 
 #include "app/JournalSaveAs.h"
 #include "app/JournalTab.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -27,7 +29,8 @@ struct SaveRig {
         db.addRegister(Serial);
         store(Serial, 3);
         page.resize(1100, 600);
-        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        (new QVBoxLayout(&page))->addWidget(tab);
         page.show();
     }
     void store(const QString &zn, int receipts)
@@ -66,11 +69,11 @@ private Q_SLOTS:
     void everyGridOffersIt()
     {
         SaveRig rig;
-        QAction *action = rig.tab->saveAs->action();
+        QAction *action = part<JournalSaveAs>(rig.tab)->action();
         QCOMPARE(action->text(), QStringLiteral("Сохранить как…"));
-        QVERIFY(rig.tab->DBGrid1->actions().contains(action));
-        QVERIFY(rig.tab->dbgrd2->actions().contains(action));
-        QVERIFY(rig.tab->PopupMenu4->actions().contains(action));
+        QVERIFY(part<QTableView>(rig.tab, "DBGrid1")->actions().contains(action));
+        QVERIFY(part<QTableView>(rig.tab, "dbgrd2")->actions().contains(action));
+        QVERIFY(part<QMenu>(rig.tab, "PopupMenu4")->actions().contains(action));
     }
 
     void savesTheActiveRegister_data()
@@ -86,10 +89,10 @@ private Q_SLOTS:
         SaveRig rig;
         const QString path = rig.db.dir.filePath(name);
         rig.db.prompts.fileAnswers.enqueue(path);
-        rig.tab->saveAs->action()->trigger();
-        QVERIFY(!rig.tab->Button2->isEnabled());
+        part<JournalSaveAs>(rig.tab)->action()->trigger();
+        QVERIFY(!part<QPushButton>(rig.tab, "Button2")->isEnabled());
         QTRY_COMPARE(rig.db.prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
-        QVERIFY(rig.tab->Button2->isEnabled());
+        QVERIFY(part<QPushButton>(rig.tab, "Button2")->isEnabled());
 
         QList<QList<QStringList>> tables;
         if (name.endsWith(QLatin1String(".csv"))) {
@@ -120,8 +123,8 @@ private Q_SLOTS:
     void cancelledDialogWritesNothing()
     {
         SaveRig rig;
-        rig.tab->saveAs->action()->trigger();
-        QVERIFY(!rig.tab->saveAs->isRunning());
+        part<JournalSaveAs>(rig.tab)->action()->trigger();
+        QVERIFY(!part<JournalSaveAs>(rig.tab)->isRunning());
         QVERIFY(rig.db.prompts.messages().isEmpty());
     }
 };

@@ -1,5 +1,6 @@
 #include "JournalTestData.h"
 #include "SimulatedRegister.h"
+#include "TestParts.h"
 
 #include "app/JournalTab.h"
 #include "core/ActivityLog.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -56,7 +58,8 @@ struct TabRig {
         store.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1,%2]}").arg(sale(1), sale(2)), 0);
         db.data->qry_z->refresh();
         page.resize(1100, 600);
-        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        (new QVBoxLayout(&page))->addWidget(tab);
         page.show();
     }
     JournalTestData db;
@@ -78,7 +81,8 @@ struct TwoRegisters {
             store.ParseEjourn_Z(ejourn(1, documents), 0);
         }
         db.data->qry_z->refresh();
-        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        (new QVBoxLayout(&page))->addWidget(tab);
     }
     JournalTestData db;
     ActivityLog log;
@@ -93,10 +97,9 @@ struct DownloadRig {
     explicit DownloadRig(SimulatedRegister &sim)
     {
         db.addRegister(Serial, sim.address(), sim.password());
-        auto *page = new QWidget;
-        tabs.addTab(page, QStringLiteral("Чтение КЛЭФ"));
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        tabs.addTab(tab, QStringLiteral("Чтение КЛЭФ"));
         tabs.addTab(new QWidget, QStringLiteral("Другая"));
-        tab = new JournalTab(page, CommandContext{log, db.prompts, session}, *db.data);
         tabs.resize(1100, 600);
         tabs.show();
     }
@@ -130,26 +133,27 @@ private Q_SLOTS:
         QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "3", "--delay-ms", "150"}), qPrintable(sim.errorString()));
         DownloadRig rig(sim);
         JournalTab &tab = *rig.tab;
-        const QRect stop = tab.Button8->geometry();
+        JournalJob &job = *part<JournalJob>(&tab);
+        const QRect stop = part<QPushButton>(&tab, "Button8")->geometry();
         int ticks = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
         timer.start(20);
-        QSignalSpy progress(&tab.job, &JournalJob::progressChanged);
-        QSignalSpy finished(&tab.job, &JournalJob::finished);
+        QSignalSpy progress(&job, &JournalJob::progressChanged);
+        QSignalSpy finished(&job, &JournalJob::finished);
 
-        QTest::mouseClick(tab.Button2, Qt::LeftButton);
-        QVERIFY(tab.job.isRunning());
-        QVERIFY(!tab.Button2->isEnabled());
-        QVERIFY(tab.JournalProgress->isVisible());
+        QTest::mouseClick(part<QPushButton>(&tab, "Button2"), Qt::LeftButton);
+        QVERIFY(job.isRunning());
+        QVERIFY(!part<QPushButton>(&tab, "Button2")->isEnabled());
+        QVERIFY(part<QProgressBar>(&tab, "JournalProgress")->isVisible());
         const int ticksAtStart = ticks;
         bool tabTakenWhileRunning = false;
         QTimer::singleShot(200, &rig.tabs, [&] {
             QTest::mouseClick(rig.tabs.tabBar(), Qt::LeftButton, {}, rig.tabs.tabBar()->tabRect(1).center());
-            tabTakenWhileRunning = tab.job.isRunning() && rig.tabs.currentIndex() == 1;
+            tabTakenWhileRunning = job.isRunning() && rig.tabs.currentIndex() == 1;
         });
         QVERIFY(finished.wait(30000));
-        QCOMPARE(tab.job.outcome(), JournalJob::Completed);
+        QCOMPARE(job.outcome(), JournalJob::Completed);
         QVERIFY(tabTakenWhileRunning);
         QVERIFY2(ticks - ticksAtStart > 10, qPrintable(QString::number(ticks - ticksAtStart)));
         QVERIFY(!progress.isEmpty());
@@ -157,14 +161,14 @@ private Q_SLOTS:
         QCOMPARE(last.at(0).toLongLong(), 3);
         QCOMPARE(last.at(1).toLongLong(), 3);
         QCOMPARE(last.at(2).toLongLong(), 9);
-        QCOMPARE(tab.Button8->geometry(), stop);
-        QVERIFY(!tab.JournalProgress->isVisible());
-        QVERIFY(tab.Button2->isEnabled());
+        QCOMPARE(part<QPushButton>(&tab, "Button8")->geometry(), stop);
+        QVERIFY(!part<QProgressBar>(&tab, "JournalProgress")->isVisible());
+        QVERIFY(part<QPushButton>(&tab, "Button2")->isEnabled());
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
         // The grids show what was stored, on the newest Z report.
-        QCOMPARE(tab.DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(part<QTableView>(&tab, "DBGrid1")->model()->rowCount(), 3);
         QCOMPARE(rig.db.data->qry_z->integer(QStringLiteral("z")), 3);
-        QCOMPARE(tab.dbgrd1->model()->rowCount(), 4);
+        QCOMPARE(part<QTableView>(&tab, "dbgrd1")->model()->rowCount(), 4);
     }
 
     // "Обновить" reads the register chosen when it is pressed: choosing another
@@ -177,14 +181,15 @@ private Q_SLOTS:
         DownloadRig rig(sim);
         rig.db.addRegister(other, sim.address(), sim.password());
         rig.db.data->setActiveRegister(Serial);
-        QSignalSpy finished(&rig.tab->job, &JournalJob::finished);
-        QObject::connect(&rig.tab->job, &JournalJob::updateCaptionChanged, &rig.tab->job, [&](const QString &caption) {
+        JournalJob &job = *part<JournalJob>(rig.tab);
+        QSignalSpy finished(&job, &JournalJob::finished);
+        QObject::connect(&job, &JournalJob::updateCaptionChanged, &job, [&](const QString &caption) {
             if (caption == QStringLiteral("чтение Z- 1"))
                 rig.db.data->setActiveRegister(other);
         });
-        QTest::mouseClick(rig.tab->Button2, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(rig.tab, "Button2"), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(rig.tab->job.outcome(), JournalJob::Completed);
+        QCOMPARE(job.outcome(), JournalJob::Completed);
         QCOMPARE(rig.db.data->activeRegisterZn(), other);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
@@ -201,23 +206,24 @@ private Q_SLOTS:
         QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3", "--delay-ms", "400"}));
         DownloadRig rig(sim);
         JournalTab &tab = *rig.tab;
-        QSignalSpy finished(&tab.job, &JournalJob::finished);
+        JournalJob &job = *part<JournalJob>(&tab);
+        QSignalSpy finished(&job, &JournalJob::finished);
         QElapsedTimer sinceStop;
-        QObject::connect(&tab.job, &JournalJob::updateCaptionChanged, &rig.tabs, [&](const QString &caption) {
+        QObject::connect(&job, &JournalJob::updateCaptionChanged, &rig.tabs, [&](const QString &caption) {
             if (caption == QStringLiteral("чтение Z- 2"))
                 QTimer::singleShot(200, &rig.tabs, [&] {
                     sinceStop.start();
-                    QTest::mouseClick(tab.Button8, Qt::LeftButton);
+                    QTest::mouseClick(part<QPushButton>(&tab, "Button8"), Qt::LeftButton);
                 });
         });
-        QTest::mouseClick(tab.Button2, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(&tab, "Button2"), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
         QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
-        QCOMPARE(tab.job.outcome(), JournalJob::Stopped);
+        QCOMPARE(job.outcome(), JournalJob::Stopped);
         QCOMPARE(rig.storedOfZ(1), 4);
         QCOMPARE(rig.storedOfZ(2), 0);
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 1 из 4"));
-        QCOMPARE(tab.Button2->text(), QStringLiteral("Обновить"));
+        QCOMPARE(part<QPushButton>(&tab, "Button2")->text(), QStringLiteral("Обновить"));
     }
 
     void gridColumns_data()
@@ -254,31 +260,31 @@ private Q_SLOTS:
     void linkedGridsShowTheJournal()
     {
         TabRig rig;
-        QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 1);
-        QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 2);
-        QCOMPARE(rig.tab->dbgrd1->model()->index(0, 4).data().toString(), QStringLiteral("2.50"));
-        QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 1);
-        QCOMPARE(rig.tab->dbgrd2->model()->index(0, 5).data().toString(), QStringLiteral("2.50"));
-        QVERIFY(!rig.tab->Button1->isVisible());
-        QCOMPARE(rig.tab->Edit1->text(), QStringLiteral("1"));
+        QCOMPARE(part<QTableView>(rig.tab, "DBGrid1")->model()->rowCount(), 1);
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->rowCount(), 2);
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->index(0, 4).data().toString(), QStringLiteral("2.50"));
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd2")->model()->rowCount(), 1);
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd2")->model()->index(0, 5).data().toString(), QStringLiteral("2.50"));
+        QVERIFY(!part<QPushButton>(rig.tab, "Button1")->isVisible());
+        QCOMPARE(part<QLineEdit>(rig.tab, "Edit1")->text(), QStringLiteral("1"));
     }
 
     void startingNumberField()
     {
         TabRig rig;
-        QLineEdit *edit = rig.tab->Edit1;
+        QLineEdit *edit = part<QLineEdit>(rig.tab, "Edit1");
         edit->setFocus();
         edit->setCursorPosition(1);
         QTest::keyClicks(edit, QStringLiteral("a-5 x7"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QStringLiteral("157"));
-        QCOMPARE(rig.tab->job.startingNumber, QStringLiteral("157"));
+        QCOMPARE(part<JournalJob>(rig.tab)->startingNumber, QStringLiteral("157"));
         QTest::mouseClick(edit, Qt::LeftButton);
         QCOMPARE(edit->text(), QString());
         edit->setText(QStringLiteral("9"));
-        QTest::mousePress(rig.tab->Label10, Qt::LeftButton);
+        QTest::mousePress(part<QLabel>(rig.tab, "Label10"), Qt::LeftButton);
         QCOMPARE(edit->text(), QString());
-        rig.tab->DBLookupComboBox1Click();
+        rig.tab->restartFromFirstZReport();
         QCOMPARE(edit->text(), QStringLiteral("1"));
     }
 
@@ -295,7 +301,7 @@ private Q_SLOTS:
         QFETCH(int, left);
         TabRig rig;
         rig.db.prompts.confirmAnswers.enqueue(answer);
-        QTest::keyClick(rig.tab->dbgrd1, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(part<QTableView>(rig.tab, "dbgrd1"), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(rig.db.prompts.prompts.size(), 1);
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), left);
     }
@@ -303,13 +309,13 @@ private Q_SLOTS:
     void popupOnRightButtonOnly()
     {
         TabRig rig;
-        QWidget *viewport = rig.tab->dbgrd1->viewport();
+        QWidget *viewport = part<QTableView>(rig.tab, "dbgrd1")->viewport();
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, 10));
-        QVERIFY(!rig.tab->PopupMenu4->isVisible());
+        QVERIFY(!part<QMenu>(rig.tab, "PopupMenu4")->isVisible());
         QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(10, 10));
-        QVERIFY(rig.tab->PopupMenu4->isVisible());
-        rig.tab->PopupMenu4->hide();
-        rig.tab->N30->trigger();
+        QVERIFY(part<QMenu>(rig.tab, "PopupMenu4")->isVisible());
+        part<QMenu>(rig.tab, "PopupMenu4")->hide();
+        part<QAction>(rig.tab, "N30")->trigger();
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch")), QStringList{"2"});
         QCOMPARE(rig.db.count(QStringLiteral("tb_pr"), Serial), 1);
     }
@@ -329,7 +335,7 @@ private Q_SLOTS:
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
             before << rig.db.count(QLatin1String(table), Serial);
         rig.db.prompts.confirmAnswers.enqueue(answer);
-        QTest::mouseClick(rig.tab->btn1, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(rig.tab, "btn1"), Qt::LeftButton);
         QCOMPARE(rig.db.prompts.prompts.size(), 1);
         QCOMPARE(rig.db.prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
         QCOMPARE(rig.db.prompts.prompts.first().text,
@@ -340,9 +346,9 @@ private Q_SLOTS:
         const QList<int> expected = answer ? QList<int>{0, 0, 0} : before;
         QCOMPARE(after, expected);
         if (answer) {
-            QCOMPARE(rig.tab->DBGrid1->model()->rowCount(), 0);
-            QCOMPARE(rig.tab->dbgrd1->model()->rowCount(), 0);
-            QCOMPARE(rig.tab->dbgrd2->model()->rowCount(), 0);
+            QCOMPARE(part<QTableView>(rig.tab, "DBGrid1")->model()->rowCount(), 0);
+            QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->rowCount(), 0);
+            QCOMPARE(part<QTableView>(rig.tab, "dbgrd2")->model()->rowCount(), 0);
         }
     }
 
@@ -353,7 +359,7 @@ private Q_SLOTS:
         db.data->qry_z->first();
         db.data->qry_ch->first();
         QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
-        rig.tab->N30->trigger();
+        part<QAction>(rig.tab, "N30")->trigger();
         const QVariantMap serial{{QStringLiteral("zn"), Serial}};
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
                  (QStringList{"2", "3"}));
@@ -374,8 +380,8 @@ private Q_SLOTS:
         QVERIFY(db.data->qry_ch->isEmpty());
         QWidget page;
         Session session;
-        auto *tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
-        tab->N30->trigger();
+        auto *tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data, &page);
+        part<QAction>(tab, "N30")->trigger();
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
     }
 
@@ -387,7 +393,7 @@ private Q_SLOTS:
         db.data->qry_z->last();
         QVERIFY(db.data->qry_ch->isEmpty());
         db.prompts.confirmAnswers.enqueue(true);
-        rig.tab->btn1->click();
+        part<QPushButton>(rig.tab, "btn1")->click();
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
             QCOMPARE(db.count(QLatin1String(table), Serial), 0);
             QVERIFY(db.count(QLatin1String(table), Other) > 0);

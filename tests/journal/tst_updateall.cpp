@@ -1,5 +1,6 @@
 #include "JournalTestData.h"
 #include "SimulatedRegister.h"
+#include "TestParts.h"
 
 #include "app/JournalTab.h"
 #include "app/UpdateAllDialog.h"
@@ -7,6 +8,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -22,7 +24,8 @@ struct UpdateRig {
             db.addRegister(serials[i], sims[i].address(), sims[i].password());
         }
         page.resize(1100, 600);
-        tab = new JournalTab(&page, CommandContext{log, db.prompts, session}, *db.data);
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        (new QVBoxLayout(&page))->addWidget(tab);
         page.show();
     }
     SimulatedRegister sims[2];
@@ -45,16 +48,16 @@ private Q_SLOTS:
     void storesEveryRegister()
     {
         UpdateRig rig({"--z-reports", "3", "--docs-per-z", "4"});
-        QCOMPARE(rig.tab->UpdateAll->text(), QStringLiteral("Обновить все"));
-        QTest::mouseClick(rig.tab->UpdateAll, Qt::LeftButton);
-        QVERIFY(!rig.tab->Button2->isEnabled());
-        QVERIFY(rig.tab->updateAll->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.tab->updateAll->isRunning(), 30000);
-        QVERIFY(rig.tab->Button2->isEnabled());
-        QCOMPARE(rig.tab->updateAll->status(0), QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки"));
+        QCOMPARE(part<QPushButton>(rig.tab, "UpdateAll")->text(), QStringLiteral("Обновить все"));
+        QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
+        QVERIFY(!part<QPushButton>(rig.tab, "Button2")->isEnabled());
+        QVERIFY(part<UpdateAllDialog>(rig.tab)->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!part<UpdateAllDialog>(rig.tab)->isRunning(), 30000);
+        QVERIFY(part<QPushButton>(rig.tab, "Button2")->isEnabled());
+        QCOMPARE(part<UpdateAllDialog>(rig.tab)->status(0), QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки"));
         for (int row : {1, 2}) {
-            QVERIFY2(rig.tab->updateAll->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
-                     qPrintable(rig.tab->updateAll->status(row)));
+            QVERIFY2(part<UpdateAllDialog>(rig.tab)->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
+                     qPrintable(part<UpdateAllDialog>(rig.tab)->status(row)));
             QCOMPARE(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM410100000%1").arg(row)), 3);
         }
         QCOMPARE(rig.db.prompts.lastMessage(),
@@ -64,12 +67,12 @@ private Q_SLOTS:
     void stopEndsEveryDownload()
     {
         UpdateRig rig({"--z-reports", "40", "--docs-per-z", "2", "--delay-ms", "200"});
-        QTest::mouseClick(rig.tab->UpdateAll, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.tab->updateAll->status(1).startsWith(QStringLiteral("Z-отчёт ")), 20000);
-        QTest::mouseClick(rig.tab->Button8, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.tab->updateAll->isRunning(), 5000);
+        QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(part<UpdateAllDialog>(rig.tab)->status(1).startsWith(QStringLiteral("Z-отчёт ")), 20000);
+        QTest::mouseClick(part<QPushButton>(rig.tab, "Button8"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!part<UpdateAllDialog>(rig.tab)->isRunning(), 5000);
         for (int row : {1, 2})
-            QCOMPARE(rig.tab->updateAll->status(row), QStringLiteral("ошибка: остановлено"));
+            QCOMPARE(part<UpdateAllDialog>(rig.tab)->status(row), QStringLiteral("ошибка: остановлено"));
         QVERIFY(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM4101000001")) == 40);
         QVERIFY(rig.db.rows(QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn='SM4101000001'")).value(0).toInt() < 40);
     }

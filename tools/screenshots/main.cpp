@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -85,8 +86,10 @@ int main(int argc, char **argv)
     form1.Button5Click();
     form1.goodsTab->readGoodsClick();
     waitUntil([&] { return idle(form1.task); });
-    form1.journalTab->Button2Click();
-    waitUntil([&] { return !form1.journalTab->job.isRunning(); });
+    // "Обновить" on the journal tab, as a user clicks it.
+    form1.journalTab->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+    const JournalJob *journalJob = form1.journalTab->findChild<JournalJob *>();
+    waitUntil([&] { return !journalJob->isRunning(); });
     form1.salesTab->Button4Click();
 
     const QList<QPair<QWidget *, const char *>> tabs = {{form1.TabGoods, "goods.png"},
