@@ -107,7 +107,8 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
                          form1.registersTab->DBGrid2->setDisabled(running);
                          form1.registersTab->DBNavigator1->setDisabled(running);
                      });
-    form1.salesTab = new SalesTab(form1.TabSales, form2, form1.activityLog, form1.session.StampTime.date());
+    form1.salesTab = fillPage(form1.TabSales, new SalesTab(form2, form1.activityLog, form1.session.StampTime.date(),
+                                                           form1.TabSales));
     form1.Form3 = new TForm3(form1.prompts(), &form1);
     form1.reportMenu = new ReportMenu(form1, form2, *form1.Form3, *form1.salesTab);
 }

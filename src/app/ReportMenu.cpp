@@ -49,13 +49,12 @@ ReportMenu::ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sa
 
 ReportCommands::UserDates ReportMenu::userDates() const
 {
-    return {DateTimePicker1->date(), DateTimePicker2->date(), m_sales.dtp1->date(), m_sales.dtp2->date()};
+    return {DateTimePicker1->date(), DateTimePicker2->date(), m_sales.fromDate(), m_sales.toDate()};
 }
 
 ReportCommands::Inputs ReportMenu::inputs() const
 {
-    return {m_sales.CheckBox1->isChecked(), m_sales.columnField(0), m_sales.columnField(1), m_sales.fromBound(),
-            m_sales.toBound()};
+    return m_sales.reportInputs();
 }
 
 void ReportMenu::waitForRunningJob()

@@ -17,23 +17,23 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &startDate)
-    : QObject(page), m_data(data), m_log(log),
+SalesTab::SalesTab(TForm2 &data, ActivityLog &log, const QDate &startDate, QWidget *parent)
+    : QWidget(parent), m_data(data), m_log(log),
       // The lower bound starts at midnight so the whole first day counts.
       m_fromTime(0, 0, 0), m_toTime(23, 59, 59)
 {
     setObjectName(QStringLiteral("SalesTab"));
-    auto *row = new QHBoxLayout(page);
+    auto *row = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
-    auto *nameLabel = new QLabel(QStringLiteral("фильтр Наименование"), page);
+    auto *nameLabel = new QLabel(QStringLiteral("фильтр Наименование"), this);
     nameRow->addWidget(nameLabel);
-    edt5 = new QLineEdit(page);
+    edt5 = new QLineEdit(this);
     edt5->setObjectName(QStringLiteral("edt5"));
     nameRow->addWidget(edt5, 1);
     left->addLayout(nameRow);
 
-    dbgrd3 = new QTableView(page);
+    dbgrd3 = new QTableView(this);
     dbgrd3->setObjectName(QStringLiteral("dbgrd3"));
     const QList<DataSetModel::Column> columns{
         {QStringLiteral("data_pr"), QStringLiteral("Дата"), 124, Qt::AlignCenter, {}, true, {}, false},
@@ -60,7 +60,7 @@ SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &s
 
     auto *panel = new QVBoxLayout;
     auto label = [&](const char *name, const QString &text) {
-        auto *l = new QLabel(text, page);
+        auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         panel->addWidget(l);
         return l;
@@ -68,9 +68,9 @@ SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &s
     lbl7 = label("lbl7", QStringLiteral("Для  сортировки данных\r\nтаблицы по  возрастанию\r\nили убіванию нажать на \r\nзаголовок столбца "));
     lbl4 = label("lbl4", QStringLiteral("Фильтр по Дате"));
     auto *dates = new QHBoxLayout;
-    dtp1 = new QDateEdit(QDate(2020, 1, 1), page);
+    dtp1 = new QDateEdit(QDate(2020, 1, 1), this);
     dtp1->setObjectName(QStringLiteral("dtp1"));
-    dtp2 = new QDateEdit(startDate, page);
+    dtp2 = new QDateEdit(startDate, this);
     dtp2->setObjectName(QStringLiteral("dtp2"));
     for (QDateEdit *picker : {dtp1, dtp2}) {
         picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -80,9 +80,9 @@ SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &s
     panel->addLayout(dates);
     lbl5 = label("lbl5", QStringLiteral("Фильтр по Коду"));
     auto *codes = new QHBoxLayout;
-    edt4 = new QLineEdit(page);
+    edt4 = new QLineEdit(this);
     edt4->setObjectName(QStringLiteral("edt4"));
-    edt3 = new QLineEdit(page);
+    edt3 = new QLineEdit(this);
     edt3->setObjectName(QStringLiteral("edt3"));
     codes->addWidget(edt4);
     codes->addWidget(edt3);
@@ -90,18 +90,18 @@ SalesTab::SalesTab(QWidget *page, TForm2 &data, ActivityLog &log, const QDate &s
     edt3->installEventFilter(this);
     edt4->installEventFilter(this);
     lbl6 = label("lbl6", QStringLiteral("Фильтр по Налогу"));
-    cbb1 = new QComboBox(page);
+    cbb1 = new QComboBox(this);
     cbb1->setObjectName(QStringLiteral("cbb1"));
     cbb1->setEditable(true);
     cbb1->addItems({QStringLiteral("все"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                     QStringLiteral("4"), QStringLiteral("0")});
     cbb1->setCurrentIndex(0);
     panel->addWidget(cbb1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Автосортировка отчёта"), page);
+    CheckBox1 = new QCheckBox(QStringLiteral("Автосортировка отчёта"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setChecked(true);
     panel->addWidget(CheckBox1);
-    Button4 = new QPushButton(QStringLiteral("Применить"), page);
+    Button4 = new QPushButton(QStringLiteral("Применить"), this);
     Button4->setObjectName(QStringLiteral("Button4"));
     panel->addWidget(Button4);
     panel->addStretch(1);
@@ -120,6 +120,21 @@ QDateTime SalesTab::fromBound() const
 QDateTime SalesTab::toBound() const
 {
     return QDateTime(dtp2->date(), m_toTime);
+}
+
+ReportCommands::Inputs SalesTab::reportInputs() const
+{
+    return {CheckBox1->isChecked(), columnField(0), columnField(1), fromBound(), toBound()};
+}
+
+QDate SalesTab::fromDate() const
+{
+    return dtp1->date();
+}
+
+QDate SalesTab::toDate() const
+{
+    return dtp2->date();
 }
 
 QString SalesTab::columnField(int visualColumn) const
@@ -154,5 +169,5 @@ bool SalesTab::eventFilter(QObject *watched, QEvent *event)
         if (!text.isEmpty() && key->key() != Qt::Key_Delete && !SalesFilter::acceptsKey(text.at(0)))
             return true;
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

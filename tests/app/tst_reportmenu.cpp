@@ -1,3 +1,4 @@
+#include "TestParts.h"
 #include "app/ActivityIndicator.h"
 #include "app/ReportMenu.h"
 #include "app/ReportPreview.h"
@@ -49,7 +50,7 @@ private Q_SLOTS:
         m_form2 = std::make_unique<TForm2>();
         QVERIFY(m_form2->openAtStart(path, m_prompts));
         m_form3 = std::make_unique<TForm3>(m_prompts);
-        m_sales = new SalesTab(m_form1->TabSales, *m_form2, m_form1->activityLog, QDate(2026, 12, 15));
+        m_sales = new SalesTab(*m_form2, m_form1->activityLog, QDate(2026, 12, 15), m_form1->TabSales);
         m_menu = new ReportMenu(*m_form1, *m_form2, *m_form3, *m_sales);
     }
 
@@ -67,38 +68,39 @@ private Q_SLOTS:
 
     void salesTabAsDesigned()
     {
-        QCOMPARE(m_sales->Button4->text(), QStringLiteral("Применить"));
-        QCOMPARE(m_sales->cbb1->currentText(), QStringLiteral("все"));
-        QCOMPARE(m_sales->cbb1->count(), 6);
-        QVERIFY(m_sales->cbb1->isEditable());
-        QVERIFY(m_sales->CheckBox1->isChecked());
-        QCOMPARE(m_sales->fromBound(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
-        QCOMPARE(m_sales->toBound(), QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
-        QAbstractItemModel *model = m_sales->dbgrd3->model();
+        QCOMPARE(part<QPushButton>(m_sales, "Button4")->text(), QStringLiteral("Применить"));
+        QCOMPARE(part<QComboBox>(m_sales, "cbb1")->currentText(), QStringLiteral("все"));
+        QCOMPARE(part<QComboBox>(m_sales, "cbb1")->count(), 6);
+        QVERIFY(part<QComboBox>(m_sales, "cbb1")->isEditable());
+        QVERIFY(part<QCheckBox>(m_sales, "CheckBox1")->isChecked());
+        const ReportCommands::Inputs inputs = m_sales->reportInputs();
+        QCOMPARE(inputs.from, QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+        QCOMPARE(inputs.to, QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59)));
+        QAbstractItemModel *model = part<QTableView>(m_sales, "dbgrd3")->model();
         QCOMPARE(model->columnCount(), 7);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Дата"));
         QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("сумма"));
-        QCOMPARE(m_sales->dbgrd3->columnWidth(2), 258);
+        QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->columnWidth(2), 258);
         QCOMPARE(model->rowCount(), 2);
-        QCOMPARE(m_sales->columnField(1), QStringLiteral("di_pr"));
+        QCOMPARE(m_sales->reportInputs().secondColumnField, QStringLiteral("di_pr"));
     }
 
     void codeBoxesTakeDigitsOnly()
     {
-        QTest::keyClicks(m_sales->edt3, QStringLiteral("1a2-3"));
-        QTest::keyClick(m_sales->edt3, Qt::Key_Backspace);
-        QCOMPARE(m_sales->edt3->text(), QStringLiteral("12"));
+        QTest::keyClicks(part<QLineEdit>(m_sales, "edt3"), QStringLiteral("1a2-3"));
+        QTest::keyClick(part<QLineEdit>(m_sales, "edt3"), Qt::Key_Backspace);
+        QCOMPARE(part<QLineEdit>(m_sales, "edt3")->text(), QStringLiteral("12"));
         // Delete (which some platforms type as U+007F) and the arrows edit as usual.
-        QTest::keyClick(m_sales->edt3, Qt::Key_Home);
+        QTest::keyClick(part<QLineEdit>(m_sales, "edt3"), Qt::Key_Home);
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
-        QApplication::sendEvent(m_sales->edt3, &del);
-        QCOMPARE(m_sales->edt3->text(), QStringLiteral("2"));
+        QApplication::sendEvent(part<QLineEdit>(m_sales, "edt3"), &del);
+        QCOMPARE(part<QLineEdit>(m_sales, "edt3")->text(), QStringLiteral("2"));
     }
 
     // A title-click sort lasts until the lines are fetched again.
     void titleSortEndsOnReopen()
     {
-        Q_EMIT m_sales->dbgrd3->horizontalHeader()->sectionClicked(1);
+        Q_EMIT part<QTableView>(m_sales, "dbgrd3")->horizontalHeader()->sectionClicked(1);
         QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
         QCOMPARE(m_form2->qry_rep->text(QStringLiteral("name_pr")), QStringLiteral("Хлеб"));
         m_form2->qry_rep->close();
@@ -110,22 +112,22 @@ private Q_SLOTS:
     // After a failed "Применить" the next exchange with a register opens the lines again.
     void failedApplyIsReopenedByTheNextExchange()
     {
-        m_sales->edt3->setText(QStringLiteral("1x"));
-        m_sales->edt4->setText(QStringLiteral("50"));
-        m_sales->Button4->click();
+        part<QLineEdit>(m_sales, "edt3")->setText(QStringLiteral("1x"));
+        part<QLineEdit>(m_sales, "edt4")->setText(QStringLiteral("50"));
+        part<QPushButton>(m_sales, "Button4")->click();
         QVERIFY(!m_form2->qry_rep->isOpen());
         m_form2->openSalesLines();
         QVERIFY(m_form2->qry_rep->isOpen());
-        QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 2);
+        QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->model()->rowCount(), 2);
     }
 
     void titleClicksAndNameFilter()
     {
-        QHeaderView *header = m_sales->dbgrd3->horizontalHeader();
+        QHeaderView *header = part<QTableView>(m_sales, "dbgrd3")->horizontalHeader();
         Q_EMIT header->sectionClicked(1);
         QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
-        m_sales->edt5->setText(QStringLiteral("хл"));
-        QCOMPARE(m_sales->dbgrd3->model()->rowCount(), 1);
+        part<QLineEdit>(m_sales, "edt5")->setText(QStringLiteral("хл"));
+        QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->model()->rowCount(), 1);
     }
 
     // A sales report shows every receipt line of every register on the journal tab.
