@@ -347,23 +347,23 @@ void TestDataBinding::codeRefreshReachesBothPickLists()
     table.post();
     QCOMPARE(selector->count(), 3); // not before the refresh
 
-    codes->DBNavigator3->click(DataNavigator::Refresh);
+    part<DataNavigator>(codes, "DBNavigator3")->click(DataNavigator::Refresh);
     QCOMPARE(selector->count(), 4);
     QCOMPARE(selector->itemText(3), QStringLiteral("2203100000"));
-    const QStringList columnList = codes->DBGrid5->dataModel()->column(2).pickList;
+    const QStringList columnList = part<DataGrid>(codes, "DBGrid5")->dataModel()->column(2).pickList;
     QCOMPARE(columnList, QStringList({"2203", "406", "2203100000"}));
 }
 
 void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
 {
     CodesTab *codes = m_form1->codesTab;
-    DataGrid *grid = codes->DBGrid5;
+    DataGrid *grid = part<DataGrid>(codes, "DBGrid5");
     QCOMPARE(m_form2->qry_f->rowCount(), 2);
     const QModelIndex cell = grid->model()->index(1, 1);
     const QString abbreviation = cell.data().toString();
     grid->setCurrentIndex(cell);
 
-    codes->PopupMenu5->actions().first()->trigger();
+    part<QMenu>(codes, "PopupMenu5")->actions().first()->trigger();
 
     QCOMPARE(m_form2->qry_f->rowCount(), 1);
     QVERIFY(grid->model()->index(0, 1).data().toString() != abbreviation);
