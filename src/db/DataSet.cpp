@@ -3,16 +3,13 @@
 #include "core/Formats.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/FetchedRows.h"
 #include "db/Statement.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <numeric>
 #include <sqlite3.h>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,149 +17,11 @@
 namespace
 {
 
-// Text values of all rows live in large chunks; a cell holds a 64-bit reference
-// (chunk, offset, size). Far smaller than one string object per cell.
-class TextPool
-{
-public:
-    static constexpr quint64 ChunkSize = 1 << 20;
-    static constexpr quint64 MaxSize = (1 << 24) - 1;
-
-    quint64 add(const char *bytes, qsizetype size)
-    {
-        if (quint64(size) > MaxSize)
-            throw DbError(QStringLiteral("Слишком длинное текстовое значение"));
-        if (m_chunks.empty() || m_chunks.back().size() + size > m_chunks.back().capacity()) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(std::max<quint64>(ChunkSize, size));
-        }
-        std::string &chunk = m_chunks.back();
-        const quint64 offset = chunk.size();
-        chunk.append(bytes, size);
-        // A chunk bigger than ChunkSize holds one long value at offset 0.
-        return (quint64(m_chunks.size() - 1) << 44) | (offset << 24) | quint64(size);
-    }
-    std::string_view get(quint64 ref) const
-    {
-        const std::string &chunk = m_chunks[ref >> 44];
-        return std::string_view(chunk.data() + ((ref >> 24) & 0xFFFFF), ref & MaxSize);
-    }
-    void clear() { m_chunks.clear(); }
-
-private:
-    std::vector<std::string> m_chunks;
-};
-
-// Date-times are kept as seconds counted from the start of the Julian day count,
-// in local time without a zone: sorting and comparing stay plain integer work.
-qint64 packDateTime(const QDateTime &value)
-{
-    return value.date().toJulianDay() * 86400 + value.time().msecsSinceStartOfDay() / 1000;
-}
-
-QDateTime unpackDateTime(qint64 packed)
-{
-    return QDateTime(QDate::fromJulianDay(packed / 86400), QTime(0, 0).addSecs(int(packed % 86400)));
-}
-
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or with a 'T'; false for anything else.
-bool parseIsoDateTime(const char *s, int size, qint64 &packed)
-{
-    auto digits = [s](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return -1;
-            value = value * 10 + (s[i] - '0');
-        }
-        return value;
-    };
-    if (size < 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (!date.isValid())
-        return false;
-    int seconds = 0;
-    if (size >= 19) {
-        if ((s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':')
-            return false;
-        const int h = digits(11, 2), m = digits(14, 2), sec = digits(17, 2);
-        if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59)
-            return false;
-        seconds = h * 3600 + m * 60 + sec;
-    } else if (size != 10) {
-        return false;
-    }
-    packed = date.toJulianDay() * 86400 + seconds;
-    return true;
-}
-
-DataSet::FieldType typeFromDeclaration(const char *declared)
-{
-    const QByteArray type = QByteArray(declared).toUpper();
-    if (type.contains("INT"))
-        return DataSet::Integer;
-    if (type.contains("DATE") || type.contains("TIME"))
-        return DataSet::DateTime;
-    if (type.contains("REAL") || type.contains("DOUB") || type.contains("FLOA") || type.contains("NUM"))
-        return DataSet::Double;
-    return DataSet::Text;
-}
-
-// One column of fetched values, stored by type.
-struct Column {
-    DataSet::FieldType type = DataSet::Text;
-    std::vector<qint64> ints; // Integer, DateTime (packed)
-    std::vector<double> doubles;
-    std::vector<quint64> texts; // TextPool references
-    std::vector<bool> nulls;
-
-    qsizetype size() const { return qsizetype(nulls.size()); }
-    bool isNull(qsizetype row) const { return nulls[row]; }
-
-    void appendNull()
-    {
-        nulls.push_back(true);
-        switch (type) {
-        case DataSet::Text:
-            texts.push_back(0);
-            break;
-        case DataSet::Double:
-            doubles.push_back(0);
-            break;
-        default:
-            ints.push_back(0);
-        }
-    }
-    void erase(qsizetype row)
-    {
-        nulls.erase(nulls.begin() + row);
-        switch (type) {
-        case DataSet::Text:
-            texts.erase(texts.begin() + row);
-            break;
-        case DataSet::Double:
-            doubles.erase(doubles.begin() + row);
-            break;
-        default:
-            ints.erase(ints.begin() + row);
-        }
-    }
-    void popBack()
-    {
-        nulls.pop_back();
-        switch (type) {
-        case DataSet::Text:
-            texts.pop_back();
-            break;
-        case DataSet::Double:
-            doubles.pop_back();
-            break;
-        default:
-            ints.pop_back();
-        }
-    }
-};
+using FetchedRows::Column;
+using FetchedRows::packDateTime;
+using FetchedRows::parseIsoDateTime;
+using FetchedRows::TextPool;
+using FetchedRows::unpackDateTime;
 
 struct SortKey {
     int field;
@@ -397,142 +256,22 @@ struct DataSet::Private {
 void DataSet::Private::fetch()
 {
     Statement statement(database.handle(), sql);
-    const QStringList names = statement.parameterNames();
     QVariantMap linked;
-    statement.bind(parameterValues(names, &linked));
-    sqlite3_stmt *stmt = statement.handle();
-
-    // Fields: the statement's columns, with what the declarations add.
-    const int count = sqlite3_column_count(stmt);
-    QList<Field> newFields;
+    statement.bind(parameterValues(statement.parameterNames(), &linked));
+    FetchedRows::Result fetched = FetchedRows::read(statement, database.handle(), declared, explicitTable, explicitKey);
     QHash<QString, int> byName;
-    std::vector<bool> typeKnown(count, true);
-    QStringList origins, tables;
-    for (int i = 0; i < count; ++i) {
-        Field f;
-        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        const char *declType = sqlite3_column_decltype(stmt, i);
-        typeKnown[i] = declType != nullptr;
-        f.type = declType ? typeFromDeclaration(declType) : Text;
-        const char *origin = sqlite3_column_origin_name(stmt, i);
-        const char *table = sqlite3_column_table_name(stmt, i);
-        origins.append(origin ? QString::fromUtf8(origin) : QString());
-        tables.append(table ? QString::fromUtf8(table) : QString());
-        for (const Field &d : declared) {
-            if (d.name.compare(f.name, Qt::CaseInsensitive) == 0) {
-                f.type = d.type;
-                f.width = d.width;
-                f.displayFormat = d.displayFormat;
-                f.readOnly = d.readOnly;
-                typeKnown[i] = true;
-            }
-        }
-        byName.insert(f.name.toLower(), i);
-        newFields.append(f);
-    }
-
-    // The table to write to: the one set for this data set, or the single table
-    // every column comes from; its key is the table's integer primary key.
-    QString newTable = explicitTable, newKey = explicitKey;
-    if (newTable.isEmpty() && count > 0 && !tables.first().isEmpty() &&
-        std::all_of(tables.cbegin(), tables.cend(), [&](const QString &t) { return t == tables.first(); })) {
-        newTable = tables.first();
-    }
-    if (!newTable.isEmpty() && newKey.isEmpty()) {
-        for (int i = 0; i < count; ++i) {
-            int primary = 0, autoinc = 0;
-            if (tables[i].compare(newTable, Qt::CaseInsensitive) == 0 &&
-                sqlite3_table_column_metadata(database.handle(), nullptr, tables[i].toUtf8().constData(),
-                                              origins[i].toUtf8().constData(), nullptr, nullptr, nullptr, &primary,
-                                              &autoinc) == SQLITE_OK &&
-                primary) {
-                newKey = newFields[i].name;
-            }
-        }
-    }
-    std::vector<bool> newWritable(count, false);
-    for (int i = 0; i < count; ++i) {
-        const bool ofTable = !newTable.isEmpty() && tables[i].compare(newTable, Qt::CaseInsensitive) == 0 &&
-                             origins[i].compare(newFields[i].name, Qt::CaseInsensitive) == 0;
-        const bool isKey = newFields[i].name.compare(newKey, Qt::CaseInsensitive) == 0;
-        if (isKey || !ofTable)
-            newFields[i].readOnly = true;
-        newWritable[i] = ofTable && !isKey && !newFields[i].readOnly;
-    }
-
-    // The rows.
-    std::vector<Column> newColumns(count);
-    for (int i = 0; i < count; ++i)
-        newColumns[i].type = newFields[i].type;
-    TextPool newPool;
-    bool first = true;
-    while (statement.step()) {
-        if (first) {
-            // Computed columns declare no type: the first row tells it.
-            for (int i = 0; i < count; ++i) {
-                if (typeKnown[i])
-                    continue;
-                const int t = sqlite3_column_type(stmt, i);
-                newFields[i].type = t == SQLITE_INTEGER ? Integer : (t == SQLITE_FLOAT ? Double : Text);
-                newColumns[i].type = newFields[i].type;
-            }
-            first = false;
-        }
-        for (int i = 0; i < count; ++i) {
-            Column &c = newColumns[i];
-            if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
-                c.appendNull();
-                continue;
-            }
-            switch (c.type) {
-            case Text: {
-                const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                const int size = sqlite3_column_bytes(stmt, i);
-                // Runs of one value (the register's number, a receipt's time) share their bytes.
-                if (!c.texts.empty() && !c.nulls.back()) {
-                    const std::string_view last = newPool.get(c.texts.back());
-                    if (last.size() == size_t(size) && std::memcmp(last.data(), bytes, size) == 0) {
-                        c.texts.push_back(c.texts.back());
-                        c.nulls.push_back(false);
-                        break;
-                    }
-                }
-                c.texts.push_back(newPool.add(bytes, size));
-                c.nulls.push_back(false);
-                break;
-            }
-            case Integer:
-                c.ints.push_back(sqlite3_column_int64(stmt, i));
-                c.nulls.push_back(false);
-                break;
-            case Double:
-                c.doubles.push_back(sqlite3_column_double(stmt, i));
-                c.nulls.push_back(false);
-                break;
-            case DateTime: {
-                qint64 packed = 0;
-                const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                if (parseIsoDateTime(bytes, sqlite3_column_bytes(stmt, i), packed)) {
-                    c.ints.push_back(packed);
-                    c.nulls.push_back(false);
-                } else {
-                    c.appendNull();
-                }
-                break;
-            }
-            }
-        }
-    }
+    for (int i = 0; i < fetched.fields.size(); ++i)
+        byName.insert(fetched.fields[i].name.toLower(), i);
 
     Q_EMIT q->rowsAboutToReset();
     const bool wasOpen = open;
-    fields = newFields;
-    fieldByName = byName;
-    writable = newWritable;
-    columns = std::move(newColumns);
-    pool = std::move(newPool);
-    table = newTable;
-    key = newKey;
+    fields = std::move(fetched.fields);
+    fieldByName = std::move(byName);
+    writable = std::move(fetched.writable);
+    columns = std::move(fetched.columns);
+    pool = std::move(fetched.pool);
+    table = fetched.table;
+    key = fetched.key;
     masterValuesAtFetch = linked;
     open = true;
     state = Browse;
