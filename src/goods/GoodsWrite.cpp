@@ -106,6 +106,131 @@ bool refuseNonNumbers(CommandContext &context, const GoodsGrid &grid, const Good
     return false;
 }
 
+// What the register tells before the write: its model (the grid's columns
+// follow it), the codes it holds and whether it takes barcodes.
+struct RegisterGoods {
+    CodeList codes;
+    bool barcodes = false;
+};
+
+// False after the link-failure report.
+bool readRegisterGoods(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, RegisterGoods &out)
+{
+    auto client = httpsetup(context, target);
+    context.log.append(QStringLiteral("чтение кодов из РРО"));
+    QString goodsAnswer;
+    if (!guardedExchange(context, [&] {
+            try {
+                context.session.DeviceVersion =
+                    GoodsRead::deviceVersionOf(DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/dev_info"))));
+            } catch (const RegisterError &) {
+                throw;
+            } catch (const AppError &e) {
+                throw RegisterError(e.text());
+            }
+            grid.setColumns(GoodsWire::columnsFor(context.session.DeviceVersion));
+            context.log.append(QStringLiteral("Get запрос /cgi/tbl/PLU"));
+            goodsAnswer = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")));
+        }))
+        return false;
+    client.reset();
+
+    static const QRegularExpression codePattern(QStringLiteral("\"Code\":(.*?),"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = codePattern.globalMatch(goodsAnswer); it.hasNext();)
+        out.codes.add(it.next().captured(1));
+    context.log.append(out.codes.text());
+
+    client = httpsetup(context, target);
+    return guardedExchange(context, [&] {
+        context.log.append(QStringLiteral("Get запрос /cgi/tbl"));
+        const QByteArray dump = client->RegisterGetRaw(QStringLiteral("/cgi/tbl"));
+        context.log.append(QStringLiteral("Декомпрессия"));
+        const int barcodeSupport = int(InflateToText(dump).indexOf(QStringLiteral("BarCode"))) + 1;
+        context.log.append(QStringLiteral("BarCode = ") + QString::number(barcodeSupport));
+        out.barcodes = barcodeSupport != 0;
+    });
+}
+
+// How far the write went.
+struct Written {
+    int row = 1; // the first row not written
+    QString lastCode = QStringLiteral("0");
+    QString skipped = QStringLiteral("Пропущено №");
+    QString answers;
+    bool stopped = false;
+};
+
+// The goods rows in batches of `size`, new goods and changed ones in a request
+// each; stops between batches when asked. False after the link-failure report.
+bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, int size,
+                  const RegisterGoods &known, const GoodsProgress &progress, Written &written)
+{
+    const bool uktZedKey = GoodsWire::usesUktZedKey(context.session.DeviceVersion);
+    const int total = grid.goodsEnd() - 1;
+    progress.showWritten(0, total);
+    int &row = written.row;
+    int batchNo = 1;
+    QString changes = QStringLiteral("[");
+    QString added = QStringLiteral("[");
+    auto codeAt = [&](int r) { return grid.cell(GoodsGrid::Code, r); };
+    while (!codeAt(row).isEmpty()) {
+        while (qint64(row) <= qint64(size) * batchNo && !codeAt(row).isEmpty()) {
+            if (GoodsWire::isBlank(grid.cell(GoodsGrid::Name, row))) {
+                written.skipped += QString::number(row) + QStringLiteral(", ");
+            } else {
+                if (uktZedKey && !GoodsWire::holdsUktZed(grid.cell(GoodsGrid::UktZed, row)))
+                    grid.setCell(GoodsGrid::UktZed, row, QStringLiteral("0"));
+                const QString object =
+                    GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, known.barcodes) + QLatin1Char(',');
+                (known.codes.contains(codeAt(row)) ? changes : added) += object;
+                written.lastCode = codeAt(row);
+            }
+            ++row;
+        }
+        ++batchNo;
+        if (progress.repaint)
+            progress.repaint();
+        progress.showCounter(row - 1);
+        closeBatch(changes);
+        closeBatch(added);
+        context.log.append(QStringLiteral(") s ") + changes);
+        context.log.append(QStringLiteral(" N ") + added);
+        if (added != QStringLiteral("]") && !send(context, target, added, {}, row - 1, written.answers))
+            return false;
+        if (changes != QStringLiteral("]") &&
+            !send(context, target, changes, QStringLiteral(" PATCH"), row - 1, written.answers))
+            return false;
+        changes = QStringLiteral("[");
+        added = QStringLiteral("[");
+        progress.showWritten(row - 1, total);
+        if (!codeAt(row).isEmpty() && progress.stopAsked()) {
+            written.stopped = true;
+            break;
+        }
+    }
+    return true;
+}
+
+// The closing message: how far the write went, the skipped rows and every code
+// the register refused with its reason.
+QString reportOf(const Written &written, int total)
+{
+    QString report = written.stopped
+                         ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(written.row - 1).arg(total)
+                         : QString();
+    report += QStringLiteral("Записано по № ") + written.lastCode + QStringLiteral(" ,") + written.skipped +
+              QStringLiteral("\r\n");
+    static const QRegularExpression refusedPattern(
+        QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = refusedPattern.globalMatch(written.answers); it.hasNext();) {
+        const auto m = it.next();
+        report += QStringLiteral(" код № ") + m.captured(1) + QStringLiteral(" ошибка  ") + m.captured(3)
+                  + QStringLiteral("\r\n");
+    }
+    return report;
+}
+
 } // namespace
 
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
@@ -130,108 +255,22 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
     if (linkFailed)
         return {};
 
-    QString lastCode = QStringLiteral("0");
     progress.showCounter(QStringLiteral("0"));
     context.log.append(QStringLiteral("запись кодов РРО"));
-    int row = 1;
-    int batchNo = 1;
-    CodeList codes;
-    QString answers;
-
-    auto client = httpsetup(context, target);
-    context.log.append(QStringLiteral("чтение кодов из РРО"));
-    QString goodsAnswer;
-    if (!guardedExchange(context, [&] {
-            try {
-                context.session.DeviceVersion =
-                    GoodsRead::deviceVersionOf(DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/dev_info"))));
-            } catch (const RegisterError &) {
-                throw;
-            } catch (const AppError &e) {
-                throw RegisterError(e.text());
-            }
-            grid.setColumns(GoodsWire::columnsFor(context.session.DeviceVersion));
-            context.log.append(QStringLiteral("Get запрос /cgi/tbl/PLU"));
-            goodsAnswer = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")));
-        }))
+    RegisterGoods known;
+    if (!readRegisterGoods(context, target, grid, known))
         return {};
-    client.reset();
-
-    static const QRegularExpression codePattern(QStringLiteral("\"Code\":(.*?),"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = codePattern.globalMatch(goodsAnswer); it.hasNext();)
-        codes.add(it.next().captured(1));
-    context.log.append(codes.text());
-    QString skipped = QStringLiteral("Пропущено №");
-
-    int barcodeSupport = 0;
-    client = httpsetup(context, target);
-    if (!guardedExchange(context, [&] {
-            context.log.append(QStringLiteral("Get запрос /cgi/tbl"));
-            const QByteArray dump = client->RegisterGetRaw(QStringLiteral("/cgi/tbl"));
-            context.log.append(QStringLiteral("Декомпрессия"));
-            barcodeSupport = int(InflateToText(dump).indexOf(QStringLiteral("BarCode"))) + 1;
-            context.log.append(QStringLiteral("BarCode = ") + QString::number(barcodeSupport));
-        }))
-        return {};
-    client.reset();
-
-    const bool uktZedKey = GoodsWire::usesUktZedKey(context.session.DeviceVersion);
     // This model takes the UKT ZED code as a number of its own.
-    if (uktZedKey && !refuseNonNumbers(context, grid, progress, {GoodsGrid::UktZed}))
+    if (GoodsWire::usesUktZedKey(context.session.DeviceVersion) &&
+        !refuseNonNumbers(context, grid, progress, {GoodsGrid::UktZed}))
         return {};
     const int total = grid.goodsEnd() - 1;
-    progress.showWritten(0, total);
-    bool stopped = false;
-    QString changes = QStringLiteral("[");
-    QString added = QStringLiteral("[");
-    auto codeAt = [&](int r) { return grid.cell(GoodsGrid::Code, r); };
-    while (!codeAt(row).isEmpty()) {
-        while (qint64(row) <= qint64(size) * batchNo && !codeAt(row).isEmpty()) {
-            if (GoodsWire::isBlank(grid.cell(GoodsGrid::Name, row))) {
-                skipped += QString::number(row) + QStringLiteral(", ");
-            } else {
-                if (uktZedKey && !GoodsWire::holdsUktZed(grid.cell(GoodsGrid::UktZed, row)))
-                    grid.setCell(GoodsGrid::UktZed, row, QStringLiteral("0"));
-                const QString object =
-                    GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, barcodeSupport != 0) + QLatin1Char(',');
-                (codes.contains(codeAt(row)) ? changes : added) += object;
-                lastCode = codeAt(row);
-            }
-            ++row;
-        }
-        ++batchNo;
-        if (progress.repaint)
-            progress.repaint();
-        progress.showCounter(row - 1);
-        closeBatch(changes);
-        closeBatch(added);
-        context.log.append(QStringLiteral(") s ") + changes);
-        context.log.append(QStringLiteral(" N ") + added);
-        if (added != QStringLiteral("]") && !send(context, target, added, {}, row - 1, answers))
-            return {};
-        if (changes != QStringLiteral("]") && !send(context, target, changes, QStringLiteral(" PATCH"), row - 1, answers))
-            return {};
-        changes = QStringLiteral("[");
-        added = QStringLiteral("[");
-        progress.showWritten(row - 1, total);
-        if (!codeAt(row).isEmpty() && progress.stopAsked()) {
-            stopped = true;
-            break;
-        }
-    }
+    Written written;
+    if (!writeBatches(context, target, grid, size, known, progress, written))
+        return {};
 
-    QString report =
-        stopped ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(row - 1).arg(total) : QString();
-    report += QStringLiteral("Записано по № ") + lastCode + QStringLiteral(" ,") + skipped + QStringLiteral("\r\n");
-    context.log.append(QStringLiteral("    РРО   ") + answers);
-    static const QRegularExpression refusedPattern(
-        QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = refusedPattern.globalMatch(answers); it.hasNext();) {
-        const auto m = it.next();
-        report += QStringLiteral(" код № ") + m.captured(1) + QStringLiteral(" ошибка  ") + m.captured(3)
-                  + QStringLiteral("\r\n");
-    }
+    const QString report = reportOf(written, total);
+    context.log.append(QStringLiteral("    РРО   ") + written.answers);
     context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), report);
     context.log.append(report);
     // A client ready for the next command, as the program always left it.
