@@ -79,6 +79,41 @@ ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, 
     resize(size);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildButtons());
+
+    auto *splitter = new QSplitter(this);
+    layout->addWidget(splitter, 1);
+    m_tree = new QTreeWidget(splitter);
+    m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->setHeaderLabels({QStringLiteral("Бэнды и объекты")});
+    auto *scroll = new QScrollArea(splitter);
+    m_canvas = new DesignCanvas;
+    scroll->setWidget(m_canvas);
+    scroll->setWidgetResizable(false);
+
+    m_properties = new QStackedWidget(splitter);
+    m_properties->addWidget(new QLabel(QStringLiteral("Выберите бэнд или объект"), m_properties));
+    m_properties->addWidget(buildObjectPage());
+    m_properties->addWidget(buildBandPage());
+    splitter->setSizes({220, 700, 300});
+
+    connect(m_canvas, &DesignCanvas::selected, this, &ReportDesigner::select);
+    connect(m_canvas, &DesignCanvas::objectChanged, this, &ReportDesigner::moveObject);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!item)
+            return;
+        const int band = item->data(0, Qt::UserRole).toInt();
+        const int object = item->data(0, Qt::UserRole + 1).toInt();
+        if (band != m_band || object != m_object)
+            select(band, object);
+    });
+    readTemplate();
+    refresh();
+}
+
+// The row of commands above the designer.
+QHBoxLayout *ReportDesigner::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const QString &text, void (ReportDesigner::*slot)()) {
         auto *b = new QPushButton(text, this);
@@ -102,21 +137,12 @@ ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, 
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(saveButton);
     button("closeDesigner", QStringLiteral("Закрыть"), &QDialog::accept);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
-    auto *splitter = new QSplitter(this);
-    layout->addWidget(splitter, 1);
-    m_tree = new QTreeWidget(splitter);
-    m_tree->setObjectName(QStringLiteral("tree"));
-    m_tree->setHeaderLabels({QStringLiteral("Бэнды и объекты")});
-    auto *scroll = new QScrollArea(splitter);
-    m_canvas = new DesignCanvas;
-    scroll->setWidget(m_canvas);
-    scroll->setWidgetResizable(false);
-
-    m_properties = new QStackedWidget(splitter);
-    m_properties->addWidget(new QLabel(QStringLiteral("Выберите бэнд или объект"), m_properties));
-
+// The properties of a text object.
+QWidget *ReportDesigner::buildObjectPage()
+{
     auto *objectPage = new QWidget(m_properties);
     auto *objectForm = new QFormLayout(objectPage);
     m_text = new QPlainTextEdit(objectPage);
@@ -177,8 +203,13 @@ ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, 
     applyObject->setObjectName(QStringLiteral("applyObject"));
     connect(applyObject, &QPushButton::clicked, this, &ReportDesigner::applyProperties);
     objectForm->addRow(QString(), applyObject);
-    m_properties->addWidget(objectPage);
+    return objectPage;
 
+}
+
+// The properties of a band.
+QWidget *ReportDesigner::buildBandPage()
+{
     auto *bandPage = new QWidget(m_properties);
     auto *bandForm = new QFormLayout(bandPage);
     m_dataSet = new QComboBox(bandPage);
@@ -199,21 +230,7 @@ ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, 
     applyBand->setObjectName(QStringLiteral("applyBand"));
     connect(applyBand, &QPushButton::clicked, this, &ReportDesigner::applyProperties);
     bandForm->addRow(QString(), applyBand);
-    m_properties->addWidget(bandPage);
-    splitter->setSizes({220, 700, 300});
-
-    connect(m_canvas, &DesignCanvas::selected, this, &ReportDesigner::select);
-    connect(m_canvas, &DesignCanvas::objectChanged, this, &ReportDesigner::moveObject);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!item)
-            return;
-        const int band = item->data(0, Qt::UserRole).toInt();
-        const int object = item->data(0, Qt::UserRole + 1).toInt();
-        if (band != m_band || object != m_object)
-            select(band, object);
-    });
-    readTemplate();
-    refresh();
+    return bandPage;
 }
 
 bool ReportDesigner::readTemplate()

@@ -10,6 +10,7 @@ class DesignCanvas;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,6 +49,9 @@ public:
     bool save();
 
 private:
+    QHBoxLayout *buildButtons();
+    QWidget *buildObjectPage();
+    QWidget *buildBandPage();
     void refresh(); // the tree and the canvas from the document
     void showProperties();
     void moveObject(int band, int object, const QRectF &rect);
