@@ -93,12 +93,12 @@ void CodesTab::buildCodeGrid()
     DBNavigator3->setDataSet(m_form2.qry_kf);
     // The lists are rebuilt from the rows as they stand before the refresh,
     // records just posted included.
-    DBNavigator3->beforeAction = [this](DataNavigator::Button button) {
+    connect(DBNavigator3, &DataNavigator::aboutToAct, this, [this](DataNavigator::Button button) {
         if (button != DataNavigator::Refresh)
             return;
         DBNavigator3->repaint();
         ReferenceTables::Refrehkf(m_form2);
-    };
+    });
 
     DBGrid7 = new DataGrid(this);
     DBGrid7->setObjectName(QStringLiteral("DBGrid7"));

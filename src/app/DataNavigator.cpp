@@ -53,8 +53,7 @@ void DataNavigator::click(Button which)
 {
     if (!m_dataSet || !m_buttons[which]->isEnabled())
         return;
-    if (beforeAction)
-        beforeAction(which);
+    Q_EMIT aboutToAct(which);
     DataSet &ds = *m_dataSet;
     switch (which) {
     case First:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class DataSet;
 class QToolButton;
@@ -21,10 +20,12 @@ public:
     void setDataSet(DataSet *dataSet);
     QToolButton *button(Button which) const { return m_buttons[which]; }
     void click(Button which);
-    // Runs before a button acts (the code table's refresh rebuilds its pick lists first).
-    std::function<void(Button)> beforeAction;
     // The question asked before a record is deleted.
     static bool confirmDelete(UserPrompts &prompts);
+
+Q_SIGNALS:
+    // Before a button acts (the code table's refresh rebuilds its pick lists first).
+    void aboutToAct(DataNavigator::Button button);
 
 private:
     void updateButtons();

@@ -23,8 +23,7 @@ public:
             const int column = index.column();
             const int row = index.row() + 1;
             QObject::connect(line, &QLineEdit::textEdited, m_view, [this, column, row](const QString &text) {
-                if (m_view->onEditText)
-                    m_view->onEditText(column, row, text);
+                m_view->takeEditedText(column, row, text);
             });
         }
         return editor;
@@ -49,8 +48,7 @@ protected:
                 // The grid's command, on what the editor holds so far.
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor);
-                if (m_view->onCtrlKey)
-                    m_view->onCtrlKey(key->key());
+                Q_EMIT m_view->clipboardKeyPressed(key->key());
                 return true;
             }
             if (!GoodsGridView::isClipboardKey(key) && m_view->filterKey(key))
@@ -67,7 +65,7 @@ private:
 
 const QColor GoodsGridView::EditedBackground(255, 255, 74);
 
-GoodsGridView::GoodsGridView(QWidget *parent) : QTableView(parent)
+GoodsGridView::GoodsGridView(GoodsGrid &grid, QWidget *parent) : QTableView(parent), m_grid(grid)
 {
     setItemDelegate(new CellDelegate(this));
     setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -80,6 +78,7 @@ GoodsGridView::GoodsGridView(QWidget *parent) : QTableView(parent)
     cellFont.setPixelSize(16);
     setFont(cellFont);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: #a0a0a0; }"));
+    setModel(&grid);
 }
 
 void GoodsGridView::setEditingEnabled(bool on)
@@ -114,17 +113,54 @@ bool GoodsGridView::isClipboardKey(const QKeyEvent *event)
 
 bool GoodsGridView::filterKey(QKeyEvent *event)
 {
-    if (!onKeyPress)
-        return false;
     // Tab comes to the view through focus navigation, without its text.
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     const QString text = tab ? QStringLiteral("\t") : event->text();
-    return !text.isEmpty() && onKeyPress(text.at(0));
+    return !text.isEmpty() && keyTyped(text.at(0));
+}
+
+bool GoodsGridView::keyTyped(QChar key)
+{
+    const ushort code = key.unicode();
+    const bool commitKey = code == 9 || code == 13;
+    if (m_column != GoodsGrid::Name) {
+        const bool allowed = code == 8 || commitKey || code == 27 || (key.isDigit() && code < 128)
+                             || key == QLatin1Char(',') || key == QLatin1Char('.');
+        if (!allowed)
+            return true;
+    } else if (QStringLiteral(":;[\\]{}").contains(key)) {
+        return true;
+    }
+    if (!commitKey || m_pending.x() < 0)
+        return false;
+    m_grid.setEdited(m_pending.x(), m_pending.y(), true);
+    m_pending = QPoint(-1, -1);
+    if (code == 9)
+        return false;
+    int column = m_column + 1;
+    int row = m_row;
+    if (column >= m_grid.columns()) {
+        column = 0;
+        ++row;
+        if (row >= m_grid.rows()) {
+            row = 1;
+            column = 1;
+        }
+    }
+    setCurrentCell(column, row);
+    return true;
+}
+
+void GoodsGridView::takeEditedText(int column, int row, const QString &text)
+{
+    m_grid.setCell(column, row, text);
+    m_pending = QPoint(column, row);
 }
 
 void GoodsGridView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->modifiers() == Qt::ControlModifier && onCtrlKey && onCtrlKey(event->key())) {
+    if (isClipboardKey(event)) {
+        Q_EMIT clipboardKeyPressed(event->key());
         event->accept();
         return;
     }
@@ -142,20 +178,23 @@ void GoodsGridView::keyPressEvent(QKeyEvent *event)
 void GoodsGridView::mousePressEvent(QMouseEvent *event)
 {
     QTableView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && onClick)
-        onClick();
+    if (event->button() == Qt::LeftButton)
+        setEditingEnabled(true);
 }
 
 void GoodsGridView::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
-    if (event->button() == Qt::RightButton && onRightRelease)
-        onRightRelease(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton)
+        Q_EMIT rightButtonReleased(event->globalPosition().toPoint());
 }
 
 void GoodsGridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (current.isValid() && onSelectCell)
-        onSelectCell(current.column(), current.row() + 1);
+    if (current.isValid()) {
+        Q_EMIT cellSelected(current.column(), current.row() + 1);
+        m_column = current.column();
+        m_row = current.row() + 1;
+    }
     QTableView::currentChanged(current, previous);
 }

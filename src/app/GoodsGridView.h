@@ -2,30 +2,21 @@
 
 #include <QColor>
 #include <QTableView>
-#include <functional>
 
-// The goods grid on screen (StringGrid1): a table view over GoodsGrid whose
-// keys, clicks and cell selections go to the goods tab's handlers first.
+class GoodsGrid;
+
+// The goods grid on screen (StringGrid1): a table view over GoodsGrid with the
+// grid's editing rules: a click switches editing on, each column takes only
+// its characters, and Enter or Tab marks the pending edit (Enter then moves on).
 // Grid numbers are used throughout: row 0 is the title row (the header), so
 // goods row r is view row r - 1.
 class GoodsGridView : public QTableView {
     Q_OBJECT
 public:
-    explicit GoodsGridView(QWidget *parent = nullptr);
+    explicit GoodsGridView(GoodsGrid &grid, QWidget *parent = nullptr);
 
     // The background of a cell whose edited mark is set (its text is black).
     static const QColor EditedBackground;
-
-    // A typed character, in the grid or in its cell editor; true swallows it.
-    std::function<bool(QChar key)> onKeyPress;
-    // A key with Ctrl alone held; true when handled.
-    std::function<bool(int key)> onCtrlKey;
-    // A new current cell, announced before it becomes current.
-    std::function<void(int column, int row)> onSelectCell;
-    std::function<void()> onClick;
-    std::function<void(const QPoint &globalPos)> onRightRelease;
-    // In-place editing changed a cell's text.
-    std::function<void(int column, int row, const QString &text)> onEditText;
 
     // The editing switch.
     void setEditingEnabled(bool on);
@@ -35,6 +26,13 @@ public:
     // The selected rectangle in grid numbers (the current cell when none).
     QRect selectionRect() const;
 
+    // The current cell as the grid's rules see it: it becomes the new cell once
+    // cellSelected has been handled.
+    int cellColumn() const { return m_column; }
+    int cellRow() const { return m_row; }
+    // The cell typed into and not yet marked by Enter or Tab, or (-1, -1).
+    QPoint pendingEdit() const { return m_pending; }
+
     // Ctrl+C, Ctrl+V or Ctrl+X: the grid's clipboard commands. In a cell
     // editor they act on the grid, except in the name column, where they act
     // on the editor's text.
@@ -42,6 +40,16 @@ public:
     // Runs the key filter on a key of the grid or of a cell editor; true when
     // the key is swallowed.
     bool filterKey(QKeyEvent *event);
+    // In-place editing changed a cell's text: the grid takes it at once, and
+    // the cell waits to be marked.
+    void takeEditedText(int column, int row, const QString &text);
+
+Q_SIGNALS:
+    // A new current cell, announced before the rules take it as theirs.
+    void cellSelected(int column, int row);
+    // A clipboard key (see isClipboardKey), in the grid or in a cell editor.
+    void clipboardKeyPressed(int key);
+    void rightButtonReleased(const QPoint &globalPos);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -50,5 +58,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // A typed character; true swallows it.
+    bool keyTyped(QChar key);
+
+    GoodsGrid &m_grid;
     bool m_editing = false;
+    int m_column = 0;
+    int m_row = 1;
+    QPoint m_pending{-1, -1};
 };

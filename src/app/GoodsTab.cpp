@@ -48,9 +48,8 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     buildToolStrip(strip);
     left->addWidget(strip);
 
-    StringGrid1 = new GoodsGridView(this);
+    StringGrid1 = new GoodsGridView(*grid, this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setModel(grid);
     for (int c = 0; c < GoodsGrid::ColumnCount; ++c)
         StringGrid1->setColumnWidth(c, ColumnWidths[c]);
     ReadableColumns::apply(StringGrid1, GoodsGrid::Name);
@@ -82,14 +81,10 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     connect(PopupMenu1->addAction(QStringLiteral("Очистить всё Ctrl+X")), &QAction::triggered, this,
             [this] { ClearCells(); });
 
-    StringGrid1->onKeyPress = [this](QChar key) { return StringGrid1KeyPress(key); };
-    StringGrid1->onCtrlKey = [this](int key) { return StringGrid1KeyDown(key); };
-    StringGrid1->onSelectCell = [this](int column, int row) { StringGrid1SelectCell(column, row); };
-    StringGrid1->onClick = [this] { StringGrid1Click(); };
-    StringGrid1->onRightRelease = [this](const QPoint &at) { PopupMenu1->popup(at); };
-    StringGrid1->onEditText = [this](int column, int row, const QString &text) {
-        StringGrid1SetEditText(column, row, text);
-    };
+    connect(StringGrid1, &GoodsGridView::clipboardKeyPressed, this, &GoodsTab::StringGrid1KeyDown);
+    connect(StringGrid1, &GoodsGridView::cellSelected, this, &GoodsTab::StringGrid1SelectCell);
+    connect(StringGrid1, &GoodsGridView::rightButtonReleased, PopupMenu1,
+            [this](const QPoint &at) { PopupMenu1->popup(at); });
 
     // The register check ends grid editing before it starts.
     connect(form.checkButton, &QPushButton::clicked, this, [this] { pnl2Click(); });
@@ -306,8 +301,6 @@ void GoodsTab::ClearCells()
 
 // ---- grid events
 
-void GoodsTab::StringGrid1Click() { StringGrid1->setEditingEnabled(true); }
-
 void GoodsTab::pnl2Click() { StringGrid1->setEditingEnabled(false); }
 
 void GoodsTab::mousePressEvent(QMouseEvent *event)
@@ -324,62 +317,20 @@ void GoodsTab::StringGrid1SelectCell(int column, int row)
         ComboBox1->show();
         ComboBox1->setFocus(Qt::OtherFocusReason);
     }
-    m_column = column;
-    m_row = row;
 }
 
-void GoodsTab::StringGrid1SetEditText(int column, int row, const QString &text)
-{
-    grid->setCell(column, row, text);
-    m_pending = QPoint(column, row);
-}
-
-bool GoodsTab::StringGrid1KeyPress(QChar key)
-{
-    const ushort code = key.unicode();
-    const bool commitKey = code == 9 || code == 13;
-    if (m_column != GoodsGrid::Name) {
-        const bool allowed = code == 8 || commitKey || code == 27 || (key.isDigit() && code < 128)
-                             || key == QLatin1Char(',') || key == QLatin1Char('.');
-        if (!allowed)
-            return true;
-    } else if (QStringLiteral(":;[\\]{}").contains(key)) {
-        return true;
-    }
-    if (!commitKey || m_pending.x() < 0)
-        return false;
-    grid->setEdited(m_pending.x(), m_pending.y(), true);
-    m_pending = QPoint(-1, -1);
-    if (code == 9)
-        return false;
-    int column = m_column + 1;
-    int row = m_row;
-    if (column >= grid->columns()) {
-        column = 0;
-        ++row;
-        if (row >= grid->rows()) {
-            row = 1;
-            column = 1;
-        }
-    }
-    StringGrid1->setCurrentCell(column, row);
-    return true;
-}
-
-bool GoodsTab::StringGrid1KeyDown(int key)
+void GoodsTab::StringGrid1KeyDown(int key)
 {
     switch (key) {
     case Qt::Key_C:
         CopyByf();
-        return true;
+        break;
     case Qt::Key_V:
         PasteCells();
-        return true;
+        break;
     case Qt::Key_X:
         ClearCells();
-        return true;
-    default:
-        return false;
+        break;
     }
 }
 
@@ -387,16 +338,16 @@ bool GoodsTab::StringGrid1KeyDown(int key)
 
 void GoodsTab::ComboBox1Enter()
 {
-    m_form.activityLog.append(QString::number(m_column));
+    m_form.activityLog.append(QString::number(StringGrid1->cellColumn()));
     takeListedCode();
 }
 
 void GoodsTab::ComboBox1Select()
 {
-    if (m_column != GoodsGrid::UktZed)
+    if (StringGrid1->cellColumn() != GoodsGrid::UktZed)
         return;
     ComboBox1Exit(); // hides the editor, which takes the focus away
-    StringGrid1->setCurrentCell(GoodsGrid::Name, m_row);
+    StringGrid1->setCurrentCell(GoodsGrid::Name, StringGrid1->cellRow());
     StringGrid1->setFocus();
 }
 
@@ -408,11 +359,11 @@ void GoodsTab::ComboBox1Exit()
 
 void GoodsTab::takeListedCode()
 {
-    if (m_column != GoodsGrid::UktZed)
+    if (StringGrid1->cellColumn() != GoodsGrid::UktZed)
         return;
     const int chosen = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
     if (chosen >= 0)
-        grid->setCell(m_column, m_row, ComboBox1->itemText(chosen));
+        grid->setCell(GoodsGrid::UktZed, StringGrid1->cellRow(), ComboBox1->itemText(chosen));
 }
 
 bool GoodsTab::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,6 @@
 
 #include "register/RegisterTarget.h"
 
-#include <QPoint>
 #include <QWidget>
 
 class DataSet;
@@ -56,21 +55,12 @@ public:
     void ClearCells();
 
     // Grid events.
-    void StringGrid1Click();
     void pnl2Click();
     void StringGrid1SelectCell(int column, int row);
-    void StringGrid1SetEditText(int column, int row, const QString &text);
-    bool StringGrid1KeyPress(QChar key);
-    bool StringGrid1KeyDown(int key);
+    void StringGrid1KeyDown(int key);
     void ComboBox1Enter();
     void ComboBox1Select();
     void ComboBox1Exit();
-
-    // The current cell as the grid's handlers see it (grid numbers).
-    int currentColumn() const { return m_column; }
-    int currentRow() const { return m_row; }
-    // The pending edit, or (-1, -1).
-    QPoint pendingEdit() const { return m_pending; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -87,7 +77,4 @@ private:
     void takeListedCode();
 
     TForm1 &m_form;
-    int m_column = 0;
-    int m_row = 1;
-    QPoint m_pending{-1, -1};
 };

@@ -39,12 +39,12 @@ ReportMenu::ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sa
         return ReportCommands::bindings(tpl, reportData(), [dates](const QString &field) { return dates.value(field); });
     };
     // Closing the report window brings the journal's receipts back to their Z report.
-    form3.closed = [this] {
+    connect(&form3, &TForm3::closed, this, [this] {
         DataSet &receipts = *m_form2.qry_ch;
         receipts.close();
         receipts.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
         receipts.open();
-    };
+    });
 }
 
 ReportCommands::UserDates ReportMenu::userDates() const

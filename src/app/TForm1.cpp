@@ -34,14 +34,15 @@ const QString VideoLink = QStringLiteral("https://orneta.example/video");
 // A plain area that reports clicks.
 class ClickArea : public QWidget
 {
+    Q_OBJECT
 public:
-    ClickArea(std::function<void()> onClick, QWidget *parent) : QWidget(parent), m_onClick(std::move(onClick)) {}
+    using QWidget::QWidget;
+
+Q_SIGNALS:
+    void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { m_onClick(); }
-
-private:
-    std::function<void()> m_onClick;
+    void mousePressEvent(QMouseEvent *) override { Q_EMIT clicked(); }
 };
 } // namespace
 
@@ -141,7 +142,9 @@ void TForm1::buildTopPanel(QWidget *panel)
     LabelStat->setMinimumWidth(190);
     LabelStat->setWordWrap(true);
     row->addWidget(LabelStat, 1);
-    Image1 = new ClickArea([this] { Image1Click(); }, panel);
+    auto *image = new ClickArea(panel);
+    connect(image, &ClickArea::clicked, this, &TForm1::Image1Click);
+    Image1 = image;
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(60, 49);
     Image1->setCursor(Qt::PointingHandCursor);
@@ -311,3 +314,5 @@ void TForm1::aboutProgramClick()
     m_prompts.message(QStringLiteral("\"Орнета\""),
                       QStringLiteral("Разработчик: команда «Орнета»\n\nE-mail: support@orneta.example"));
 }
+
+#include "TForm1.moc"

@@ -252,7 +252,6 @@ void TForm3::keyPressEvent(QKeyEvent *event)
 
 void TForm3::closeEvent(QCloseEvent *event)
 {
-    if (closed)
-        closed();
+    Q_EMIT closed();
     event->accept();
 }

@@ -34,8 +34,6 @@ public:
     std::function<ReportBindings(const ReportTemplate &)> bindings;
     // The print dialog; tests answer it.
     std::function<bool(QPrinter &)> askPrinter;
-    // Runs when the window closes (the receipts data set returns to its Z report).
-    std::function<void()> closed;
 
     // Operations of the report commands.
     void loadTemplate(const QString &path);
@@ -54,6 +52,9 @@ public:
     void designerClick(); // the designer, modal
     void Button4Click(); // XLS
 
+Q_SIGNALS:
+    // The window closed (the receipts data set returns to its Z report).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

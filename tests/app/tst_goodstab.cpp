@@ -151,13 +151,13 @@ void TestGoodsTab::enterCommitsAndMoves()
     w.click(column, row);
     w.type(typed);
     w.key(Qt::Key_Return);
-    QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), after);
+    QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), after);
     QCOMPARE(w.grid.isEdited(column, row), marked);
     // An edited cell is painted on the yellow of edited cells, an unchanged one is not.
     const QRect cell = w.view.visualRect(w.grid.index(row - 1, column));
     const QColor painted = w.view.viewport()->grab(cell).toImage().pixelColor(2, 2);
     QCOMPARE(painted == QColor(255, 255, 74), marked);
-    QCOMPARE(w.tab.pendingEdit(), QPoint(-1, -1));
+    QCOMPARE(w.view.pendingEdit(), QPoint(-1, -1));
 }
 
 void TestGoodsTab::uktZedEditor()
@@ -170,12 +170,12 @@ void TestGoodsTab::uktZedEditor()
 
     w.click(1, 2);
     QVERIFY(editor->isVisible());
-    QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), QPoint(1, 2));
+    QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(1, 2));
     editor->setCurrentIndex(1);
     Q_EMIT editor->activated(1);
     QVERIFY(!editor->isVisible());
     QCOMPARE(w.grid.cell(1, 2), QStringLiteral("2203"));
-    QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), QPoint(2, 2));
+    QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(2, 2));
 
     // Row 3 takes the entry still chosen when the editor loses the focus.
     w.click(1, 3);
@@ -324,7 +324,7 @@ void TestGoodsTab::badCellIsSelected()
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
     w.tab.writeButton->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
-    QCOMPARE(QPoint(w.tab.currentColumn(), w.tab.currentRow()), QPoint(GoodsGrid::Price, 22));
+    QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
 }
 
@@ -379,10 +379,10 @@ void TestGoodsTab::tabCommitsThePendingEdit()
         w.view.closePersistentEditor(w.grid.index(1, 3));
         w.view.setFocus();
     }
-    QCOMPARE(w.tab.pendingEdit(), QPoint(3, 2));
+    QCOMPARE(w.view.pendingEdit(), QPoint(3, 2));
     w.key(Qt::Key_Tab);
     QVERIFY(w.grid.isEdited(3, 2));
-    QCOMPARE(w.tab.pendingEdit(), QPoint(-1, -1));
+    QCOMPARE(w.view.pendingEdit(), QPoint(-1, -1));
     QCOMPARE(w.grid.cell(3, 2), QStringLiteral("5"));
 }
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         TForm3 form(prompts);
         int closedCount = 0;
-        form.closed = [&] { ++closedCount; };
+        connect(&form, &TForm3::closed, this, [&] { ++closedCount; });
         form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок яблочный"), 2, 40}}); };
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         form.show();
@@ -195,7 +195,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         TForm3 form(prompts);
         int closed = 0;
-        form.closed = [&] { ++closed; };
+        connect(&form, &TForm3::closed, this, [&] { ++closed; });
         form.show();
         QVERIFY(form.isMaximized());
         QTest::keyClick(&form, Qt::Key_Escape);
