@@ -5,12 +5,7 @@
 #include "app/GoodsTab.h"
 #include "app/HelpWindow.h"
 #include "core/AppError.h"
-#include "core/Formats.h"
 #include "core/UserPrompts.h"
-#include "db/Database.h"
-#include "db/DatabaseBackup.h"
-#include "db/DatabaseFile.h"
-#include "db/TForm2.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,9 +41,11 @@ protected:
 };
 } // namespace
 
-TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_prompts(prompts)
+TForm1::TForm1(CommandContext context, QWidget *parent)
+    : QMainWindow(parent), activityLog(context.log), session(context.session), m_prompts(context.prompts)
 {
     setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
     openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     // The new instance gets this one's arguments: a restart in demo mode stays in demo mode.
     startInstance = [](const QString &program, const QString &folder) {
@@ -92,7 +89,6 @@ TForm1::TForm1(UserPrompts &prompts, QWidget *parent) : QMainWindow(parent), m_p
         Label3->setText(session.serialText);
         LabelStat->setText(session.statusText);
     });
-    startUp();
 }
 
 TForm1::~TForm1() = default;
@@ -236,42 +232,6 @@ void TForm1::buildMenus()
             &TForm1::aboutDeveloperClick);
     connect(entry(help, "menuAboutProgram", QStringLiteral("О программе"), true), &QAction::triggered, this,
             &TForm1::aboutProgramClick);
-}
-
-void TForm1::startUp()
-{
-    setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
-    session.BaseUrl.clear();
-    activityLog.append(QStringLiteral("запуск программы"));
-    session.StampTime = QDateTime::currentDateTime();
-    // Still the user's own formats at this point.
-    activityLog.append(Formats::shortDateText(session.StampTime.date()) + QStringLiteral("  ") +
-                       Formats::longTimeText(session.StampTime.time()));
-    session.StartDir = QDir::currentPath();
-    session.StampTime = QDateTime::currentDateTime();
-    // A failed backup is shown and leaves the formats as the backup set them.
-    if (!backUpDatabase())
-        return;
-    Formats::applyRunningFormats();
-}
-
-bool TForm1::backUpDatabase()
-{
-    try {
-        // The database in use lives beside the program, wherever the program was
-        // started from; only the archives go under the start folder. At the very
-        // first start there is no database yet: make it, then archive it.
-        auto create = [](const QString &path) {
-            Database database;
-            database.open(path);
-            database.close();
-        };
-        DatabaseBackup::backUp(DatabaseFile::defaultPath(), session.StartDir, session.StampTime, create);
-        return true;
-    } catch (const AppError &e) {
-        m_prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());
-        return false;
-    }
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -29,16 +29,16 @@ class TForm2;
 class TForm3;
 class UserPrompts;
 
-// The main window: owns every command, the activity log and the state of the run.
+// The main window: owns every command; the activity log and the state of the
+// run are the caller's (main has run the start-up steps on them).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    // Creating the window runs its start-up steps.
-    explicit TForm1(UserPrompts &prompts, QWidget *parent = nullptr);
+    explicit TForm1(CommandContext context, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    ActivityLog activityLog;
-    Session session;
+    ActivityLog &activityLog;
+    Session &session;
     CommandContext context() { return {activityLog, m_prompts, session}; }
     UserPrompts &prompts() { return m_prompts; }
 
@@ -106,9 +106,6 @@ private:
     void buildTopPanel(QWidget *panel);
     void buildTabs();
     void buildMenus();
-    void startUp();
-    // Start-up steps 10 to 12: the database archive; false when it failed.
-    bool backUpDatabase();
 
     UserPrompts &m_prompts;
 };

@@ -2,6 +2,7 @@
 #include "app/DataBinding.h"
 #include "app/DemoRegister.h"
 #include "app/GuardedApplication.h"
+#include "app/StartUp.h"
 #include "app/TForm1.h"
 #include "app/WidgetPrompts.h"
 #include "core/AppError.h"
@@ -9,6 +10,7 @@
 #include "db/TForm2.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +36,16 @@ int main(int argc, char **argv)
 
     WidgetPrompts prompts;
     app.setPrompts(&prompts);
-    TForm1 form1(prompts);
+    ActivityLog log;
+    Session session;
+    const CommandContext context{log, prompts, session};
+    // The database in use lives beside the program, wherever the program was
+    // started from; only the archives go under the start folder.
+    StartUp::run(context, QDir::currentPath(), DatabaseFile::defaultPath());
+    TForm1 form1(context);
     prompts.setParent(&form1);
-    // The data module comes after the main window's start-up; it goes with the window.
+    // The data module comes after the start-up, so that no connection is open
+    // while the database is archived; it goes with the window.
     auto *form2 = new TForm2(&form1);
     form2->openAtStart(DatabaseFile::defaultPath(), prompts);
     bindDataModule(form1, *form2);

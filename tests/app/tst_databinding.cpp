@@ -1,4 +1,5 @@
 #include "SimulatedRegister.h"
+#include "RunState.h"
 #include "TestParts.h"
 #include "app/CodesTab.h"
 #include "app/DBLookupComboBox.h"
@@ -13,7 +14,6 @@
 #include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/BackgroundTask.h"
-#include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 #include "goods/GoodsGrid.h"
 
@@ -52,17 +52,14 @@ private:
     void pointActiveAt(const QString &zn, const SimulatedRegister &sim);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<RunState> m_run;
     std::unique_ptr<TForm1> m_form1;
     TForm2 *m_form2 = nullptr;
-    QString m_oldDir;
 };
 
 void TestDataBinding::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir->path()); // the start-up archive goes here
     const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
     {
         Database db;
@@ -72,10 +69,11 @@ void TestDataBinding::init()
         db.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES ('', 'ПИВО', 2203), ('', 'СИР', 406)"));
         db.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (2203), (406)"));
     }
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_form1 = std::make_unique<TForm1>(*m_prompts);
+    m_run = std::make_unique<RunState>();
+    m_run->session.StartDir = QDir::currentPath(); // "Перезапустить" returns here
+    m_form1 = std::make_unique<TForm1>(m_run->context());
     m_form2 = new TForm2(m_form1.get());
-    QVERIFY(m_form2->openAtStart(path, *m_prompts));
+    QVERIFY(m_form2->openAtStart(path, m_run->prompts));
     bindDataModule(*m_form1, *m_form2);
     m_form1->show();
 }
@@ -93,8 +91,7 @@ void TestDataBinding::pointActiveAt(const QString &zn, const SimulatedRegister &
 void TestDataBinding::cleanup()
 {
     m_form1.reset();
-    m_prompts.reset();
-    QDir::setCurrent(m_oldDir);
+    m_run.reset();
     m_dir.reset();
 }
 
@@ -230,7 +227,7 @@ void TestDataBinding::everyCommandIsConnected()
     action->trigger();
 
     auto prompted = [this](RecordingPrompts::Prompt::Kind kind) {
-        for (const RecordingPrompts::Prompt &p : m_prompts->prompts)
+        for (const RecordingPrompts::Prompt &p : m_run->prompts.prompts)
             if (p.kind == kind)
                 return true;
         return false;
@@ -283,7 +280,7 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     registers.open();
     QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
     QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
-    QVERIFY(m_prompts->messages().isEmpty());
+    QVERIFY(m_run->prompts.messages().isEmpty());
 }
 
 void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
@@ -367,22 +364,22 @@ void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
 
     QCOMPARE(m_form2->qry_f->rowCount(), 1);
     QVERIFY(grid->model()->index(0, 1).data().toString() != abbreviation);
-    QCOMPARE(m_form1->activityLog.lines().last(), abbreviation);
+    QCOMPARE(m_run->log.lines().last(), abbreviation);
 }
 
 void TestDataBinding::restoreAsksFirst()
 {
-    m_prompts->confirmAnswers.enqueue(false);
+    m_run->prompts.confirmAnswers.enqueue(false);
     m_form1->N29->trigger();
-    QCOMPARE(m_prompts->prompts.size(), 1);
-    QCOMPARE(m_prompts->prompts.first().kind, RecordingPrompts::Prompt::Confirm);
-    QCOMPARE(m_prompts->prompts.first().caption, QStringLiteral("Подтверждение"));
+    QCOMPARE(m_run->prompts.prompts.size(), 1);
+    QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(m_run->prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
     QVERIFY(m_form2->con_tb.isOpen());
     QVERIFY(m_form2->qry_zn->isOpen());
 
-    m_prompts->confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
+    m_run->prompts.confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
     m_form1->N29->trigger();
-    QCOMPARE(m_prompts->prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
+    QCOMPARE(m_run->prompts.prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
 }
 
 QTEST_MAIN(TestDataBinding)

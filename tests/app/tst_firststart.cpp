@@ -1,3 +1,4 @@
+#include "RunState.h"
 #include "TestParts.h"
 #include "app/DataBinding.h"
 #include "app/GoodsTab.h"
@@ -7,7 +8,6 @@
 #include "app/SalesTab.h"
 #include "app/TForm1.h"
 #include "core/AppError.h"
-#include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 
 #include <QAction>
@@ -34,22 +34,20 @@ private:
     QString run(const std::function<void()> &command);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldDir;
-    RecordingPrompts m_prompts;
+    std::unique_ptr<RunState> m_state;
     std::unique_ptr<TForm1> m_form1;
 };
 
 void TestFirstStart::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_oldDir = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    m_prompts = RecordingPrompts();
-    m_form1 = std::make_unique<TForm1>(m_prompts);
+    m_state = std::make_unique<RunState>();
+    m_state->session.StartDir = QDir::currentPath();
+    m_form1 = std::make_unique<TForm1>(m_state->context());
     m_form1->openExternal = [](const QUrl &) {};
     m_form1->startInstance = [](const QString &, const QString &) { return false; };
     auto *form2 = new TForm2(m_form1.get());
-    QVERIFY(form2->openAtStart(m_dir->filePath(QStringLiteral("bazes/bazess.accdb")), m_prompts));
+    QVERIFY(form2->openAtStart(m_dir->filePath(QStringLiteral("bazes/bazess.accdb")), m_state->prompts));
     bindDataModule(*m_form1, *form2);
     m_form1->show();
 }
@@ -59,7 +57,7 @@ void TestFirstStart::cleanup()
     if (m_form1->task)
         m_form1->task->wait();
     m_form1.reset();
-    QDir::setCurrent(m_oldDir);
+    m_state.reset();
     m_dir.reset();
 }
 
@@ -71,11 +69,11 @@ QAction *TestFirstStart::menuEntry(const QString &name) const
 // Runs a command as the event loop would and returns "Caption: text" of its last message.
 QString TestFirstStart::run(const std::function<void()> &command)
 {
-    m_prompts.prompts.clear();
+    m_state->prompts.prompts.clear();
     try {
         command();
     } catch (const AppError &error) {
-        m_prompts.message(QCoreApplication::applicationName(), error.text());
+        m_state->prompts.message(QCoreApplication::applicationName(), error.text());
     }
     // Background commands end before the answer is judged.
     QDeadlineTimer deadline(20000);
@@ -84,7 +82,7 @@ QString TestFirstStart::run(const std::function<void()> &command)
     if (m_form1->task)
         m_form1->task->wait();
     QCoreApplication::processEvents();
-    return m_prompts.lastMessage();
+    return m_state->prompts.lastMessage();
 }
 
 void TestFirstStart::everyCommandExplainsItself_data()

@@ -1,8 +1,8 @@
 #include "SimulatedRegister.h"
+#include "RunState.h"
 #include "app/GoodsGridView.h"
 #include "app/GoodsTab.h"
 #include "app/TForm1.h"
-#include "core/RecordingPrompts.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -19,8 +19,9 @@ class TestGoodsTab : public QObject {
     Q_OBJECT
 private:
     struct Window {
-        RecordingPrompts prompts;
-        TForm1 form{prompts};
+        RunState run;
+        RecordingPrompts &prompts = run.prompts;
+        TForm1 form{run.context()};
         GoodsTab &tab = *form.goodsTab;
         GoodsGrid &grid = *tab.grid;
         GoodsGridView &view = *tab.StringGrid1;
@@ -190,7 +191,7 @@ void TestGoodsTab::uktZedEditor()
     editor->setEditText(QStringLiteral("777"));
     w.click(5, 4);
     QCOMPARE(w.grid.cell(1, 1), QStringLiteral("keep"));
-    QVERIFY(w.form.activityLog.lines().contains(QStringLiteral("5")));
+    QVERIFY(w.run.log.lines().contains(QStringLiteral("5")));
 }
 
 void TestGoodsTab::clipboardKeys()
@@ -256,7 +257,7 @@ void TestGoodsTab::refusedBatchSize()
     w.tab.writeButton->click();
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
-    QVERIFY(!w.form.activityLog.lines().contains(QStringLiteral("проверка связи с рро")));
+    QVERIFY(!w.run.log.lines().contains(QStringLiteral("проверка связи с рро")));
 }
 
 // Each command that loses data asks first; "Нет" changes nothing.
@@ -395,19 +396,19 @@ void TestGoodsTab::closingTheUktZedListIsNoEntry()
     w.click(1, 1);
     QVERIFY(editor->isVisible());
     editor->setEditText(QStringLiteral("777"));
-    const qsizetype logged = w.form.activityLog.lines().size();
+    const qsizetype logged = w.run.log.lines().size();
     editor->showPopup();
     editor->hidePopup();
     // What a closing drop-down gives back to the editor on a desktop (the
     // offscreen platform keeps no popup focus of its own).
     QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
     QApplication::sendEvent(editor, &back);
-    QCOMPARE(w.form.activityLog.lines().size(), logged);
+    QCOMPARE(w.run.log.lines().size(), logged);
     QCOMPARE(w.grid.cell(1, 1), QStringLiteral("keep"));
     // Nor does the editor's next real entry give the typed code to the cell it left.
     w.click(1, 2);
     QVERIFY(editor->isVisible());
-    QCOMPARE(w.form.activityLog.lines().size(), logged + 1);
+    QCOMPARE(w.run.log.lines().size(), logged + 1);
     QCOMPARE(w.grid.cell(1, 1), QStringLiteral("keep"));
 }
 

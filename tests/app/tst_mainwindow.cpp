@@ -1,8 +1,7 @@
+#include "RunState.h"
 #include "app/ApplicationSetup.h"
 #include "app/TForm1.h"
-#include "core/Formats.h"
 #include "core/MhtDocument.h"
-#include "core/RecordingPrompts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,16 +32,11 @@ private:
         return nullptr;
     }
 
-    // Every start writes the database and its archive into the current folder.
-    QTemporaryDir m_startDir;
-
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(QDir::setCurrent(m_startDir.path())); }
-
     void captionSizeAndTabs()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
         QTabWidget *tabs = form.PageControl1;
@@ -65,16 +59,16 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
         QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
         QCOMPARE(QLocale().standaloneMonthName(12), QStringLiteral("декабрь"));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QLocale::setDefault(QLocale::c());
     }
 
     void menuBarInOrder()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         QStringList top;
         for (QAction *a : form.menuBar()->actions())
             top << a->text();
@@ -96,30 +90,12 @@ private Q_SLOTS:
                  QStringList({"Подключение", "Ошибки РРО", "О разработчике", "О программе"}));
     }
 
-    void firstLogLinesAndFormats()
-    {
-        Formats::resetToUserLocale(QLocale(QLocale::German, QLocale::Germany));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
-        const QStringList lines = form.activityLog.lines();
-        QVERIFY(lines.size() >= 3);
-        QCOMPARE(lines[0], QString());
-        QCOMPARE(lines[1], QStringLiteral("запуск программы"));
-        // The date and time line still uses the user's locale (German: dd.MM.yy).
-        const QDateTime stamp = form.session.StampTime;
-        QVERIFY2(lines[2].startsWith(stamp.toString(QStringLiteral("dd.MM.yy"))), qPrintable(lines[2]));
-        QVERIFY(lines[2].contains(QStringLiteral("  ")));
-        QCOMPARE(Formats::shortDateText(QDate(2026, 12, 14)), QStringLiteral("14-12-26"));
-        QCOMPARE(Formats::toDouble(QStringLiteral("12.50")), 12.5);
-        QCOMPARE(form.session.StartDir, QDir::currentPath());
-    }
-
     // The help files show in a window of the program, read from the current
     // folder at the moment of the click; a missing one is said plainly.
     void helpFilesShowInTheProgram()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         QTemporaryDir other;
         QFile help(QDir(other.path()).filePath(QStringLiteral("Help.mht")));
         QVERIFY(help.open(QIODevice::WriteOnly));
@@ -140,9 +116,9 @@ private Q_SLOTS:
         QVERIFY(window && window->isVisible() && window->isWindow());
         QCOMPARE(window->windowTitle(), QStringLiteral("Подключение"));
         QVERIFY2(window->toPlainText().startsWith(QStringLiteral("Подключение\ntext")), qPrintable(window->toPlainText()));
-        QCOMPARE(prompts.messages().size(), 1);
-        QCOMPARE(prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
-        QCOMPARE(prompts.messages().at(0).text, QStringLiteral("Файл справки не найден:\n") +
+        QCOMPARE(run.prompts.messages().size(), 1);
+        QCOMPARE(run.prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
+        QCOMPARE(run.prompts.messages().at(0).text, QStringLiteral("Файл справки не найден:\n") +
                                                     QDir::toNativeSeparators(QDir(other.path()).filePath("Error.mht")));
     }
 
@@ -163,10 +139,14 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("РРО")));
     }
 
+    // A file dialog has changed the current folder since the start.
     void restartStartsInStartFolder()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        const QString testFolder = QDir::currentPath();
+        QTemporaryDir startDir;
+        RunState run;
+        run.session.StartDir = startDir.path();
+        TForm1 form(run.context());
         QString startedIn;
         form.startInstance = [&](const QString &, const QString &folder) {
             startedIn = QDir::currentPath() + QLatin1Char('|') + folder;
@@ -175,17 +155,18 @@ private Q_SLOTS:
         QTemporaryDir other;
         QDir::setCurrent(other.path());
         form.restartClick();
-        QCOMPARE(startedIn, form.session.StartDir + QLatin1Char('|') + form.session.StartDir);
-        QCOMPARE(QDir::currentPath(), form.session.StartDir);
+        QCOMPARE(startedIn, startDir.path() + QLatin1Char('|') + startDir.path());
+        QCOMPARE(QDir::currentPath(), startDir.path());
+        QDir::setCurrent(testFolder);
     }
 
     void aboutShowsOneMessage()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         form.aboutProgramClick();
-        QCOMPARE(prompts.messages().size(), 1);
-        const auto shown = prompts.messages().constFirst();
+        QCOMPARE(run.prompts.messages().size(), 1);
+        const auto shown = run.prompts.messages().constFirst();
         QVERIFY(shown.caption.startsWith(QLatin1Char('"')) && shown.caption.endsWith(QLatin1Char('"')));
         QCOMPARE(shown.text.split(QLatin1Char('\n')).size(), 3);
     }
@@ -202,15 +183,15 @@ private Q_SLOTS:
         auto queued = BackgroundTask::start([](BackgroundTask &) {});
         QCOMPARE(queued->state(), BackgroundTask::Queued);
         {
-            RecordingPrompts prompts;
-            TForm1 form(prompts);
+            RunState run;
+            TForm1 form(run.context());
             form.task = queued;
             form.close();
             QVERIFY(!queued->isCancelRequested());
         }
         {
-            RecordingPrompts prompts;
-            TForm1 form(prompts);
+            RunState run;
+            TForm1 form(run.context());
             form.task = running;
             form.close();
             QVERIFY(running->isCancelRequested());

@@ -1,6 +1,6 @@
 #include "SimulatedRegister.h"
+#include "RunState.h"
 #include "app/TForm1.h"
-#include "core/RecordingPrompts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -20,8 +20,8 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--password", "77", "--model", "MG-07.02", "--serial", "SN42", "--message", "Зміна"}),
                  qPrintable(sim.errorString()));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         form.activeRegister = [&] { return RegisterTarget{"SN42", sim.address(), "77"}; };
         auto *button = form.findChild<QPushButton *>(QStringLiteral("подключить"));
         QVERIFY(button && button->isEnabled());
@@ -29,9 +29,9 @@ private Q_SLOTS:
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("MG-07.02"));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label3"))->text(), QStringLiteral("SN42"));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("LabelStat"))->text(), QStringLiteral("  сообщение Зміна"));
-        QCOMPARE(form.session.RegisterSerial, QStringLiteral("SN42"));
-        QVERIFY(prompts.messages().isEmpty());
-        QVERIFY(form.activityLog.lines().contains(QStringLiteral("Get запрос /cgi/state ")));
+        QCOMPARE(run.session.RegisterSerial, QStringLiteral("SN42"));
+        QVERIFY(run.prompts.messages().isEmpty());
+        QVERIFY(run.log.lines().contains(QStringLiteral("Get запрос /cgi/state ")));
     }
 
     // While the register takes its time the window goes on handling its events
@@ -40,8 +40,8 @@ private Q_SLOTS:
     {
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--password", "77", "--delay-ms", "700"}), qPrintable(sim.errorString()));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         form.show();
         form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
         int ticks = 0;
@@ -60,22 +60,22 @@ private Q_SLOTS:
         QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
         QCOMPARE(busyTicks, ticks);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QCOMPARE(form.session.RegisterSerial, QStringLiteral("SM4101000001"));
+        QCOMPARE(run.session.RegisterSerial, QStringLiteral("SM4101000001"));
     }
 
     void registrationMenu()
     {
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--password", "77"}), qPrintable(sim.errorString()));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
         QVERIFY(form.N15->isEnabled() && form.N16->isEnabled());
         form.N15->trigger();
-        QVERIFY(prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: ")));
-        QVERIFY(prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(run.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: ")));
+        QVERIFY(run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
         form.N16->trigger();
-        QVERIFY(!prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
+        QVERIFY(!run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
     }
 
     void header()
@@ -83,8 +83,8 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({"--password", "77", "--header-line", "Рядок 1", "--header-line", "Рядок 2"}),
                  qPrintable(sim.errorString()));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
         QString inf;
         form.putActiveRegisterInf = [&](const QString &text) { inf = text; };

@@ -1,3 +1,4 @@
+#include "RunState.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
@@ -6,7 +7,6 @@
 #include "app/DataNavigator.h"
 #include "app/RegistersTab.h"
 #include "app/TForm1.h"
-#include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 
 #include <QComboBox>
@@ -34,7 +34,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<RunState> m_run;
     std::unique_ptr<TForm1> m_form1;
     TForm2 *m_form2 = nullptr;
     RegistersTab *m_tab = nullptr;
@@ -50,10 +50,10 @@ void TestRegistersTab::init()
         db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1', 'secret1', 'Shop A'),"
                                " ('CD2', '127.0.0.2', 'pw2', 'Shop C')"));
     }
-    m_prompts = std::make_unique<RecordingPrompts>();
-    m_form1 = std::make_unique<TForm1>(*m_prompts);
+    m_run = std::make_unique<RunState>();
+    m_form1 = std::make_unique<TForm1>(m_run->context());
     m_form2 = new TForm2(m_form1.get());
-    QVERIFY(m_form2->openAtStart(path, *m_prompts));
+    QVERIFY(m_form2->openAtStart(path, m_run->prompts));
     bindDataModule(*m_form1, *m_form2);
     m_tab = m_form1->registersTab;
     QVERIFY(m_tab);
@@ -63,7 +63,7 @@ void TestRegistersTab::init()
 void TestRegistersTab::cleanup()
 {
     m_form1.reset();
-    m_prompts.reset();
+    m_run.reset();
     m_dir.reset();
 }
 
@@ -137,12 +137,12 @@ void TestRegistersTab::deleteAsksFirst_data()
 void TestRegistersTab::deleteAsksFirst()
 {
     QFETCH(bool, answer);
-    m_prompts->confirmAnswers.enqueue(answer);
+    m_run->prompts.confirmAnswers.enqueue(answer);
     auto *button = m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbDelete"));
     QVERIFY(button && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(m_prompts->prompts.size(), 1);
-    QCOMPARE(m_prompts->prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(m_run->prompts.prompts.size(), 1);
+    QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QStringList left;
     for (int i = 0; i < m_form1->DBLookupComboBox1->count(); ++i)
         left.append(m_form1->DBLookupComboBox1->itemText(i));
@@ -166,7 +166,7 @@ void TestRegistersTab::memoEditsTheHeader()
     QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
     m_form2->qry_zn->refresh();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Shop A ltd"));
-    QVERIFY(m_prompts->prompts.isEmpty());
+    QVERIFY(m_run->prompts.prompts.isEmpty());
 }
 
 void TestRegistersTab::postingTakesTheCellBeingTyped_data()
@@ -221,7 +221,7 @@ void TestRegistersTab::postingTakesTheCellBeingTyped()
     QCOMPARE(stored.rowCount(), 1);
     QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
     QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
-    QVERIFY(m_prompts->prompts.isEmpty());
+    QVERIFY(m_run->prompts.prompts.isEmpty());
 }
 
 // + and then another tab: nothing was typed, so no empty register is stored.

@@ -1,3 +1,4 @@
+#include "RunState.h"
 #include "TestParts.h"
 #include "app/ActivityIndicator.h"
 #include "app/ReportMenu.h"
@@ -6,7 +7,6 @@
 #include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/Formats.h"
-#include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 
 #include <QAction>
@@ -26,10 +26,18 @@
 class TestReportMenu : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The formats a start leaves (dates "DD-MM-YY").
+    void initTestCase()
+    {
+        Formats::applyBackupFormats();
+        Formats::applyRunningFormats();
+    }
+
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_prompts = RecordingPrompts();
+        m_state = std::make_unique<RunState>();
+        m_state->session.StampTime = QDateTime::currentDateTime();
         const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
         {
             Database db;
@@ -45,12 +53,12 @@ private Q_SLOTS:
         for (const char *file : {"RepFull.fr3", "RepUser.fr3", "RepNak.fr3"})
             QFile::copy(QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + QString::fromLatin1(file),
                         m_dir->filePath(QStringLiteral("Report/")) + QString::fromLatin1(file));
-        QDir::setCurrent(m_dir->path());
-        m_form1 = std::make_unique<TForm1>(m_prompts);
+        QDir::setCurrent(m_dir->path()); // the report templates are read from the current folder
+        m_form1 = std::make_unique<TForm1>(m_state->context());
         m_form2 = std::make_unique<TForm2>();
-        QVERIFY(m_form2->openAtStart(path, m_prompts));
-        m_form3 = std::make_unique<TForm3>(m_prompts);
-        m_sales = new SalesTab(*m_form2, m_form1->activityLog, QDate(2026, 12, 15), m_form1->TabSales);
+        QVERIFY(m_form2->openAtStart(path, m_state->prompts));
+        m_form3 = std::make_unique<TForm3>(m_state->prompts);
+        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), m_form1->TabSales);
         m_menu = new ReportMenu(*m_form1, *m_form2, *m_form3, *m_sales);
     }
 
@@ -150,7 +158,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(texts().contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(m_form3->Button3->isEnabled());
-        QVERIFY(m_prompts.prompts.isEmpty());
+        QVERIFY(m_state->prompts.prompts.isEmpty());
     }
 
     // The window's buttons come back when the report job ends, also when another
@@ -180,7 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_form3->Button1->isEnabled());
         for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->designerButton})
             QVERIFY(b->isEnabled());
-        QCOMPARE(m_prompts.prompts.size(), fails ? 1 : 0);
+        QCOMPARE(m_state->prompts.prompts.size(), fails ? 1 : 0);
     }
 
     void missingTemplateGivesEmptyReport()
@@ -188,7 +196,7 @@ private Q_SLOTS:
         m_form1->N24->trigger(); // RepGr.fr3 is not in this Report folder
         QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
         QCOMPARE(m_form3->frxPreview1->pageCount(), 0);
-        QVERIFY(m_prompts.prompts.isEmpty());
+        QVERIFY(m_state->prompts.prompts.isEmpty());
     }
 
     void order49InForeground()
@@ -197,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(m_form3->isVisible());
         QVERIFY(!m_form3->ActivityIndicator1->animate()); // shown: nothing is being prepared
         QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ")
-                                 + Formats::shortDateText(m_form1->session.StampTime.date())));
+                                 + Formats::shortDateText(m_state->session.StampTime.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
     }
 
@@ -223,7 +231,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldDir;
-    RecordingPrompts m_prompts;
+    std::unique_ptr<RunState> m_state;
     std::unique_ptr<TForm1> m_form1;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<TForm3> m_form3;

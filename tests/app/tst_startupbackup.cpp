@@ -1,85 +1,109 @@
-#include "app/TForm1.h"
+#include "app/StartUp.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "db/DatabaseFile.h"
-#include "db/TForm2.h"
 
 #include <QtTest>
 
-// The database archive that every start of the main window writes.
+// The start of a run, before the window: its log lines, the folder and moment
+// of the start, and the database archive that every start writes.
 class TestStartupBackup : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_oldCurrent;
+    // The folder the program is started from, and the program's own folder
+    // where the database in use lives.
+    std::unique_ptr<QTemporaryDir> m_startDir, m_programDir;
+    QString m_databaseFile;
 
     QStringList archivesOf(const QDate &day) const
     {
-        return QDir(m_dir->filePath("Arch/" + day.toString("dd-MM-yy"))).entryList(QDir::Files);
+        return QDir(m_startDir->filePath("Arch/" + day.toString("dd-MM-yy"))).entryList(QDir::Files);
+    }
+
+    struct Run {
+        ActivityLog log;
+        RecordingPrompts prompts;
+        Session session;
+        bool archived = false;
+    };
+    std::unique_ptr<Run> start()
+    {
+        auto run = std::make_unique<Run>();
+        run->archived = StartUp::run({run->log, run->prompts, run->session}, m_startDir->path(), m_databaseFile);
+        return run;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_oldCurrent = QDir::currentPath();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(m_dir->path()));
+        m_startDir = std::make_unique<QTemporaryDir>();
+        m_programDir = std::make_unique<QTemporaryDir>();
+        m_databaseFile = m_programDir->filePath("bazes/bazess.accdb");
         Formats::resetToUserLocale(QLocale(QLocale::German, QLocale::Germany));
     }
-    void cleanup() { QDir::setCurrent(m_oldCurrent); }
+
+    // The first lines of the log, the date and time still in the user's formats;
+    // the running formats afterwards.
+    void firstLogLinesAndFormats()
+    {
+        const auto run = start();
+        const QStringList lines = run->log.lines();
+        QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines[0], QString());
+        QCOMPARE(lines[1], QStringLiteral("запуск программы"));
+        // The date and time line still uses the user's locale (German: dd.MM.yy).
+        const QDateTime stamp = run->session.StampTime;
+        QVERIFY2(lines[2].startsWith(stamp.toString(QStringLiteral("dd.MM.yy"))), qPrintable(lines[2]));
+        QVERIFY(lines[2].contains(QStringLiteral("  ")));
+        QCOMPARE(Formats::shortDateText(QDate(2026, 12, 14)), QStringLiteral("14-12-26"));
+        QCOMPARE(Formats::toDouble(QStringLiteral("12.50")), 12.5);
+        QCOMPARE(run->session.StartDir, m_startDir->path());
+    }
 
     // Started from another folder, the start archives the database in use (the
     // one beside the program, made at the very first start) and creates nothing
     // under the start folder but the archives.
     void startArchivesTheDatabaseInUse()
     {
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
-        QCOMPARE(prompts.messages().size(), 0);
-        QCOMPARE(form.session.StartDir, m_dir->path());
-        QVERIFY(QFileInfo::exists(DatabaseFile::defaultPath()));
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        const auto run = start();
+        QVERIFY(run->archived);
+        QCOMPARE(run->prompts.messages().size(), 0);
+        QCOMPARE(run->session.StartDir, m_startDir->path());
+        QVERIFY(QFileInfo::exists(m_databaseFile));
+        QCOMPARE(QDir(m_startDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"Arch"});
-        const QString name = Formats::formatDateTime("hh mm ss", form.session.StampTime) + ".zip";
-        QVERIFY(archivesOf(form.session.StampTime.date()).contains(name));
+        const QString name = Formats::formatDateTime("hh mm ss", run->session.StampTime) + ".zip";
+        QVERIFY(archivesOf(run->session.StampTime.date()).contains(name));
         // Steps 13 and 14 ran.
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh:mm:ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char('.'));
         // The password never reaches the log.
-        QVERIFY(!form.activityLog.lines().join('\n').contains("3791"));
+        QVERIFY(!run->log.lines().join('\n').contains("3791"));
     }
 
     void twoStartsShareTheDayFolder()
     {
-        RecordingPrompts prompts;
-        QDateTime first, second;
-        {
-            TForm1 form(prompts);
-            first = form.session.StampTime;
-        }
+        const auto first = start();
         // The archive name has whole seconds; wait for the next one.
-        while (QDateTime::currentDateTime().toSecsSinceEpoch() == first.toSecsSinceEpoch())
+        while (QDateTime::currentDateTime().toSecsSinceEpoch() == first->session.StampTime.toSecsSinceEpoch())
             QThread::msleep(20);
-        {
-            TForm1 form(prompts);
-            second = form.session.StampTime;
-        }
-        QCOMPARE(prompts.messages().size(), 0);
-        if (first.date() == second.date())
-            QCOMPARE(archivesOf(first.date()).size(), 2);
+        const auto second = start();
+        QCOMPARE(first->prompts.messages().size() + second->prompts.messages().size(), 0);
+        if (first->session.StampTime.date() == second->session.StampTime.date())
+            QCOMPARE(archivesOf(first->session.StampTime.date()).size(), 2);
     }
 
     void failedBackupSkipsTheLastSteps()
     {
         // A file stands where the archive folder belongs.
-        QFile blocker(m_dir->filePath("Arch"));
+        QFile blocker(m_startDir->filePath("Arch"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
-        QCOMPARE(prompts.messages().size(), 1);
-        QVERIFY(prompts.messages().at(0).text.contains("Arch"));
+        const auto run = start();
+        QVERIFY(!run->archived);
+        QCOMPARE(run->prompts.messages().size(), 1);
+        QCOMPARE(run->prompts.messages().at(0).caption, QStringLiteral("РРО «ОРНЕТА»"));
+        QVERIFY(run->prompts.messages().at(0).text.contains("Arch"));
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh mm ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char(','));
     }

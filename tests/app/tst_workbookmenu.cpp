@@ -1,6 +1,6 @@
+#include "RunState.h"
 #include "app/GoodsTab.h"
 #include "app/TForm1.h"
-#include "core/RecordingPrompts.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -16,24 +16,23 @@ private Q_SLOTS:
         QTemporaryDir home;
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_CONFIG_HOME");
-        QVERIFY(QDir::setCurrent(home.path()));
-        RecordingPrompts prompts;
-        TForm1 form(prompts);
+        RunState run;
+        TForm1 form(run.context());
         GoodsGrid &grid = *form.goodsTab->grid;
         QVERIFY(form.X2->isEnabled() && form.X3->isEnabled());
         grid.setRowTexts(1, {"20", "", "Хлеб"});
         grid.setRowTexts(2, {"3", "", "Молоко"});
 
         const QString file = home.filePath("goods");
-        prompts.fileAnswers.enqueue(file);
+        run.prompts.fileAnswers.enqueue(file);
         form.X3->trigger();
-        QCOMPARE(prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
+        QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
         QVERIFY(QFileInfo::exists(file + ".xlsx"));
 
         grid.clearGoods();
-        prompts.fileAnswers.enqueue(file + ".xlsx");
+        run.prompts.fileAnswers.enqueue(file + ".xlsx");
         form.X2->trigger();
-        QCOMPARE(prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+        QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
         QCOMPARE(grid.cell(2, 1), QStringLiteral("Молоко"));
         QCOMPARE(grid.cell(2, 2), QStringLiteral("Хлеб"));
         QCOMPARE(grid.rows(), 15000);

@@ -9,6 +9,7 @@
 #include "app/JournalTab.h"
 #include "app/ReportMenu.h"
 #include "app/SalesTab.h"
+#include "app/StartUp.h"
 #include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/RecordingPrompts.h"
@@ -60,9 +61,14 @@ int main(int argc, char **argv)
         QFile::copy(templates.filePath(name), QStringLiteral("Report/") + name);
 
     RecordingPrompts prompts;
-    TForm1 form1(prompts);
+    ActivityLog log;
+    Session session;
+    const CommandContext context{log, prompts, session};
+    const QString database = start.filePath(QStringLiteral("bazes/bazess.accdb"));
+    StartUp::run(context, start.path(), database);
+    TForm1 form1(context);
     auto *form2 = new TForm2(&form1);
-    form2->openAtStart(start.filePath(QStringLiteral("bazes/bazess.accdb")), prompts);
+    form2->openAtStart(database, prompts);
     bindDataModule(form1, *form2);
     DemoRegister demo;
     if (!demo.start(QCoreApplication::applicationDirPath())) {
