@@ -4,9 +4,6 @@
 #include "app/CodesTab.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
-#include "app/DBMemo.h"
-#include "app/DataGrid.h"
-#include "app/DataNavigator.h"
 #include "app/GoodsTab.h"
 #include "app/JournalTab.h"
 #include "app/RegistersTab.h"
@@ -18,7 +15,6 @@
 #include "db/TForm2.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace
@@ -35,26 +31,19 @@ void bindTopPanel(TForm1 &form1, TForm2 &form2)
     QObject::connect(&form2, &TForm2::activeRegisterChanged, lookup, &DBLookupComboBox::setKeyValue);
 }
 
-// The register commands talk to the active register's row of qry_zn; the
-// header lands in its inf field and is saved at once: it is what the register
-// holds, not an edit of the user's.
-void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
+// The register commands talk to the active register's row of qry_zn.
+std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2)
 {
-    form1.activeRegister = [&form2] {
+    return [&form2] {
         // Each exchange's set-up opens the sales lines again when a failed
         // "Применить" left them closed, so the sales grid does not stay empty.
         form2.openSalesLines();
         return ActiveRegister::current(form2);
     };
-    form1.putActiveRegisterInf = [&form2](const QString &inf) {
-        DataSet &registers = *form2.qry_zn;
-        registers.edit();
-        registers.setValue(QStringLiteral("inf"), inf);
-        registers.post();
-    };
-    QPushButton *header = form1.registersTab->Button5;
-    header->setEnabled(true);
-    QObject::connect(header, &QPushButton::clicked, &form1, &TForm1::Button5Click);
+}
+
+void bindRestore(TForm1 &form1, TForm2 &form2)
+{
     form1.N29->setEnabled(true);
     QObject::connect(form1.N29, &QAction::triggered, &form1, [&form1, &form2] {
         CommandContext context = form1.context();
@@ -71,11 +60,10 @@ void bindRegisterCommands(TForm1 &form1, TForm2 &form2)
 void bindGoodsTab(TForm1 &form1, TForm2 &form2)
 {
     GoodsTab &goods = *form1.goodsTab;
-    goods.uktZedTable = form2.qry_f;
+    goods.showData(*form2.qry_f, *form2.qry_zn);
     goods.setUktZedCodes(form2.kfPickList);
     QObject::connect(&form2, &TForm2::pickListsChanged, &goods,
                      [&goods, &form2] { goods.setUktZedCodes(form2.kfPickList); });
-    goods.DBMemo2->setDataField(form2.qry_zn, QStringLiteral("inf"));
 }
 
 // A tab page gets its content as the page's only widget.
@@ -92,9 +80,11 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
 {
     form1.Form2 = &form2;
     bindTopPanel(form1, form2);
-    form1.registersTab = fillPage(form1.TabRegisters, new RegistersTab(form1, form2, form1.TabRegisters));
+    form1.setActiveRegisterSource(activeRegisterOf(form2));
+    form1.registersTab = fillPage(form1.TabRegisters, new RegistersTab(form1.context(), *form2.qry_zn,
+                                                                       activeRegisterOf(form2), form1.TabRegisters));
     form1.codesTab = fillPage(form1.TabCodes, new CodesTab(form1.context(), form2, form1.TabCodes));
-    bindRegisterCommands(form1, form2);
+    bindRestore(form1, form2);
     bindGoodsTab(form1, form2);
 
     form1.journalTab = fillPage(form1.TabJournal, new JournalTab(form1.context(), form2, form1.TabJournal));
@@ -104,8 +94,7 @@ void bindDataModule(TForm1 &form1, TForm2 &form2)
     QObject::connect(form1.journalTab, &JournalTab::downloadRunningChanged, form1.DBLookupComboBox1,
                      [&form1](bool running) {
                          form1.DBLookupComboBox1->setDisabled(running);
-                         form1.registersTab->DBGrid2->setDisabled(running);
-                         form1.registersTab->DBNavigator1->setDisabled(running);
+                         form1.registersTab->setChoosingEnabled(!running);
                      });
     form1.salesTab = fillPage(form1.TabSales, new SalesTab(form2, form1.activityLog, form1.session.StampTime.date(),
                                                            form1.TabSales));

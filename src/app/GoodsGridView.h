@@ -18,6 +18,8 @@ public:
     // The background of a cell whose edited mark is set (its text is black).
     static const QColor EditedBackground;
 
+    GoodsGrid &goods() const { return m_grid; }
+
     // The editing switch.
     void setEditingEnabled(bool on);
     bool editingEnabled() const { return m_editing; }

@@ -3,8 +3,6 @@
 #include "app/DBMemo.h"
 #include "app/GoodsGridView.h"
 #include "app/ReadableColumns.h"
-#include "app/TForm1.h"
-#include "core/AppError.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
@@ -34,7 +32,9 @@ namespace {
 const int ColumnWidths[] = {130, 105, 250, 64, 52, 64, 64, 64, 71, 115};
 }
 
-GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form)
+GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
+                   std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent)
+    : QWidget(parent), m_context(context), m_activeRegister(std::move(activeRegister)), m_lastJob(lastJob)
 {
     setObjectName(QStringLiteral("pnl2"));
     grid = new GoodsGrid(this);
@@ -85,22 +85,6 @@ GoodsTab::GoodsTab(TForm1 &form, QWidget *parent) : QWidget(parent), m_form(form
     connect(StringGrid1, &GoodsGridView::cellSelected, this, &GoodsTab::StringGrid1SelectCell);
     connect(StringGrid1, &GoodsGridView::rightButtonReleased, PopupMenu1,
             [this](const QPoint &at) { PopupMenu1->popup(at); });
-
-    // The register check ends grid editing before it starts.
-    connect(form.checkButton, &QPushButton::clicked, this, [this] { pnl2Click(); });
-
-    // The file and edit menu entries of the goods grid.
-    auto bind = [this](QAction *action, void (GoodsTab::*handler)()) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    bind(form.C1, &GoodsTab::C1Click);
-    bind(form.C2, &GoodsTab::C2Click);
-    bind(form.X2, &GoodsTab::X2Click);
-    bind(form.X3, &GoodsTab::X3Click);
-    bind(form.menuCopy, &GoodsTab::CopyByf);
-    bind(form.menuPaste, &GoodsTab::pasteByf);
-    bind(form.menuClearAll, &GoodsTab::ClearCells);
 }
 
 GoodsTab::~GoodsTab() = default;
@@ -147,6 +131,12 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     row->addStretch(1);
 }
 
+void GoodsTab::showData(DataSet &abbreviations, DataSet &registers)
+{
+    m_abbreviations = &abbreviations;
+    DBMemo2->setDataField(&registers, QStringLiteral("inf"));
+}
+
 void GoodsTab::setUktZedCodes(const QStringList &codes)
 {
     ComboBox1->clear();
@@ -155,28 +145,21 @@ void GoodsTab::setUktZedCodes(const QStringList &codes)
 }
 
 
-RegisterTarget GoodsTab::target() const
-{
-    if (!m_form.activeRegister)
-        throw AppError(QStringLiteral("Нет активного РРО"));
-    return m_form.activeRegister();
-}
-
 // ---- tool strip
 
 void GoodsTab::Button7Click() { GoodsSort::sortByCode(*grid); }
 
 void GoodsTab::Button9Click()
 {
-    if (uktZedTable)
-        YKTZET(*uktZedTable, *grid);
+    if (m_abbreviations)
+        YKTZET(*m_abbreviations, *grid);
 }
 
 void GoodsTab::readGoodsClick()
 {
-    const RegisterTarget register_ = target();
+    const RegisterTarget register_ = m_activeRegister();
     if (grid->isModified() && grid->goodsEnd() > 1 &&
-        !m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+        !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
                                   QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
                                                  "Считать коды из РРО %1?")
                                       .arg(register_.zn)))
@@ -186,13 +169,12 @@ void GoodsTab::readGoodsClick()
     progress.counter = [this](const QString &text) { Label2->setText(text); };
     progress.scrollToTop = [this] { StringGrid1->scrollToTop(); };
     progress.repaint = [this] { Label2->repaint(); };
-    CommandContext context = m_form.context();
-    GoodsRead::run(context, register_, *grid, progress, m_form.task);
+    GoodsRead::run(m_context, register_, *grid, progress, m_lastJob);
 }
 
 void GoodsTab::writeGoodsClick()
 {
-    const RegisterTarget register_ = target();
+    const RegisterTarget register_ = m_activeRegister();
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
     // Shown when the batches start; while it is up, its "Стоп" is the only
     // control of the window that takes input.
@@ -227,18 +209,16 @@ void GoodsTab::writeGoodsClick()
         StringGrid1->setCurrentCell(column, row);
         StringGrid1->scrollTo(grid->index(row - 1, column));
     };
-    CommandContext context = m_form.context();
-    GoodsWrite::run(context, register_, *grid, EditPLU->text(), progress);
+    GoodsWrite::run(m_context, register_, *grid, EditPLU->text(), progress);
 }
 
 void GoodsTab::Button3Click()
 {
-    const RegisterTarget register_ = target();
-    if (!m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+    const RegisterTarget register_ = m_activeRegister();
+    if (!m_context.prompts.confirm(QStringLiteral("Подтверждение"),
                                   QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
         return;
-    CommandContext context = m_form.context();
-    clearGoodsTable(context, register_);
+    clearGoodsTable(m_context, register_);
 }
 
 void GoodsTab::showGoodsCount()
@@ -248,28 +228,24 @@ void GoodsTab::showGoodsCount()
 
 void GoodsTab::C1Click()
 {
-    CommandContext context = m_form.context();
-    if (GoodsCsvCommands::open(context, *grid))
+    if (GoodsCsvCommands::open(m_context, *grid))
         showGoodsCount();
 }
 
 void GoodsTab::C2Click()
 {
-    CommandContext context = m_form.context();
-    GoodsCsvCommands::save(context, *grid);
+    GoodsCsvCommands::save(m_context, *grid);
 }
 
 void GoodsTab::X2Click()
 {
-    CommandContext context = m_form.context();
-    if (GoodsWorkbookCommands::open(context, *grid))
+    if (GoodsWorkbookCommands::open(m_context, *grid))
         showGoodsCount();
 }
 
 void GoodsTab::X3Click()
 {
-    CommandContext context = m_form.context();
-    GoodsWorkbookCommands::save(context, *grid);
+    GoodsWorkbookCommands::save(m_context, *grid);
 }
 
 // ---- clipboard
@@ -293,7 +269,7 @@ void GoodsTab::pasteByf()
 
 void GoodsTab::ClearCells()
 {
-    if (m_form.prompts().confirm(QStringLiteral("Подтверждение"),
+    if (m_context.prompts.confirm(QStringLiteral("Подтверждение"),
                                  QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
                                      .arg(grid->goodsEnd() - 1)))
         grid->clearGoods();
@@ -338,7 +314,7 @@ void GoodsTab::StringGrid1KeyDown(int key)
 
 void GoodsTab::ComboBox1Enter()
 {
-    m_form.activityLog.append(QString::number(StringGrid1->cellColumn()));
+    m_context.log.append(QString::number(StringGrid1->cellColumn()));
     takeListedCode();
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/BackgroundTask.h"
+#include "core/Session.h"
 #include "register/RegisterTarget.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class DataSet;
 class DBMemo;
@@ -13,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TForm1;
 
 // The goods tab "Кодировка РРО": the goods grid StringGrid1 with its editing
 // rules and clipboard commands, the tool strip of the register commands, and
@@ -21,11 +24,62 @@ class TForm1;
 class GoodsTab : public QWidget {
     Q_OBJECT
 public:
-    GoodsTab(TForm1 &form, QWidget *parent);
+    // `activeRegister` gives the register the commands talk to (or throws when
+    // there is none); a goods read keeps its background job in `lastJob`.
+    GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
+             std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent = nullptr);
     ~GoodsTab() override;
 
-    // Where "УКТ ЗЕТ" reads its records: qry_f, once the data module is bound.
-    DataSet *uktZedTable = nullptr;
+    // The data module's parts, once it is open: the abbreviation table that
+    // "УКТ ЗЕТ" reads (qry_f), and the register list whose active row's header
+    // the box at the right shows (qry_zn).
+    void showData(DataSet &abbreviations, DataSet &registers);
+    // The UKT ZED editor's list: an empty entry, then the codes.
+    void setUktZedCodes(const QStringList &codes);
+
+public Q_SLOTS:
+    // The entries of the window's file and edit menus.
+    void C1Click();
+    void C2Click();
+    void X2Click();
+    void X3Click();
+    void CopyByf();
+    void pasteByf();
+    void ClearCells();
+    // Ends grid editing: a click on the tab's background, or the register check.
+    void pnl2Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void buildToolStrip(QWidget *strip);
+
+    // Tool strip commands.
+    void Button7Click();
+    void Button9Click();
+    void readGoodsClick();
+    void writeGoodsClick();
+    void Button3Click();
+    void PasteCells();
+    // The counter shows how many goods the grid holds (after a file load).
+    void showGoodsCount();
+
+    // Grid events.
+    void StringGrid1SelectCell(int column, int row);
+    void StringGrid1KeyDown(int key);
+    void ComboBox1Enter();
+    void ComboBox1Select();
+    void ComboBox1Exit();
+    // The UKT ZED cell being left takes the editor's text when it is an entry
+    // of the list; a typed code that is not listed is not taken.
+    void takeListedCode();
+
+    CommandContext m_context;
+    std::function<RegisterTarget()> m_activeRegister;
+    std::shared_ptr<BackgroundTask> &m_lastJob;
+    DataSet *m_abbreviations = nullptr;
 
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;
@@ -35,46 +89,4 @@ public:
     QComboBox *ComboBox1;
     DBMemo *DBMemo2;
     QMenu *PopupMenu1;
-
-    // The UKT ZED editor's list: an empty entry, then the codes.
-    void setUktZedCodes(const QStringList &codes);
-
-    // Tool strip and menu commands.
-    void Button7Click();
-    void Button9Click();
-    void readGoodsClick();
-    void writeGoodsClick();
-    void Button3Click();
-    void C1Click();
-    void C2Click();
-    void X2Click();
-    void X3Click();
-    void CopyByf();
-    void PasteCells();
-    void pasteByf();
-    void ClearCells();
-
-    // Grid events.
-    void pnl2Click();
-    void StringGrid1SelectCell(int column, int row);
-    void StringGrid1KeyDown(int key);
-    void ComboBox1Enter();
-    void ComboBox1Select();
-    void ComboBox1Exit();
-
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    RegisterTarget target() const;
-    void buildToolStrip(QWidget *strip);
-    // The counter shows how many goods the grid holds (after a file load).
-    void showGoodsCount();
-    // The UKT ZED cell being left takes the editor's text when it is an entry
-    // of the list; a typed code that is not listed is not taken.
-    void takeListedCode();
-
-    TForm1 &m_form;
 };

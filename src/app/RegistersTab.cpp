@@ -3,25 +3,25 @@
 #include "app/DBMemo.h"
 #include "app/DataGrid.h"
 #include "app/DataNavigator.h"
-#include "app/TForm1.h"
-#include "db/TForm2.h"
+#include "db/DataSet.h"
+#include "register/RegisterHeader.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextOption>
 
 const QStringList RegistersTab::SerialPrefixes = {QStringLiteral("ОН10"), QStringLiteral("ОН20"),
                                                   QStringLiteral("ОН30")};
 
-RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWidget(parent), m_page(parent)
+RegistersTab::RegistersTab(CommandContext context, DataSet &registers,
+                           std::function<RegisterTarget()> activeRegister, QWidget *parent)
+    : QWidget(parent), m_context(context), m_registers(registers), m_activeRegister(std::move(activeRegister))
 {
     setObjectName(QStringLiteral("RegistersTab"));
-    DBNavigator1 = new DataNavigator(form1.prompts(), this);
+    DBNavigator1 = new DataNavigator(context.prompts, this);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setDataSet(form2.qry_zn);
+    DBNavigator1->setDataSet(&registers);
 
     DBGrid2 = new DataGrid(this);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
@@ -45,7 +45,7 @@ RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWid
     ip.title = QStringLiteral("ip");
     ip.width = 226;
     ip.alignment = Qt::AlignCenter;
-    DBGrid2->setDataSet(form2.qry_zn, {zn, pass, ip});
+    DBGrid2->setDataSet(&registers, {zn, pass, ip});
     DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
     DBMemo1 = new DBMemo(this);
@@ -58,11 +58,11 @@ RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWid
     memoPalette.setColor(QPalette::Text, QColor(0, 0, 128));
     DBMemo1->setPalette(memoPalette);
     DBMemo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    DBMemo1->setDataField(form2.qry_zn, QStringLiteral("inf"));
+    DBMemo1->setDataField(&registers, QStringLiteral("inf"));
 
     Button5 = new QPushButton(QStringLiteral("Обновить"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
-    Button5->setEnabled(false);
+    connect(Button5, &QPushButton::clicked, this, &RegistersTab::Button5Click);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(DBNavigator1, 0, 0, Qt::AlignLeft);
@@ -71,23 +71,24 @@ RegistersTab::RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent) : QWid
     layout->addWidget(Button5, 2, 1, Qt::AlignHCenter);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(1, 1);
-
-    connect(form1.PageControl1, &QTabWidget::currentChanged, this, [this, &form1] {
-        if (form1.PageControl1->currentWidget() != m_page)
-            postPendingRow();
-    });
-    form1.installEventFilter(this);
 }
 
-bool RegistersTab::eventFilter(QObject *watched, QEvent *event)
+void RegistersTab::setChoosingEnabled(bool enabled)
 {
-    if (event->type() == QEvent::Close)
-        postPendingRow();
-    return QWidget::eventFilter(watched, event);
+    DBGrid2->setEnabled(enabled);
+    DBNavigator1->setEnabled(enabled);
 }
 
 void RegistersTab::postPendingRow()
 {
-    if (DataSet *registers = DBGrid2->dataSet())
-        registers->checkBrowseMode();
+    m_registers.checkBrowseMode();
+}
+
+void RegistersTab::Button5Click()
+{
+    readRegisterHeader(m_context, m_activeRegister(), [this](const QString &inf) {
+        m_registers.edit();
+        m_registers.setValue(QStringLiteral("inf"), inf);
+        m_registers.post();
+    });
 }

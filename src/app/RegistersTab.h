@@ -1,37 +1,51 @@
 #pragma once
 
+#include "core/Session.h"
+#include "register/RegisterTarget.h"
+
 #include <QWidget>
+#include <functional>
 
 class DataGrid;
 class DataNavigator;
+class DataSet;
 class DBMemo;
 class QPushButton;
-class TForm1;
-class TForm2;
 
 // The tab "Регистрация PPO": the register list with its navigator, and the
-// active register's header lines.
+// active register's header lines with "Обновить", which reads them from the
+// register.
 class RegistersTab : public QWidget
 {
     Q_OBJECT
 public:
-    RegistersTab(TForm1 &form1, TForm2 &form2, QWidget *parent);
+    // `registers` is the register list (qry_zn), its current row the active
+    // register; `activeRegister` gives that register as the commands talk to it.
+    RegistersTab(CommandContext context, DataSet &registers, std::function<RegisterTarget()> activeRegister,
+                 QWidget *parent = nullptr);
 
     // Serial-number prefixes offered in the register grid, one per register family.
     static const QStringList SerialPrefixes;
 
-    DataGrid *DBGrid2;
-    DataNavigator *DBNavigator1;
-    DBMemo *DBMemo1;
-    // "Обновить": reads the header lines; the header command connects and enables it.
-    QPushButton *Button5;
+    // While a journal download keeps to its register, the grid and the
+    // navigator choose no other.
+    void setChoosingEnabled(bool enabled);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
+public Q_SLOTS:
     // Leaving the tab or closing the program posts the row being edited.
     void postPendingRow();
 
-    QWidget *m_page;
+private:
+    // "Обновить": the header lines land in the active register's inf field and
+    // are saved at once: they are what the register holds, not an edit of the user's.
+    void Button5Click();
+
+    CommandContext m_context;
+    DataSet &m_registers;
+    std::function<RegisterTarget()> m_activeRegister;
+
+    DataGrid *DBGrid2;
+    DataNavigator *DBNavigator1;
+    DBMemo *DBMemo1;
+    QPushButton *Button5;
 };

@@ -4,6 +4,7 @@
 #include "app/DBLookupComboBox.h"
 #include "app/GoodsTab.h"
 #include "app/HelpWindow.h"
+#include "app/RegistersTab.h"
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
 
@@ -75,12 +76,18 @@ TForm1::TForm1(CommandContext context, QWidget *parent)
     layout->addWidget(PageControl1);
     setCentralWidget(central);
     buildTabs();
-    buildMenus();
-    goodsTab = new GoodsTab(*this, TabGoods);
-    // Connected after the tabs: the goods tab ends grid editing before the check runs.
-    connect(checkButton, &QPushButton::clicked, this, &TForm1::checkRegisterClick);
+    goodsTab = new GoodsTab(context, [this] { return activeRegister(); }, task, TabGoods);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
+    buildMenus();
+    // The goods tab ends grid editing before the check runs.
+    connect(checkButton, &QPushButton::clicked, goodsTab, &GoodsTab::pnl2Click);
+    connect(checkButton, &QPushButton::clicked, this, &TForm1::checkRegisterClick);
+    // Leaving the register list posts the row being edited there.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (registersTab && PageControl1->currentWidget() != TabRegisters)
+            registersTab->postPendingRow();
+    });
     // A fixed window: the client area as designed, whatever the panel's texts ask for.
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -176,16 +183,22 @@ void TForm1::buildMenus()
         a->setEnabled(enabled);
         return a;
     };
+    // The goods grid's entries.
+    auto goodsEntry = [&](QMenu *menu, const char *name, const QString &text, void (GoodsTab::*command)()) {
+        QAction *a = entry(menu, name, text, true);
+        connect(a, &QAction::triggered, goodsTab, command);
+        return a;
+    };
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
     open->setObjectName(QStringLiteral("menuOpenGoods"));
-    X2 = entry(open, "X2", QStringLiteral("XLS"));
-    C1 = entry(open, "C1", QStringLiteral("CSV"));
+    X2 = goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::X2Click);
+    C1 = goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::C1Click);
     QMenu *save = file->addMenu(QStringLiteral("Сохранить кодировку"));
     save->setObjectName(QStringLiteral("menuSaveGoods"));
-    X3 = entry(save, "X3", QStringLiteral("XLS"));
-    C2 = entry(save, "C2", QStringLiteral("CSV"));
+    X3 = goodsEntry(save, "X3", QStringLiteral("XLS"), &GoodsTab::X3Click);
+    C2 = goodsEntry(save, "C2", QStringLiteral("CSV"), &GoodsTab::C2Click);
     connect(entry(file, "menuRestart", QStringLiteral("Перезапустить"), true), &QAction::triggered, this,
             &TForm1::restartClick);
     N29 = entry(file, "N29", QStringLiteral("Восстановить БД"));
@@ -193,9 +206,9 @@ void TForm1::buildMenus()
 
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
     edit->setObjectName(QStringLiteral("menuEdit"));
-    menuCopy = entry(edit, "menuCopy", QStringLiteral("Копировать"));
-    menuPaste = entry(edit, "menuPaste", QStringLiteral("Вставить"));
-    menuClearAll = entry(edit, "menuClearAll", QStringLiteral("Очистить всё"));
+    menuCopy = goodsEntry(edit, "menuCopy", QStringLiteral("Копировать"), &GoodsTab::CopyByf);
+    menuPaste = goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteByf);
+    menuClearAll = goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::ClearCells);
 
     QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
     settings->setObjectName(QStringLiteral("menuSettings"));
@@ -236,6 +249,8 @@ void TForm1::buildMenus()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (registersTab)
+        registersTab->postPendingRow();
     if (task && task->state() == BackgroundTask::Running)
         task->cancel();
     event->accept();

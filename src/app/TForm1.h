@@ -58,17 +58,14 @@ public:
     void aboutProgramClick();
     void Image1Click();
 
-    // The register the commands talk to (ActiveRegister), and how the header
-    // command puts its text into that register's inf field (saved at once);
-    // the data module provides both.
-    std::function<RegisterTarget()> activeRegister;
-    std::function<void(const QString &inf)> putActiveRegisterInf;
+    // The register the commands talk to (ActiveRegister); the data module provides it.
+    void setActiveRegisterSource(std::function<RegisterTarget()> activeRegister);
 
-    // Register commands (TForm1Register.cpp). "Удалить все Коды" is the goods tab's.
+    // Register commands (TForm1Register.cpp). "Удалить все Коды" is the goods
+    // tab's, the header's "Обновить" the registers tab's.
     void checkRegisterClick();
     void N15Click();
     void N16Click();
-    void Button5Click();
 
     // Top panel.
     QLabel *Label1, *Label3, *LabelStat;
@@ -106,6 +103,10 @@ private:
     void buildTopPanel(QWidget *panel);
     void buildTabs();
     void buildMenus();
+    // The active register; throws when there is none yet.
+    RegisterTarget activeRegister() const;
+
+    std::function<RegisterTarget()> m_activeRegister;
 
     UserPrompts &m_prompts;
 };

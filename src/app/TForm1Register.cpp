@@ -5,19 +5,20 @@
 #include "core/AppError.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
-#include "register/RegisterHeader.h"
 
 #include <QLabel>
 
-namespace
+void TForm1::setActiveRegisterSource(std::function<RegisterTarget()> activeRegister)
 {
-RegisterTarget targetOf(const std::function<RegisterTarget()> &activeRegister)
-{
-    if (!activeRegister)
-        throw AppError(QStringLiteral("Нет активного РРО"));
-    return activeRegister();
+    m_activeRegister = std::move(activeRegister);
 }
-} // namespace
+
+RegisterTarget TForm1::activeRegister() const
+{
+    if (!m_activeRegister)
+        throw AppError(QStringLiteral("Нет активного РРО"));
+    return m_activeRegister();
+}
 
 void TForm1::checkRegisterClick()
 {
@@ -25,25 +26,17 @@ void TForm1::checkRegisterClick()
     palette.setColor(QPalette::WindowText, Qt::black);
     Label3->setPalette(palette);
     CommandContext c = context();
-    checkRegister(c, targetOf(activeRegister));
+    checkRegister(c, activeRegister());
 }
 
 void TForm1::N15Click()
 {
     CommandContext c = context();
-    registerComputer(c, targetOf(activeRegister));
+    registerComputer(c, activeRegister());
 }
 
 void TForm1::N16Click()
 {
     CommandContext c = context();
-    cancelComputerRegistration(c, targetOf(activeRegister));
-}
-
-void TForm1::Button5Click()
-{
-    if (!putActiveRegisterInf)
-        throw AppError(QStringLiteral("Нет активного РРО"));
-    CommandContext c = context();
-    readRegisterHeader(c, targetOf(activeRegister), putActiveRegisterInf);
+    cancelComputerRegistration(c, activeRegister());
 }

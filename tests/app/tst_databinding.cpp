@@ -8,9 +8,7 @@
 #include "app/DataGrid.h"
 #include "app/DataNavigator.h"
 #include "app/GoodsGridView.h"
-#include "app/GoodsTab.h"
 #include "app/JournalTab.h"
-#include "app/RegistersTab.h"
 #include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/BackgroundTask.h"
@@ -48,6 +46,10 @@ private Q_SLOTS:
     void restoreAsksFirst();
 
 private:
+    template <typename Control> Control *control(const char *name) const
+    {
+        return m_form1->findChild<Control *>(QString::fromUtf8(name));
+    }
     // Makes the listed register `zn` the active one, at the simulator's address.
     void pointActiveAt(const QString &zn, const SimulatedRegister &sim);
 
@@ -212,8 +214,9 @@ void TestDataBinding::everyCommandIsConnected()
     };
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("7\t\r\n"));
-    GoodsGrid &grid = *m_form1->goodsTab->grid;
-    m_form1->goodsTab->StringGrid1->setCurrentCell(0, 1);
+    GoodsGridView &goodsView = *control<GoodsGridView>("StringGrid1");
+    GoodsGrid &grid = goodsView.goods();
+    goodsView.setCurrentCell(0, 1);
     if (name == QLatin1String("N30")) {
         // A document of the active register to delete.
         m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
@@ -254,7 +257,7 @@ void TestDataBinding::everyCommandIsConnected()
 
 void TestDataBinding::tabsAreFilled()
 {
-    QVERIFY(m_form1->registersTab->Button5->isEnabled());
+    QVERIFY(control<QPushButton>("Button5")->isEnabled());
     QVERIFY(m_form1->TabJournal->findChild<QWidget *>(QStringLiteral("dbgrd1")));
     QVERIFY(m_form1->TabSales->findChild<QWidget *>(QStringLiteral("dbgrd3")));
     QVERIFY(m_form1->TabCodes->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
@@ -268,14 +271,14 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     DataSet &registers = *m_form2->qry_zn;
     pointActiveAt(QStringLiteral("CD2"), sim);
 
-    m_form1->registersTab->Button5->click();
+    control<QPushButton>("Button5")->click();
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
     // Saved at once: it is what the register holds, and a re-open of the
     // register list by another command keeps it.
     QCOMPARE(registers.state(), DataSet::Browse);
     QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
-    QCOMPARE(m_form1->goodsTab->DBMemo2->toPlainText(), QStringLiteral("Магазин\n"));
+    QCOMPARE(control<DBMemo>("DBMemo2")->toPlainText(), QStringLiteral("Магазин\n"));
     registers.close();
     registers.open();
     QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
@@ -310,23 +313,23 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
     part<QPushButton>(m_form1->journalTab, "Button2")->click();
     QVERIFY(job.isRunning());
     QVERIFY(!m_form1->DBLookupComboBox1->isEnabled());
-    QVERIFY(!m_form1->registersTab->DBGrid2->isEnabled());
-    QVERIFY(!m_form1->registersTab->DBNavigator1->isEnabled());
+    QVERIFY(!control<DataGrid>("DBGrid2")->isEnabled());
+    QVERIFY(!control<DataNavigator>("DBNavigator1")->isEnabled());
     QVERIFY(finished.wait(30000));
     QCOMPARE(job.outcome(), JournalJob::Completed);
     QVERIFY(m_form1->DBLookupComboBox1->isEnabled());
-    QVERIFY(m_form1->registersTab->DBGrid2->isEnabled());
-    QVERIFY(m_form1->registersTab->DBNavigator1->isEnabled());
+    QVERIFY(control<DataGrid>("DBGrid2")->isEnabled());
+    QVERIFY(control<DataNavigator>("DBNavigator1")->isEnabled());
 }
 
 void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
 {
-    GoodsGrid &grid = *m_form1->goodsTab->grid;
+    GoodsGrid &grid = control<GoodsGridView>("StringGrid1")->goods();
     grid.setCell(GoodsGrid::Code, 1, QStringLiteral("1"));
     grid.setCell(GoodsGrid::Name, 1, QStringLiteral("ПИВО світле"));
     grid.setCell(GoodsGrid::Code, 2, QStringLiteral("2"));
     grid.setCell(GoodsGrid::Name, 2, QStringLiteral("Хліб"));
-    m_form1->goodsTab->Button9->click();
+    control<QPushButton>("Button9")->click();
     QCOMPARE(grid.cell(GoodsGrid::UktZed, 1), QStringLiteral("2203"));
     QCOMPARE(grid.cell(GoodsGrid::UktZed, 2), QString());
 }
@@ -334,7 +337,7 @@ void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
 void TestDataBinding::codeRefreshReachesBothPickLists()
 {
     auto *codes = m_form1->codesTab;
-    QComboBox *selector = m_form1->goodsTab->ComboBox1;
+    QComboBox *selector = control<QComboBox>("ComboBox1");
     QCOMPARE(selector->count(), 3);
     QCOMPARE(selector->itemText(0), QString());
 

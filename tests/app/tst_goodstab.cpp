@@ -18,19 +18,26 @@
 class TestGoodsTab : public QObject {
     Q_OBJECT
 private:
+    // The goods tab alone, in a window of its own, talking to the register `active`.
     struct Window {
         RunState run;
         RecordingPrompts &prompts = run.prompts;
-        TForm1 form{run.context()};
-        GoodsTab &tab = *form.goodsTab;
-        GoodsGrid &grid = *tab.grid;
-        GoodsGridView &view = *tab.StringGrid1;
+        std::shared_ptr<BackgroundTask> lastJob;
+        RegisterTarget active;
+        GoodsTab tab{run.context(), [this] { return active; }, lastJob};
+        GoodsGridView &view = *tab.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"));
+        GoodsGrid &grid = view.goods();
 
         Window()
         {
-            form.show();
-            QApplication::setActiveWindow(&form);
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            tab.resize(1160, 570);
+            tab.show();
+            QApplication::setActiveWindow(&tab);
+            QVERIFY(QTest::qWaitForWindowActive(&tab));
+        }
+        template <typename Control> Control *control(const char *name) const
+        {
+            return tab.findChild<Control *>(QString::fromUtf8(name));
         }
         // A click on the cell (grid numbers).
         void click(int column, int row)
@@ -72,17 +79,18 @@ private Q_SLOTS:
     void closingTheUktZedListIsNoEntry();
     void clipboardKeysInACellEditor();
     void counterAfterAFileLoad();
+    void windowMenusReachTheTab();
 };
 
 void TestGoodsTab::toolStripAndShape()
 {
     Window w;
     auto text = [&](const char *name) {
-        if (auto *b = w.form.findChild<QPushButton *>(QString::fromUtf8(name)))
+        if (auto *b = w.control<QPushButton>(name))
             return b->text();
-        if (auto *l = w.form.findChild<QLabel *>(QString::fromUtf8(name)))
+        if (auto *l = w.control<QLabel>(name))
             return l->text();
-        return w.form.findChild<QLineEdit *>(QString::fromUtf8(name))->text();
+        return w.control<QLineEdit>(name)->text();
     };
     QCOMPARE(text("Button7"), QStringLiteral("Сортировка"));
     QCOMPARE(text("Label2"), QStringLiteral("0"));
@@ -96,8 +104,7 @@ void TestGoodsTab::toolStripAndShape()
     QCOMPARE(w.view.columnWidth(2), 250);
     QCOMPARE(w.view.rowHeight(0), 24);
     QCOMPARE(w.grid.rows(), 10000);
-    QVERIFY(w.form.C1->isEnabled() && w.form.C2->isEnabled() && w.form.menuPaste->isEnabled());
-    QVERIFY(!w.tab.ComboBox1->isVisible());
+    QVERIFY(!w.control<QComboBox>("ComboBox1")->isVisible());
     QVERIFY(!w.view.editingEnabled());
     w.click(0, 1);
     QVERIFY(w.view.editingEnabled());
@@ -167,7 +174,7 @@ void TestGoodsTab::uktZedEditor()
     w.tab.setUktZedCodes({"2203", "0406"});
     for (int r = 1; r <= 4; ++r)
         w.grid.setRowTexts(r, {QString::number(r)});
-    QComboBox *editor = w.tab.ComboBox1;
+    QComboBox *editor = w.control<QComboBox>("ComboBox1");
 
     w.click(1, 2);
     QVERIFY(editor->isVisible());
@@ -219,7 +226,7 @@ void TestGoodsTab::clipboardKeys()
     QApplication::clipboard()->setText(QStringLiteral("m\tn\no\tp\n"));
     w.view.selectionModel()->select(QItemSelection(w.grid.index(9, 0), w.grid.index(9, 0)),
                                     QItemSelectionModel::ClearAndSelect);
-    w.form.menuPaste->trigger(); // LF only: the menu paste writes nothing
+    w.tab.pasteByf(); // LF only: the menu paste writes nothing
     QCOMPARE(w.grid.cell(0, 10), QString());
 
     QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
@@ -233,28 +240,28 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
     Window w;
-    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
-    w.tab.readButton->click();
+    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
+    w.control<QPushButton>("считать")->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
         QVERIFY(p.kind != RecordingPrompts::Prompt::Confirm); // nothing to lose in a fresh grid
     QCOMPARE(w.grid.rows(), 42);
-    QCOMPARE(w.tab.Label2->text(), QStringLiteral("40"));
-    QVERIFY(w.form.task);
+    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("40"));
+    QVERIFY(w.lastJob);
 
-    w.tab.EditPLU->setText(QStringLiteral("25"));
-    w.tab.writeButton->click();
+    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("25"));
+    w.control<QPushButton>("Записать")->click();
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
-    QCOMPARE(w.tab.Label2->text(), QStringLiteral("40"));
+    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("40"));
 }
 
 void TestGoodsTab::refusedBatchSize()
 {
     Window w;
-    w.form.activeRegister = [] { return RegisterTarget{"SIM", "127.0.0.1:1", "1"}; };
+    w.active = RegisterTarget{"SIM", "127.0.0.1:1", "1"};
     w.grid.setRowTexts(1, {"1", "", "x"});
-    w.tab.EditPLU->setText(QStringLiteral("-1"));
-    w.tab.writeButton->click();
+    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("-1"));
+    w.control<QPushButton>("Записать")->click();
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(!w.run.log.lines().contains(QStringLiteral("проверка связи с рро")));
@@ -287,16 +294,16 @@ void TestGoodsTab::confirmations()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--sample-goods", "3"}), qPrintable(sim.errorString()));
     Window w;
-    w.form.activeRegister = [&] { return RegisterTarget{"ПН4000000888", sim.address(), sim.password()}; };
+    w.active = RegisterTarget{"ПН4000000888", sim.address(), sim.password()};
     w.grid.setRowTexts(1, {"9", "", "Торт"});
     w.prompts.confirmAnswers.enqueue(answer);
     if (command == QLatin1String("Ctrl+X")) {
         w.view.setFocus();
         QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
     } else if (command == QLatin1String("menuClearAll")) {
-        w.form.menuClearAll->trigger();
+        w.tab.ClearCells();
     } else {
-        w.form.findChild<QPushButton *>(command)->click();
+        w.tab.findChild<QPushButton *>(command)->click();
     }
     QCOMPARE(w.prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QCOMPARE(w.prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
@@ -319,11 +326,11 @@ void TestGoodsTab::badCellIsSelected()
     SimulatedRegister sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Window w;
-    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
+    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
     for (int r = 1; r <= 30; ++r)
         w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
-    w.tab.writeButton->click();
+    w.control<QPushButton>("Записать")->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
     QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
@@ -334,10 +341,10 @@ void TestGoodsTab::writeStopsBetweenBatches()
     SimulatedRegister sim;
     QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
     Window w;
-    w.form.activeRegister = [&] { return RegisterTarget{"SIM", sim.address(), sim.password()}; };
+    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
     for (int r = 1; r <= 40; ++r)
         w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
-    w.tab.EditPLU->setText(QStringLiteral("10"));
+    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("10"));
     // "Стоп" is pressed as soon as the progress is shown.
     QString shown;
     QTimer poll;
@@ -351,7 +358,7 @@ void TestGoodsTab::writeStopsBetweenBatches()
         dialog->findChild<QPushButton *>()->click();
     });
     poll.start(10);
-    w.tab.writeButton->click();
+    w.control<QPushButton>("Записать")->click();
     QCOMPARE(shown, QStringLiteral("записано 0 из 40"));
     QVERIFY(w.prompts.lastMessage().startsWith(
         QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")));
@@ -392,7 +399,7 @@ void TestGoodsTab::closingTheUktZedListIsNoEntry()
     Window w;
     w.tab.setUktZedCodes({"2203", "0406"});
     w.grid.setRowTexts(1, {"1", "keep"});
-    QComboBox *editor = w.tab.ComboBox1;
+    QComboBox *editor = w.control<QComboBox>("ComboBox1");
     w.click(1, 1);
     QVERIFY(editor->isVisible());
     editor->setEditText(QStringLiteral("777"));
@@ -456,9 +463,23 @@ void TestGoodsTab::counterAfterAFileLoad()
     file.close();
     Window w;
     w.prompts.fileAnswers.enqueue(path);
-    w.form.C1->trigger();
+    w.tab.C1Click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
-    QCOMPARE(w.tab.Label2->text(), QStringLiteral("3"));
+    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("3"));
+}
+
+// The window's file and edit menus hold the goods grid's entries.
+void TestGoodsTab::windowMenusReachTheTab()
+{
+    RunState run;
+    TForm1 form(run.context());
+    for (const char *name : {"X2", "C1", "X3", "C2", "menuCopy", "menuPaste", "menuClearAll"})
+        QVERIFY2(form.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
+    GoodsGridView *view = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"));
+    view->setCurrentCell(0, 1);
+    QApplication::clipboard()->setText(QStringLiteral("7\t\r\n"));
+    form.findChild<QAction *>(QStringLiteral("menuPaste"))->trigger();
+    QCOMPARE(view->goods().cell(0, 1), QStringLiteral("7"));
 }
 
 QTEST_MAIN(TestGoodsTab)

@@ -22,7 +22,7 @@ private Q_SLOTS:
                  qPrintable(sim.errorString()));
         RunState run;
         TForm1 form(run.context());
-        form.activeRegister = [&] { return RegisterTarget{"SN42", sim.address(), "77"}; };
+        form.setActiveRegisterSource([&] { return RegisterTarget{"SN42", sim.address(), "77"}; });
         auto *button = form.findChild<QPushButton *>(QStringLiteral("подключить"));
         QVERIFY(button && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -43,7 +43,7 @@ private Q_SLOTS:
         RunState run;
         TForm1 form(run.context());
         form.show();
-        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
+        form.setActiveRegisterSource([&] { return RegisterTarget{"SN", sim.address(), "77"}; });
         int ticks = 0;
         int busyTicks = 0;
         QTimer probe;
@@ -69,27 +69,13 @@ private Q_SLOTS:
         QVERIFY2(sim.start({"--password", "77"}), qPrintable(sim.errorString()));
         RunState run;
         TForm1 form(run.context());
-        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
+        form.setActiveRegisterSource([&] { return RegisterTarget{"SN", sim.address(), "77"}; });
         QVERIFY(form.N15->isEnabled() && form.N16->isEnabled());
         form.N15->trigger();
         QVERIFY(run.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: ")));
         QVERIFY(run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
         form.N16->trigger();
         QVERIFY(!run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
-    }
-
-    void header()
-    {
-        SimulatedRegister sim;
-        QVERIFY2(sim.start({"--password", "77", "--header-line", "Рядок 1", "--header-line", "Рядок 2"}),
-                 qPrintable(sim.errorString()));
-        RunState run;
-        TForm1 form(run.context());
-        form.activeRegister = [&] { return RegisterTarget{"SN", sim.address(), "77"}; };
-        QString inf;
-        form.putActiveRegisterInf = [&](const QString &text) { inf = text; };
-        form.Button5Click();
-        QCOMPARE(inf, QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
     }
 };
 

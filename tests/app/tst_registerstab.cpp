@@ -1,4 +1,6 @@
 #include "RunState.h"
+#include "SimulatedRegister.h"
+#include "app/ActiveRegister.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
@@ -11,65 +13,146 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+
+namespace
+{
+// The data module over a database file with two registers.
+struct Data {
+    QTemporaryDir dir;
+    RunState run;
+    TForm2 form2;
+    DataSet &registers = *form2.qry_zn;
+
+    Data()
+    {
+        const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+        {
+            Database db;
+            db.open(path);
+            db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1', 'secret1', "
+                                   "'Shop A'), ('CD2', '127.0.0.2', 'pw2', 'Shop C')"));
+        }
+        QVERIFY(form2.openAtStart(path, run.prompts));
+    }
+    // The serial numbers stored in the register list, in its order.
+    QStringList stored() const
+    {
+        Database db;
+        db.open(form2.con_tb.path());
+        DataSet list(QStringLiteral("check"), db);
+        list.setSql(QStringLiteral("select * from tb_zn"));
+        list.open();
+        QStringList zn;
+        for (; !list.eof(); list.next())
+            zn.append(list.text(QStringLiteral("zn")));
+        return zn;
+    }
+};
+
+// The registers tab alone, in a window of its own, over the data module's register list.
+struct Tab : Data {
+    RegistersTab tab{run.context(), registers, [this] { return ActiveRegister::current(form2); }};
+
+    Tab()
+    {
+        tab.resize(900, 500);
+        tab.show();
+    }
+    template <typename Control> Control *control(const char *name) const
+    {
+        return tab.findChild<Control *>(QString::fromUtf8(name));
+    }
+    QToolButton *navigatorButton(const char *name) const
+    {
+        return control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QString::fromUtf8(name));
+    }
+};
+
+// The main window bound to the data module.
+struct Window : Data {
+    TForm1 form1{run.context()};
+    QTabWidget &pages = *form1.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+
+    Window()
+    {
+        bindDataModule(form1, form2);
+        form1.show();
+    }
+    template <typename Control> Control *control(const char *name) const
+    {
+        return form1.findChild<Control *>(QString::fromUtf8(name));
+    }
+    void showPage(const char *name) { pages.setCurrentWidget(control<QWidget>(name)); }
+};
+
+// +, serial, Tab, password, Tab, IP: the IP is left in its cell editor.
+template <typename Rig> void typeNewRegister(Rig &rig, QWidget *activeWindow)
+{
+    DataGrid *grid = rig.template control<DataGrid>("DBGrid2");
+    DataNavigator *navigator = rig.template control<DataNavigator>("DBNavigator1");
+    QTest::mouseClick(navigator->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
+    QCOMPARE(rig.registers.state(), DataSet::Insert);
+    QApplication::setActiveWindow(activeWindow);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(rig.registers.currentRow(), 0));
+    // Keys go where the user's would: to the grid, then to the open cell editor.
+    auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    type(QStringLiteral("EF3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("pw3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("10.0.0.3"));
+    QVERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The row typed by typeNewRegister is stored whole, and nothing was asked.
+void checkNewRegisterStored(Data &data)
+{
+    QCOMPARE(data.registers.state(), DataSet::Browse);
+    Database db;
+    db.open(data.form2.con_tb.path());
+    DataSet stored(QStringLiteral("check"), db);
+    stored.setSql(QStringLiteral("select * from tb_zn where zn = 'EF3'"));
+    stored.open();
+    QCOMPARE(stored.rowCount(), 1);
+    QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
+    QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
+    QVERIFY(data.run.prompts.prompts.isEmpty());
+}
+} // namespace
 
 // The register tab and the top panel on real widgets over a real database file.
 class TestRegistersTab : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void gridShowsTheRegisterList();
-    void lookupAndGridMoveTheActiveRegister();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void memoEditsTheHeader();
+    void headerButtonFillsTheActiveRow();
     void postingTakesTheCellBeingTyped_data();
-    void leavingDropsAnUntouchedNewRow();
     void postingTakesTheCellBeingTyped();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunState> m_run;
-    std::unique_ptr<TForm1> m_form1;
-    TForm2 *m_form2 = nullptr;
-    RegistersTab *m_tab = nullptr;
+    void topPanelShowsTheActiveRegister();
+    void lookupAndGridMoveTheActiveRegister();
+    void leavingOrClosingPostsTheCellBeingTyped_data();
+    void leavingOrClosingPostsTheCellBeingTyped();
+    void leavingDropsAnUntouchedNewRow();
 };
-
-void TestRegistersTab::init()
-{
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
-    {
-        Database db;
-        db.open(path);
-        db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1', 'secret1', 'Shop A'),"
-                               " ('CD2', '127.0.0.2', 'pw2', 'Shop C')"));
-    }
-    m_run = std::make_unique<RunState>();
-    m_form1 = std::make_unique<TForm1>(m_run->context());
-    m_form2 = new TForm2(m_form1.get());
-    QVERIFY(m_form2->openAtStart(path, m_run->prompts));
-    bindDataModule(*m_form1, *m_form2);
-    m_tab = m_form1->registersTab;
-    QVERIFY(m_tab);
-    m_form1->show();
-}
-
-void TestRegistersTab::cleanup()
-{
-    m_form1.reset();
-    m_run.reset();
-    m_dir.reset();
-}
 
 void TestRegistersTab::gridShowsTheRegisterList()
 {
-    auto *grid = m_form1->TabRegisters->findChild<DataGrid *>(QStringLiteral("DBGrid2"));
+    Tab t;
+    auto *grid = t.control<DataGrid>("DBGrid2");
     QVERIFY(grid);
     QAbstractItemModel *model = grid->model();
     QCOMPARE(model->columnCount(), 3);
@@ -94,36 +177,8 @@ void TestRegistersTab::gridShowsTheRegisterList()
     std::unique_ptr<QWidget> passEditor(grid->itemDelegate()->createEditor(grid, option, model->index(0, 1)));
     QCOMPARE(qobject_cast<QLineEdit *>(passEditor.get())->echoMode(), QLineEdit::Password);
 
-    // The top panel shows the active register, the password masked.
-    QCOMPARE(m_form1->DBEdit1->echoMode(), QLineEdit::Password);
-    QCOMPARE(m_form1->DBEdit1->text(), QStringLiteral("secret1"));
-    QVERIFY(!m_form1->DBEdit1->displayText().contains(QStringLiteral("secret1")));
-    QCOMPARE(m_form1->DBEdit2->text(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(m_tab->DBMemo1->toPlainText(), QStringLiteral("Shop A"));
-}
-
-void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
-{
-    DBLookupComboBox *lookup = m_form1->DBLookupComboBox1;
-    QCOMPARE(lookup->count(), 2);
-    QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
-    // The user picks the second register in the lookup box.
-    lookup->setFocus();
-    lookup->showPopup();
-    QTest::keyClick(lookup->view(), Qt::Key_Down);
-    QTest::keyClick(lookup->view(), Qt::Key_Return);
-    QCOMPARE(m_form2->activeRegisterZn(), QStringLiteral("CD2"));
-    QCOMPARE(m_tab->DBGrid2->currentIndex().row(), 1);
-    QCOMPARE(m_form1->DBEdit2->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(m_tab->DBMemo1->toPlainText(), QStringLiteral("Shop C"));
-
-    // A click on the first row of the grid moves it back.
-    DataGrid *grid = m_tab->DBGrid2;
-    const QRect cell = grid->visualRect(grid->model()->index(0, 2));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(m_form2->activeRegisterZn(), QStringLiteral("AB1"));
-    QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
-    QCOMPARE(m_form1->DBEdit2->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(t.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(t.control<QPushButton>("Button5")->text(), QStringLiteral("Обновить"));
 }
 
 void TestRegistersTab::deleteAsksFirst_data()
@@ -137,103 +192,155 @@ void TestRegistersTab::deleteAsksFirst_data()
 void TestRegistersTab::deleteAsksFirst()
 {
     QFETCH(bool, answer);
-    m_run->prompts.confirmAnswers.enqueue(answer);
-    auto *button = m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbDelete"));
+    QFETCH(QStringList, left);
+    Tab t;
+    t.run.prompts.confirmAnswers.enqueue(answer);
+    QToolButton *button = t.navigatorButton("nbDelete");
     QVERIFY(button && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(m_run->prompts.prompts.size(), 1);
-    QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
-    QStringList left;
-    for (int i = 0; i < m_form1->DBLookupComboBox1->count(); ++i)
-        left.append(m_form1->DBLookupComboBox1->itemText(i));
-    QTEST(left, "left");
-    QCOMPARE(m_form2->activeRegisterZn(), left.first());
-    m_form2->qry_zn->refresh();
-    QCOMPARE(m_form2->qry_zn->rowCount(), left.size());
+    QCOMPARE(t.run.prompts.prompts.size(), 1);
+    QCOMPARE(t.run.prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(t.stored(), left);
+    QCOMPARE(t.form2.activeRegisterZn(), left.first());
+    t.registers.refresh();
+    QCOMPARE(t.registers.rowCount(), left.size());
 }
 
 void TestRegistersTab::memoEditsTheHeader()
 {
-    DBMemo *memo = m_tab->DBMemo1;
+    Tab t;
+    DBMemo *memo = t.control<DBMemo>("DBMemo1");
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, QStringLiteral(" ltd"));
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Edit);
-    QCOMPARE(m_form2->qry_zn->text(QStringLiteral("inf")), QStringLiteral("Shop A ltd"));
-    auto *post = m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbPost"));
+    QCOMPARE(t.registers.state(), DataSet::Edit);
+    QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Shop A ltd"));
+    QToolButton *post = t.navigatorButton("nbPost");
     QVERIFY(post->isEnabled());
     QTest::mouseClick(post, Qt::LeftButton);
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
-    m_form2->qry_zn->refresh();
+    QCOMPARE(t.registers.state(), DataSet::Browse);
+    t.registers.refresh();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Shop A ltd"));
-    QVERIFY(m_run->prompts.prompts.isEmpty());
+    QVERIFY(t.run.prompts.prompts.isEmpty());
+}
+
+// "Обновить" reads the register's header lines into the active register's row,
+// saved at once.
+void TestRegistersTab::headerButtonFillsTheActiveRow()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({"--password", "pw2", "--header-line", "Рядок 1", "--header-line", "Рядок 2"}),
+             qPrintable(sim.errorString()));
+    Tab t;
+    t.form2.setActiveRegister(QStringLiteral("CD2"));
+    t.registers.edit();
+    t.registers.setValue(QStringLiteral("ip"), sim.address());
+    t.registers.post();
+    QTest::mouseClick(t.control<QPushButton>("Button5"), Qt::LeftButton);
+    QCOMPARE(t.registers.state(), DataSet::Browse);
+    QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
+    QCOMPARE(t.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));
+    t.registers.close();
+    t.registers.open();
+    QVERIFY(t.registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
+    QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
+    QVERIFY(t.run.prompts.messages().isEmpty());
 }
 
 void TestRegistersTab::postingTakesTheCellBeingTyped_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("post button") << "post";
-    QTest::newRow("another row in the lookup box") << "lookup";
+    QTest::newRow("another active register") << "lookup";
+}
+
+// A new row is posted without leaving the IP cell first: the IP is stored with the rest.
+void TestRegistersTab::postingTakesTheCellBeingTyped()
+{
+    QFETCH(QString, how);
+    Tab t;
+    typeNewRegister(t, &t.tab);
+    if (how == QLatin1String("post"))
+        QTest::mouseClick(t.navigatorButton("nbPost"), Qt::LeftButton);
+    else
+        t.form2.setActiveRegister(QStringLiteral("AB1"));
+    checkNewRegisterStored(t);
+}
+
+void TestRegistersTab::topPanelShowsTheActiveRegister()
+{
+    Window w;
+    auto *password = w.control<DBEdit>("DBEdit1");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->text(), QStringLiteral("secret1"));
+    QVERIFY(!password->displayText().contains(QStringLiteral("secret1")));
+    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(w.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+}
+
+void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
+{
+    Window w;
+    auto *lookup = w.control<DBLookupComboBox>("DBLookupComboBox1");
+    QCOMPARE(lookup->count(), 2);
+    QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
+    // The user picks the second register in the lookup box.
+    lookup->setFocus();
+    lookup->showPopup();
+    QTest::keyClick(lookup->view(), Qt::Key_Down);
+    QTest::keyClick(lookup->view(), Qt::Key_Return);
+    QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("CD2"));
+    DataGrid *grid = w.control<DataGrid>("DBGrid2");
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(w.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop C"));
+
+    // A click on the first row of the grid moves it back.
+    const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("AB1"));
+    QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
+    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+
+    // A register deleted in the tab leaves the lookup box too.
+    QTest::mouseClick(w.control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QStringLiteral("nbDelete")),
+                      Qt::LeftButton);
+    QCOMPARE(lookup->count(), 1);
+    QCOMPARE(lookup->currentText(), QStringLiteral("CD2"));
+}
+
+void TestRegistersTab::leavingOrClosingPostsTheCellBeingTyped_data()
+{
+    QTest::addColumn<QString>("how");
     QTest::newRow("another tab") << "tab";
     QTest::newRow("closing the program") << "close";
 }
 
-// +, serial, Tab, password, Tab, IP, and then the row is posted without leaving
-// the IP cell first: the IP is stored with the rest.
-void TestRegistersTab::postingTakesTheCellBeingTyped()
+void TestRegistersTab::leavingOrClosingPostsTheCellBeingTyped()
 {
     QFETCH(QString, how);
-    m_form1->PageControl1->setCurrentWidget(m_form1->TabRegisters);
-    DataGrid *grid = m_tab->DBGrid2;
-    QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Insert);
-    QApplication::setActiveWindow(m_form1.get());
-    grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(m_form2->qry_zn->currentRow(), 0));
-    // Keys go where the user's would: to the grid, then to the open cell editor.
-    auto type = [](const QString &text) {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    };
-    type(QStringLiteral("EF3"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    type(QStringLiteral("pw3"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    type(QStringLiteral("10.0.0.3"));
-    // The IP is still in its cell editor.
-    QVERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
-
-    if (how == QLatin1String("post")) {
-        QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbPost")), Qt::LeftButton);
-    } else if (how == QLatin1String("lookup")) {
-        m_form2->setActiveRegister(QStringLiteral("AB1"));
-    } else if (how == QLatin1String("tab")) {
-        m_form1->PageControl1->setCurrentWidget(m_form1->TabGoods);
-    } else {
-        m_form1->close();
-    }
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
-    Database db;
-    db.open(m_form2->con_tb.path());
-    DataSet stored(QStringLiteral("check"), db);
-    stored.setSql(QStringLiteral("select * from tb_zn where zn = 'EF3'"));
-    stored.open();
-    QCOMPARE(stored.rowCount(), 1);
-    QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
-    QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
-    QVERIFY(m_run->prompts.prompts.isEmpty());
+    Window w;
+    w.showPage("TabRegisters");
+    typeNewRegister(w, &w.form1);
+    if (how == QLatin1String("tab"))
+        w.showPage("TabGoods");
+    else
+        w.form1.close();
+    checkNewRegisterStored(w);
 }
 
 // + and then another tab: nothing was typed, so no empty register is stored.
 void TestRegistersTab::leavingDropsAnUntouchedNewRow()
 {
-    m_form1->PageControl1->setCurrentWidget(m_form1->TabRegisters);
-    QTest::mouseClick(m_tab->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Insert);
-    m_form1->PageControl1->setCurrentWidget(m_form1->TabGoods);
-    QCOMPARE(m_form2->qry_zn->state(), DataSet::Browse);
-    m_form2->qry_zn->refresh();
-    QCOMPARE(m_form2->qry_zn->rowCount(), 2);
+    Window w;
+    w.showPage("TabRegisters");
+    QTest::mouseClick(w.control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QStringLiteral("nbInsert")),
+                      Qt::LeftButton);
+    QCOMPARE(w.registers.state(), DataSet::Insert);
+    w.showPage("TabGoods");
+    QCOMPARE(w.registers.state(), DataSet::Browse);
+    w.registers.refresh();
+    QCOMPARE(w.registers.rowCount(), 2);
 }
 
 QTEST_MAIN(TestRegistersTab)

@@ -1,5 +1,5 @@
 #include "RunState.h"
-#include "app/GoodsTab.h"
+#include "app/GoodsGridView.h"
 #include "app/TForm1.h"
 #include "goods/GoodsGrid.h"
 
@@ -18,7 +18,7 @@ private Q_SLOTS:
         qunsetenv("XDG_CONFIG_HOME");
         RunState run;
         TForm1 form(run.context());
-        GoodsGrid &grid = *form.goodsTab->grid;
+        GoodsGrid &grid = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
         QVERIFY(form.X2->isEnabled() && form.X3->isEnabled());
         grid.setRowTexts(1, {"20", "", "Хлеб"});
         grid.setRowTexts(2, {"3", "", "Молоко"});

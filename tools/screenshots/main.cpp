@@ -5,7 +5,6 @@
 #include "app/ApplicationSetup.h"
 #include "app/DataBinding.h"
 #include "app/DemoRegister.h"
-#include "app/GoodsTab.h"
 #include "app/JournalTab.h"
 #include "app/ReportMenu.h"
 #include "app/SalesTab.h"
@@ -89,8 +88,9 @@ int main(int argc, char **argv)
     form1.show();
 
     form1.checkRegisterClick();
-    form1.Button5Click();
-    form1.goodsTab->readGoodsClick();
+    auto click = [&form1](const char *button) { form1.findChild<QPushButton *>(QString::fromUtf8(button))->click(); };
+    click("Button5");
+    click("считать");
     waitUntil([&] { return idle(form1.task); });
     // "Обновить" on the journal tab, as a user clicks it.
     form1.journalTab->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
