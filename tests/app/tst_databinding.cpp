@@ -46,10 +46,6 @@ private Q_SLOTS:
     void restoreAsksFirst();
 
 private:
-    template <typename Control> Control *control(const char *name) const
-    {
-        return m_form1->findChild<Control *>(QString::fromUtf8(name));
-    }
     // Makes the listed register `zn` the active one, at the simulator's address.
     void pointActiveAt(const QString &zn, const SimulatedRegister &sim);
 
@@ -214,7 +210,7 @@ void TestDataBinding::everyCommandIsConnected()
     };
     QClipboard *clipboard = QApplication::clipboard();
     clipboard->setText(QStringLiteral("7\t\r\n"));
-    GoodsGridView &goodsView = *control<GoodsGridView>("StringGrid1");
+    GoodsGridView &goodsView = *part<GoodsGridView>(m_form1.get(), "StringGrid1");
     GoodsGrid &grid = goodsView.goods();
     goodsView.setCurrentCell(0, 1);
     if (name == QLatin1String("N30")) {
@@ -257,7 +253,7 @@ void TestDataBinding::everyCommandIsConnected()
 
 void TestDataBinding::tabsAreFilled()
 {
-    QVERIFY(control<QPushButton>("Button5")->isEnabled());
+    QVERIFY(part<QPushButton>(m_form1.get(), "Button5")->isEnabled());
     QVERIFY(m_form1->TabJournal->findChild<QWidget *>(QStringLiteral("dbgrd1")));
     QVERIFY(m_form1->TabSales->findChild<QWidget *>(QStringLiteral("dbgrd3")));
     QVERIFY(m_form1->TabCodes->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
@@ -271,14 +267,14 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     DataSet &registers = *m_form2->qry_zn;
     pointActiveAt(QStringLiteral("CD2"), sim);
 
-    control<QPushButton>("Button5")->click();
+    part<QPushButton>(m_form1.get(), "Button5")->click();
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
     // Saved at once: it is what the register holds, and a re-open of the
     // register list by another command keeps it.
     QCOMPARE(registers.state(), DataSet::Browse);
     QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
-    QCOMPARE(control<DBMemo>("DBMemo2")->toPlainText(), QStringLiteral("Магазин\n"));
+    QCOMPARE(part<DBMemo>(m_form1.get(), "DBMemo2")->toPlainText(), QStringLiteral("Магазин\n"));
     registers.close();
     registers.open();
     QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
@@ -313,23 +309,23 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
     part<QPushButton>(m_form1->journalTab, "Button2")->click();
     QVERIFY(job.isRunning());
     QVERIFY(!m_form1->DBLookupComboBox1->isEnabled());
-    QVERIFY(!control<DataGrid>("DBGrid2")->isEnabled());
-    QVERIFY(!control<DataNavigator>("DBNavigator1")->isEnabled());
+    QVERIFY(!part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
+    QVERIFY(!part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
     QVERIFY(finished.wait(30000));
     QCOMPARE(job.outcome(), JournalJob::Completed);
     QVERIFY(m_form1->DBLookupComboBox1->isEnabled());
-    QVERIFY(control<DataGrid>("DBGrid2")->isEnabled());
-    QVERIFY(control<DataNavigator>("DBNavigator1")->isEnabled());
+    QVERIFY(part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
+    QVERIFY(part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
 }
 
 void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
 {
-    GoodsGrid &grid = control<GoodsGridView>("StringGrid1")->goods();
+    GoodsGrid &grid = part<GoodsGridView>(m_form1.get(), "StringGrid1")->goods();
     grid.setCell(GoodsGrid::Code, 1, QStringLiteral("1"));
     grid.setCell(GoodsGrid::Name, 1, QStringLiteral("ПИВО світле"));
     grid.setCell(GoodsGrid::Code, 2, QStringLiteral("2"));
     grid.setCell(GoodsGrid::Name, 2, QStringLiteral("Хліб"));
-    control<QPushButton>("Button9")->click();
+    part<QPushButton>(m_form1.get(), "Button9")->click();
     QCOMPARE(grid.cell(GoodsGrid::UktZed, 1), QStringLiteral("2203"));
     QCOMPARE(grid.cell(GoodsGrid::UktZed, 2), QString());
 }
@@ -337,7 +333,7 @@ void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
 void TestDataBinding::codeRefreshReachesBothPickLists()
 {
     auto *codes = m_form1->codesTab;
-    QComboBox *selector = control<QComboBox>("ComboBox1");
+    QComboBox *selector = part<QComboBox>(m_form1.get(), "ComboBox1");
     QCOMPARE(selector->count(), 3);
     QCOMPARE(selector->itemText(0), QString());
 

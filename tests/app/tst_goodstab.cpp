@@ -1,4 +1,5 @@
 #include "SimulatedRegister.h"
+#include "TestParts.h"
 #include "RunState.h"
 #include "app/GoodsGridView.h"
 #include "app/GoodsTab.h"
@@ -25,7 +26,7 @@ private:
         std::shared_ptr<BackgroundTask> lastJob;
         RegisterTarget active;
         GoodsTab tab{run.context(), [this] { return active; }, lastJob};
-        GoodsGridView &view = *tab.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"));
+        GoodsGridView &view = *part<GoodsGridView>(&tab, "StringGrid1");
         GoodsGrid &grid = view.goods();
 
         Window()
@@ -34,10 +35,6 @@ private:
             tab.show();
             QApplication::setActiveWindow(&tab);
             QVERIFY(QTest::qWaitForWindowActive(&tab));
-        }
-        template <typename Control> Control *control(const char *name) const
-        {
-            return tab.findChild<Control *>(QString::fromUtf8(name));
         }
         // A click on the cell (grid numbers).
         void click(int column, int row)
@@ -86,11 +83,12 @@ void TestGoodsTab::toolStripAndShape()
 {
     Window w;
     auto text = [&](const char *name) {
-        if (auto *b = w.control<QPushButton>(name))
+        const QString objectName = QString::fromUtf8(name);
+        if (auto *b = w.tab.findChild<QPushButton *>(objectName))
             return b->text();
-        if (auto *l = w.control<QLabel>(name))
+        if (auto *l = w.tab.findChild<QLabel *>(objectName))
             return l->text();
-        return w.control<QLineEdit>(name)->text();
+        return part<QLineEdit>(&w.tab, name)->text();
     };
     QCOMPARE(text("Button7"), QStringLiteral("Сортировка"));
     QCOMPARE(text("Label2"), QStringLiteral("0"));
@@ -104,7 +102,7 @@ void TestGoodsTab::toolStripAndShape()
     QCOMPARE(w.view.columnWidth(2), 250);
     QCOMPARE(w.view.rowHeight(0), 24);
     QCOMPARE(w.grid.rows(), 10000);
-    QVERIFY(!w.control<QComboBox>("ComboBox1")->isVisible());
+    QVERIFY(!part<QComboBox>(&w.tab, "ComboBox1")->isVisible());
     QVERIFY(!w.view.editingEnabled());
     w.click(0, 1);
     QVERIFY(w.view.editingEnabled());
@@ -174,7 +172,7 @@ void TestGoodsTab::uktZedEditor()
     w.tab.setUktZedCodes({"2203", "0406"});
     for (int r = 1; r <= 4; ++r)
         w.grid.setRowTexts(r, {QString::number(r)});
-    QComboBox *editor = w.control<QComboBox>("ComboBox1");
+    QComboBox *editor = part<QComboBox>(&w.tab, "ComboBox1");
 
     w.click(1, 2);
     QVERIFY(editor->isVisible());
@@ -241,18 +239,18 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
-    w.control<QPushButton>("считать")->click();
+    w.tab.findChild<QPushButton *>(QStringLiteral("считать"))->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
         QVERIFY(p.kind != RecordingPrompts::Prompt::Confirm); // nothing to lose in a fresh grid
     QCOMPARE(w.grid.rows(), 42);
-    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("40"));
+    QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
     QVERIFY(w.lastJob);
 
-    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("25"));
-    w.control<QPushButton>("Записать")->click();
+    part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("25"));
+    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
-    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("40"));
+    QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
 }
 
 void TestGoodsTab::refusedBatchSize()
@@ -260,8 +258,8 @@ void TestGoodsTab::refusedBatchSize()
     Window w;
     w.active = RegisterTarget{"SIM", "127.0.0.1:1", "1"};
     w.grid.setRowTexts(1, {"1", "", "x"});
-    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("-1"));
-    w.control<QPushButton>("Записать")->click();
+    part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("-1"));
+    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(!w.run.log.lines().contains(QStringLiteral("проверка связи с рро")));
@@ -330,7 +328,7 @@ void TestGoodsTab::badCellIsSelected()
     for (int r = 1; r <= 30; ++r)
         w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
-    w.control<QPushButton>("Записать")->click();
+    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
     QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
@@ -344,7 +342,7 @@ void TestGoodsTab::writeStopsBetweenBatches()
     w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
     for (int r = 1; r <= 40; ++r)
         w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
-    w.control<QLineEdit>("EditPLU")->setText(QStringLiteral("10"));
+    part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("10"));
     // "Стоп" is pressed as soon as the progress is shown.
     QString shown;
     QTimer poll;
@@ -358,7 +356,7 @@ void TestGoodsTab::writeStopsBetweenBatches()
         dialog->findChild<QPushButton *>()->click();
     });
     poll.start(10);
-    w.control<QPushButton>("Записать")->click();
+    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QCOMPARE(shown, QStringLiteral("записано 0 из 40"));
     QVERIFY(w.prompts.lastMessage().startsWith(
         QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")));
@@ -399,7 +397,7 @@ void TestGoodsTab::closingTheUktZedListIsNoEntry()
     Window w;
     w.tab.setUktZedCodes({"2203", "0406"});
     w.grid.setRowTexts(1, {"1", "keep"});
-    QComboBox *editor = w.control<QComboBox>("ComboBox1");
+    QComboBox *editor = part<QComboBox>(&w.tab, "ComboBox1");
     w.click(1, 1);
     QVERIFY(editor->isVisible());
     editor->setEditText(QStringLiteral("777"));
@@ -465,7 +463,7 @@ void TestGoodsTab::counterAfterAFileLoad()
     w.prompts.fileAnswers.enqueue(path);
     w.tab.C1Click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
-    QCOMPARE(w.control<QLabel>("Label2")->text(), QStringLiteral("3"));
+    QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("3"));
 }
 
 // The window's file and edit menus hold the goods grid's entries.
@@ -474,11 +472,11 @@ void TestGoodsTab::windowMenusReachTheTab()
     RunState run;
     TForm1 form(run.context());
     for (const char *name : {"X2", "C1", "X3", "C2", "menuCopy", "menuPaste", "menuClearAll"})
-        QVERIFY2(form.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
-    GoodsGridView *view = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"));
+        QVERIFY2(part<QAction>(&form, name)->isEnabled(), name);
+    GoodsGridView *view = part<GoodsGridView>(&form, "StringGrid1");
     view->setCurrentCell(0, 1);
     QApplication::clipboard()->setText(QStringLiteral("7\t\r\n"));
-    form.findChild<QAction *>(QStringLiteral("menuPaste"))->trigger();
+    part<QAction>(&form, "menuPaste")->trigger();
     QCOMPARE(view->goods().cell(0, 1), QStringLiteral("7"));
 }
 

@@ -1,5 +1,6 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
+#include "TestParts.h"
 #include "app/ActiveRegister.h"
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
@@ -64,43 +65,34 @@ struct Tab : Data {
         tab.resize(900, 500);
         tab.show();
     }
-    template <typename Control> Control *control(const char *name) const
-    {
-        return tab.findChild<Control *>(QString::fromUtf8(name));
-    }
     QToolButton *navigatorButton(const char *name) const
     {
-        return control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QString::fromUtf8(name));
+        return part<QToolButton>(part<DataNavigator>(&tab, "DBNavigator1"), name);
     }
 };
 
 // The main window bound to the data module.
 struct Window : Data {
     TForm1 form1{run.context()};
-    QTabWidget &pages = *form1.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    QTabWidget &pages = *part<QTabWidget>(&form1, "PageControl1");
 
     Window()
     {
         bindDataModule(form1, form2);
         form1.show();
     }
-    template <typename Control> Control *control(const char *name) const
-    {
-        return form1.findChild<Control *>(QString::fromUtf8(name));
-    }
-    void showPage(const char *name) { pages.setCurrentWidget(control<QWidget>(name)); }
+    void showPage(const char *name) { pages.setCurrentWidget(part<QWidget>(&form1, name)); }
 };
 
 // +, serial, Tab, password, Tab, IP: the IP is left in its cell editor.
-template <typename Rig> void typeNewRegister(Rig &rig, QWidget *activeWindow)
+void typeNewRegister(Data &data, QWidget *window)
 {
-    DataGrid *grid = rig.template control<DataGrid>("DBGrid2");
-    DataNavigator *navigator = rig.template control<DataNavigator>("DBNavigator1");
-    QTest::mouseClick(navigator->findChild<QToolButton *>(QStringLiteral("nbInsert")), Qt::LeftButton);
-    QCOMPARE(rig.registers.state(), DataSet::Insert);
-    QApplication::setActiveWindow(activeWindow);
+    auto *grid = part<DataGrid>(window, "DBGrid2");
+    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(window, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
+    QCOMPARE(data.registers.state(), DataSet::Insert);
+    QApplication::setActiveWindow(window);
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(rig.registers.currentRow(), 0));
+    grid->setCurrentIndex(grid->model()->index(data.registers.currentRow(), 0));
     // Keys go where the user's would: to the grid, then to the open cell editor.
     auto type = [](const QString &text) {
         for (const QChar c : text)
@@ -152,7 +144,7 @@ private Q_SLOTS:
 void TestRegistersTab::gridShowsTheRegisterList()
 {
     Tab t;
-    auto *grid = t.control<DataGrid>("DBGrid2");
+    auto *grid = part<DataGrid>(&t.tab, "DBGrid2");
     QVERIFY(grid);
     QAbstractItemModel *model = grid->model();
     QCOMPARE(model->columnCount(), 3);
@@ -177,8 +169,8 @@ void TestRegistersTab::gridShowsTheRegisterList()
     std::unique_ptr<QWidget> passEditor(grid->itemDelegate()->createEditor(grid, option, model->index(0, 1)));
     QCOMPARE(qobject_cast<QLineEdit *>(passEditor.get())->echoMode(), QLineEdit::Password);
 
-    QCOMPARE(t.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
-    QCOMPARE(t.control<QPushButton>("Button5")->text(), QStringLiteral("Обновить"));
+    QCOMPARE(part<DBMemo>(&t.tab, "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(part<QPushButton>(&t.tab, "Button5")->text(), QStringLiteral("Обновить"));
 }
 
 void TestRegistersTab::deleteAsksFirst_data()
@@ -209,7 +201,7 @@ void TestRegistersTab::deleteAsksFirst()
 void TestRegistersTab::memoEditsTheHeader()
 {
     Tab t;
-    DBMemo *memo = t.control<DBMemo>("DBMemo1");
+    DBMemo *memo = part<DBMemo>(&t.tab, "DBMemo1");
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, QStringLiteral(" ltd"));
@@ -236,10 +228,10 @@ void TestRegistersTab::headerButtonFillsTheActiveRow()
     t.registers.edit();
     t.registers.setValue(QStringLiteral("ip"), sim.address());
     t.registers.post();
-    QTest::mouseClick(t.control<QPushButton>("Button5"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(&t.tab, "Button5"), Qt::LeftButton);
     QCOMPARE(t.registers.state(), DataSet::Browse);
     QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
-    QCOMPARE(t.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));
+    QCOMPARE(part<DBMemo>(&t.tab, "DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));
     t.registers.close();
     t.registers.open();
     QVERIFY(t.registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
@@ -270,18 +262,18 @@ void TestRegistersTab::postingTakesTheCellBeingTyped()
 void TestRegistersTab::topPanelShowsTheActiveRegister()
 {
     Window w;
-    auto *password = w.control<DBEdit>("DBEdit1");
+    auto *password = part<DBEdit>(&w.form1, "DBEdit1");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), QStringLiteral("secret1"));
     QVERIFY(!password->displayText().contains(QStringLiteral("secret1")));
-    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(w.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(part<DBMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
 }
 
 void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
 {
     Window w;
-    auto *lookup = w.control<DBLookupComboBox>("DBLookupComboBox1");
+    auto *lookup = part<DBLookupComboBox>(&w.form1, "DBLookupComboBox1");
     QCOMPARE(lookup->count(), 2);
     QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
     // The user picks the second register in the lookup box.
@@ -290,21 +282,20 @@ void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
     QTest::keyClick(lookup->view(), Qt::Key_Down);
     QTest::keyClick(lookup->view(), Qt::Key_Return);
     QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("CD2"));
-    DataGrid *grid = w.control<DataGrid>("DBGrid2");
+    DataGrid *grid = part<DataGrid>(&w.form1, "DBGrid2");
     QCOMPARE(grid->currentIndex().row(), 1);
-    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(w.control<DBMemo>("DBMemo1")->toPlainText(), QStringLiteral("Shop C"));
+    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(part<DBMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop C"));
 
     // A click on the first row of the grid moves it back.
     const QRect cell = grid->visualRect(grid->model()->index(0, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("AB1"));
     QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
-    QCOMPARE(w.control<DBEdit>("DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
 
     // A register deleted in the tab leaves the lookup box too.
-    QTest::mouseClick(w.control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QStringLiteral("nbDelete")),
-                      Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(&w.form1, "DBNavigator1"), "nbDelete"), Qt::LeftButton);
     QCOMPARE(lookup->count(), 1);
     QCOMPARE(lookup->currentText(), QStringLiteral("CD2"));
 }
@@ -334,8 +325,7 @@ void TestRegistersTab::leavingDropsAnUntouchedNewRow()
 {
     Window w;
     w.showPage("TabRegisters");
-    QTest::mouseClick(w.control<DataNavigator>("DBNavigator1")->findChild<QToolButton *>(QStringLiteral("nbInsert")),
-                      Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(&w.form1, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
     QCOMPARE(w.registers.state(), DataSet::Insert);
     w.showPage("TabGoods");
     QCOMPARE(w.registers.state(), DataSet::Browse);
