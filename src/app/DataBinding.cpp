@@ -1,4 +1,6 @@
-#include "app/DataBinding.h"
+// TForm1's binding to the data module: the tabs over its data sets, and the
+// top panel and the commands that read or change them.
+#include "app/TForm1.h"
 
 #include "app/ActiveRegister.h"
 #include "app/CodesTab.h"
@@ -9,7 +11,6 @@
 #include "app/RegistersTab.h"
 #include "app/ReportMenu.h"
 #include "app/SalesTab.h"
-#include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "db/RestoreCommand.h"
 #include "db/TForm2.h"
@@ -19,18 +20,6 @@
 
 namespace
 {
-// The password and IP boxes show the active register; the lookup box chooses it.
-void bindTopPanel(TForm1 &form1, TForm2 &form2)
-{
-    form1.DBEdit1->setDataField(form2.qry_zn, QStringLiteral("pass"));
-    form1.DBEdit2->setDataField(form2.qry_zn, QStringLiteral("ip"));
-    DBLookupComboBox *lookup = form1.DBLookupComboBox1;
-    lookup->setListSource(form2.qry_zn, QStringLiteral("zn"));
-    lookup->setKeyValue(form2.activeRegisterZn());
-    QObject::connect(lookup, &DBLookupComboBox::keyChosen, &form2, &TForm2::setActiveRegister);
-    QObject::connect(&form2, &TForm2::activeRegisterChanged, lookup, &DBLookupComboBox::setKeyValue);
-}
-
 // The register commands talk to the active register's row of qry_zn.
 std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2)
 {
@@ -40,30 +29,6 @@ std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2)
         form2.openSalesLines();
         return ActiveRegister::current(form2);
     };
-}
-
-void bindRestore(TForm1 &form1, TForm2 &form2)
-{
-    form1.N29->setEnabled(true);
-    QObject::connect(form1.N29, &QAction::triggered, &form1, [&form1, &form2] {
-        CommandContext context = form1.context();
-        if (!context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                     QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
-                                                    "после создания архива, будут потеряны.")))
-            return;
-        RestoreCommand::restoreDatabase(context, form2, [&form1] { form1.restartClick(); });
-    });
-}
-
-// "УКТ ЗЕТ" reads qry_f, the in-cell selector offers the codes of tb_kf and the
-// box at the right shows the active register's header.
-void bindGoodsTab(TForm1 &form1, TForm2 &form2)
-{
-    GoodsTab &goods = *form1.goodsTab;
-    goods.showData(*form2.qry_f, *form2.qry_zn);
-    goods.setUktZedCodes(form2.kfPickList);
-    QObject::connect(&form2, &TForm2::pickListsChanged, &goods,
-                     [&goods, &form2] { goods.setUktZedCodes(form2.kfPickList); });
 }
 
 // A tab page gets its content as the page's only widget.
@@ -76,28 +41,60 @@ template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 }
 } // namespace
 
-void bindDataModule(TForm1 &form1, TForm2 &form2)
+// The password and IP boxes show the active register; the lookup box chooses it.
+void TForm1::bindTopPanel(TForm2 &form2)
 {
-    form1.Form2 = &form2;
-    bindTopPanel(form1, form2);
-    form1.setActiveRegisterSource(activeRegisterOf(form2));
-    form1.registersTab = fillPage(form1.TabRegisters, new RegistersTab(form1.context(), *form2.qry_zn,
-                                                                       activeRegisterOf(form2), form1.TabRegisters));
-    form1.codesTab = fillPage(form1.TabCodes, new CodesTab(form1.context(), form2, form1.TabCodes));
-    bindRestore(form1, form2);
-    bindGoodsTab(form1, form2);
+    DBEdit1->setDataField(form2.qry_zn, QStringLiteral("pass"));
+    DBEdit2->setDataField(form2.qry_zn, QStringLiteral("ip"));
+    DBLookupComboBox *lookup = DBLookupComboBox1;
+    lookup->setListSource(form2.qry_zn, QStringLiteral("zn"));
+    lookup->setKeyValue(form2.activeRegisterZn());
+    connect(lookup, &DBLookupComboBox::keyChosen, &form2, &TForm2::setActiveRegister);
+    connect(&form2, &TForm2::activeRegisterChanged, lookup, &DBLookupComboBox::setKeyValue);
+}
 
-    form1.journalTab = fillPage(form1.TabJournal, new JournalTab(form1.context(), form2, form1.TabJournal));
-    QObject::connect(form1.DBLookupComboBox1, &DBLookupComboBox::keyChosen, form1.journalTab,
-                     &JournalTab::restartFromFirstZReport);
+void TForm1::bindRestore(TForm2 &form2)
+{
+    N29->setEnabled(true);
+    connect(N29, &QAction::triggered, this, [this, &form2] {
+        CommandContext context = this->context();
+        if (!context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                     QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
+                                                    "после создания архива, будут потеряны.")))
+            return;
+        RestoreCommand::restoreDatabase(context, form2, [this] { restartClick(); });
+    });
+}
+
+// "УКТ ЗЕТ" reads qry_f, the in-cell selector offers the codes of tb_kf and the
+// box at the right shows the active register's header.
+void TForm1::bindGoodsTab(TForm2 &form2)
+{
+    goodsTab->showData(*form2.qry_f, *form2.qry_zn);
+    goodsTab->setUktZedCodes(form2.kfPickList);
+    connect(&form2, &TForm2::pickListsChanged, goodsTab,
+            [this, &form2] { goodsTab->setUktZedCodes(form2.kfPickList); });
+}
+
+void TForm1::bindDataModule(TForm2 &form2)
+{
+    bindTopPanel(form2);
+    setActiveRegisterSource(activeRegisterOf(form2));
+    registersTab =
+        fillPage(TabRegisters, new RegistersTab(context(), *form2.qry_zn, activeRegisterOf(form2), TabRegisters));
+    fillPage(TabCodes, new CodesTab(context(), form2, TabCodes));
+    bindRestore(form2);
+    bindGoodsTab(form2);
+
+    auto *journalTab = fillPage(TabJournal, new JournalTab(context(), form2, TabJournal));
+    connect(DBLookupComboBox1, &DBLookupComboBox::keyChosen, journalTab, &JournalTab::restartFromFirstZReport);
     // The download keeps to the register it started with: no other is chosen meanwhile.
-    QObject::connect(form1.journalTab, &JournalTab::downloadRunningChanged, form1.DBLookupComboBox1,
-                     [&form1](bool running) {
-                         form1.DBLookupComboBox1->setDisabled(running);
-                         form1.registersTab->setChoosingEnabled(!running);
-                     });
-    form1.salesTab = fillPage(form1.TabSales, new SalesTab(form2, form1.activityLog, form1.session.StampTime.date(),
-                                                           form1.TabSales));
-    form1.Form3 = new TForm3(form1.prompts(), &form1);
-    form1.reportMenu = new ReportMenu(form1, form2, *form1.Form3, *form1.salesTab);
+    connect(journalTab, &JournalTab::downloadRunningChanged, DBLookupComboBox1, [this](bool running) {
+        DBLookupComboBox1->setDisabled(running);
+        registersTab->setChoosingEnabled(!running);
+    });
+    auto *salesTab = fillPage(TabSales, new SalesTab(form2, m_log, session.StampTime.date(), TabSales));
+    // The report window, hidden until a report command shows it.
+    auto *form3 = new TForm3(m_prompts, this);
+    new ReportMenu(*this, form2, *form3, *salesTab);
 }

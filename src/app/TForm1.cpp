@@ -43,7 +43,7 @@ protected:
 } // namespace
 
 TForm1::TForm1(CommandContext context, QWidget *parent)
-    : QMainWindow(parent), activityLog(context.log), session(context.session), m_prompts(context.prompts)
+    : QMainWindow(parent), session(context.session), m_log(context.log), m_prompts(context.prompts)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
@@ -147,11 +147,10 @@ void TForm1::buildTopPanel(QWidget *panel)
     row->addWidget(LabelStat, 1);
     auto *image = new ClickArea(panel);
     connect(image, &ClickArea::clicked, this, &TForm1::Image1Click);
-    Image1 = image;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(60, 49);
-    Image1->setCursor(Qt::PointingHandCursor);
-    row->addWidget(Image1);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setFixedSize(60, 49);
+    image->setCursor(Qt::PointingHandCursor);
+    row->addWidget(image);
 }
 
 void TForm1::buildTabs()
@@ -169,7 +168,7 @@ void TForm1::buildTabs()
     TabOrder49 = page("TabOrder49", QStringLiteral("Отчёт Приказ 49"), false);
     TabRegisters = page("TabRegisters", QStringLiteral("Регистрация PPO"), true);
     TabCodes = page("TabCodes", QStringLiteral("Код УКТ ВЭД"), true);
-    TabTypes = page("TabTypes", QStringLiteral("Справочник"), false);
+    page("TabTypes", QStringLiteral("Справочник"), false);
     PageControl1->setCurrentIndex(0);
 }
 
@@ -185,20 +184,18 @@ void TForm1::buildMenus()
     };
     // The goods grid's entries.
     auto goodsEntry = [&](QMenu *menu, const char *name, const QString &text, void (GoodsTab::*command)()) {
-        QAction *a = entry(menu, name, text, true);
-        connect(a, &QAction::triggered, goodsTab, command);
-        return a;
+        connect(entry(menu, name, text, true), &QAction::triggered, goodsTab, command);
     };
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
     open->setObjectName(QStringLiteral("menuOpenGoods"));
-    X2 = goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::X2Click);
-    C1 = goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::C1Click);
+    goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::X2Click);
+    goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::C1Click);
     QMenu *save = file->addMenu(QStringLiteral("Сохранить кодировку"));
     save->setObjectName(QStringLiteral("menuSaveGoods"));
-    X3 = goodsEntry(save, "X3", QStringLiteral("XLS"), &GoodsTab::X3Click);
-    C2 = goodsEntry(save, "C2", QStringLiteral("CSV"), &GoodsTab::C2Click);
+    goodsEntry(save, "X3", QStringLiteral("XLS"), &GoodsTab::X3Click);
+    goodsEntry(save, "C2", QStringLiteral("CSV"), &GoodsTab::C2Click);
     connect(entry(file, "menuRestart", QStringLiteral("Перезапустить"), true), &QAction::triggered, this,
             &TForm1::restartClick);
     N29 = entry(file, "N29", QStringLiteral("Восстановить БД"));
@@ -206,16 +203,16 @@ void TForm1::buildMenus()
 
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
     edit->setObjectName(QStringLiteral("menuEdit"));
-    menuCopy = goodsEntry(edit, "menuCopy", QStringLiteral("Копировать"), &GoodsTab::CopyByf);
-    menuPaste = goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteByf);
-    menuClearAll = goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::ClearCells);
+    goodsEntry(edit, "menuCopy", QStringLiteral("Копировать"), &GoodsTab::CopyByf);
+    goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteByf);
+    goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::ClearCells);
 
     QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
     settings->setObjectName(QStringLiteral("menuSettings"));
-    N15 = entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true);
-    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
-    N16 = entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true);
-    connect(N16, &QAction::triggered, this, &TForm1::N16Click);
+    connect(entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true), &QAction::triggered, this,
+            &TForm1::N15Click);
+    connect(entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true), &QAction::triggered, this,
+            &TForm1::N16Click);
 
     QMenu *report = bar->addMenu(QStringLiteral("Отчёт"));
     report->setObjectName(QStringLiteral("menuReport"));
@@ -230,9 +227,9 @@ void TForm1::buildMenus()
     QMenu *exportMenu = report->addMenu(QStringLiteral("Экспорт отчёта"));
     exportMenu->setObjectName(QStringLiteral("menuExport"));
     exportMenu->menuAction()->setVisible(false); // never shown: reports are saved from the report window
-    menuExportPdf = entry(exportMenu, "menuExportPdf", QStringLiteral("PDF"));
-    menuExportRtf = entry(exportMenu, "menuExportRtf", QStringLiteral("RTF"));
-    menuExportXls = entry(exportMenu, "menuExportXls", QStringLiteral("XLS"));
+    entry(exportMenu, "menuExportPdf", QStringLiteral("PDF"));
+    entry(exportMenu, "menuExportRtf", QStringLiteral("RTF"));
+    entry(exportMenu, "menuExportXls", QStringLiteral("XLS"));
     G2 = entry(report, "G2", QStringLiteral("Приказ 49"));
 
     QMenu *help = bar->addMenu(QStringLiteral("Справка"));
@@ -245,6 +242,18 @@ void TForm1::buildMenus()
             &TForm1::aboutDeveloperClick);
     connect(entry(help, "menuAboutProgram", QStringLiteral("О программе"), true), &QAction::triggered, this,
             &TForm1::aboutProgramClick);
+}
+
+void TForm1::setActiveRegisterSource(std::function<RegisterTarget()> activeRegister)
+{
+    m_activeRegister = std::move(activeRegister);
+}
+
+RegisterTarget TForm1::activeRegister() const
+{
+    if (!m_activeRegister)
+        throw AppError(QStringLiteral("Нет активного РРО"));
+    return m_activeRegister();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

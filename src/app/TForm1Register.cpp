@@ -2,23 +2,10 @@
 // register/.
 #include "app/TForm1.h"
 
-#include "core/AppError.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
 
 #include <QLabel>
-
-void TForm1::setActiveRegisterSource(std::function<RegisterTarget()> activeRegister)
-{
-    m_activeRegister = std::move(activeRegister);
-}
-
-RegisterTarget TForm1::activeRegister() const
-{
-    if (!m_activeRegister)
-        throw AppError(QStringLiteral("Нет активного РРО"));
-    return m_activeRegister();
-}
 
 void TForm1::checkRegisterClick()
 {

@@ -1,5 +1,4 @@
 #include "app/ApplicationSetup.h"
-#include "app/DataBinding.h"
 #include "app/DemoRegister.h"
 #include "app/GuardedApplication.h"
 #include "app/StartUp.h"
@@ -48,7 +47,7 @@ int main(int argc, char **argv)
     // while the database is archived; it goes with the window.
     auto *form2 = new TForm2(&form1);
     form2->openAtStart(DatabaseFile::defaultPath(), prompts);
-    bindDataModule(form1, *form2);
+    form1.bindDataModule(*form2);
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;
     if (app.arguments().contains(QStringLiteral("--demo"))) {

@@ -4,7 +4,6 @@
 #include "app/CodesTab.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
-#include "app/DataBinding.h"
 #include "app/DataGrid.h"
 #include "app/DataNavigator.h"
 #include "app/GoodsGridView.h"
@@ -72,7 +71,7 @@ void TestDataBinding::init()
     m_form1 = std::make_unique<TForm1>(m_run->context());
     m_form2 = new TForm2(m_form1.get());
     QVERIFY(m_form2->openAtStart(path, m_run->prompts));
-    bindDataModule(*m_form1, *m_form2);
+    m_form1->bindDataModule(*m_form2);
     m_form1->show();
 }
 
@@ -239,7 +238,7 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::Clipboard: QVERIFY(clipboard->text() != QStringLiteral("7\t\r\n")); break;
     case Effect::GoodsCell: QCOMPARE(grid.cell(0, 1), QStringLiteral("7")); break;
     case Effect::ReportWindow:
-        QVERIFY(m_form1->Form3->isVisible());
+        QVERIFY(part<TForm3>(m_form1.get(), "Form3")->isVisible());
         if (m_form1->task)
             QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
         break;
@@ -254,10 +253,10 @@ void TestDataBinding::everyCommandIsConnected()
 void TestDataBinding::tabsAreFilled()
 {
     QVERIFY(part<QPushButton>(m_form1.get(), "Button5")->isEnabled());
-    QVERIFY(m_form1->TabJournal->findChild<QWidget *>(QStringLiteral("dbgrd1")));
-    QVERIFY(m_form1->TabSales->findChild<QWidget *>(QStringLiteral("dbgrd3")));
-    QVERIFY(m_form1->TabCodes->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
-    QVERIFY(m_form1->Form3 && !m_form1->Form3->isVisible());
+    QVERIFY(part<QWidget>(m_form1.get(), "TabJournal")->findChild<QWidget *>(QStringLiteral("dbgrd1")));
+    QVERIFY(part<QWidget>(m_form1.get(), "TabSales")->findChild<QWidget *>(QStringLiteral("dbgrd3")));
+    QVERIFY(part<QWidget>(m_form1.get(), "TabCodes")->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
+    QVERIFY(!part<TForm3>(m_form1.get(), "Form3")->isVisible());
 }
 
 void TestDataBinding::headerLandsInTheActiveRegistersRow()
@@ -284,9 +283,9 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
 
 void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
 {
-    QLineEdit *from = part<QLineEdit>(m_form1->journalTab, "Edit1");
+    QLineEdit *from = part<QLineEdit>(part<JournalTab>(m_form1.get(), "JournalTab"), "Edit1");
     from->setText(QStringLiteral("17"));
-    DBLookupComboBox *lookup = m_form1->DBLookupComboBox1;
+    DBLookupComboBox *lookup = part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1");
     const int other = lookup->findText(QStringLiteral("CD2"));
     QVERIFY(other >= 0);
     lookup->setCurrentIndex(other);
@@ -304,16 +303,16 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
              qPrintable(sim.errorString()));
     pointActiveAt(QStringLiteral("CD2"), sim);
 
-    JournalJob &job = *part<JournalJob>(m_form1->journalTab);
+    JournalJob &job = *part<JournalJob>(part<JournalTab>(m_form1.get(), "JournalTab"));
     QSignalSpy finished(&job, &JournalJob::finished);
-    part<QPushButton>(m_form1->journalTab, "Button2")->click();
+    part<QPushButton>(part<JournalTab>(m_form1.get(), "JournalTab"), "Button2")->click();
     QVERIFY(job.isRunning());
-    QVERIFY(!m_form1->DBLookupComboBox1->isEnabled());
+    QVERIFY(!part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
     QVERIFY(!part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
     QVERIFY(!part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
     QVERIFY(finished.wait(30000));
     QCOMPARE(job.outcome(), JournalJob::Completed);
-    QVERIFY(m_form1->DBLookupComboBox1->isEnabled());
+    QVERIFY(part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
     QVERIFY(part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
     QVERIFY(part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
 }
@@ -332,7 +331,7 @@ void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
 
 void TestDataBinding::codeRefreshReachesBothPickLists()
 {
-    auto *codes = m_form1->codesTab;
+    auto *codes = part<CodesTab>(m_form1.get(), "CodesTab");
     QComboBox *selector = part<QComboBox>(m_form1.get(), "ComboBox1");
     QCOMPARE(selector->count(), 3);
     QCOMPARE(selector->itemText(0), QString());
@@ -352,8 +351,8 @@ void TestDataBinding::codeRefreshReachesBothPickLists()
 
 void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
 {
-    CodesTab *codes = m_form1->codesTab;
-    DataGrid *grid = part<DataGrid>(codes, "DBGrid5");
+    auto *codes = part<CodesTab>(m_form1.get(), "CodesTab");
+    auto *grid = part<DataGrid>(codes, "DBGrid5");
     QCOMPARE(m_form2->qry_f->rowCount(), 2);
     const QModelIndex cell = grid->model()->index(1, 1);
     const QString abbreviation = cell.data().toString();
@@ -369,7 +368,7 @@ void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
 void TestDataBinding::restoreAsksFirst()
 {
     m_run->prompts.confirmAnswers.enqueue(false);
-    m_form1->N29->trigger();
+    part<QAction>(m_form1.get(), "N29")->trigger();
     QCOMPARE(m_run->prompts.prompts.size(), 1);
     QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QCOMPARE(m_run->prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
@@ -377,7 +376,7 @@ void TestDataBinding::restoreAsksFirst()
     QVERIFY(m_form2->qry_zn->isOpen());
 
     m_run->prompts.confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
-    m_form1->N29->trigger();
+    part<QAction>(m_form1.get(), "N29")->trigger();
     QCOMPARE(m_run->prompts.prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
 }
 

@@ -1,6 +1,5 @@
 #include "RunState.h"
 #include "TestParts.h"
-#include "app/DataBinding.h"
 #include "app/GoodsTab.h"
 #include "app/GuardedApplication.h"
 #include "app/JournalTab.h"
@@ -48,7 +47,7 @@ void TestFirstStart::init()
     m_form1->startInstance = [](const QString &, const QString &) { return false; };
     auto *form2 = new TForm2(m_form1.get());
     QVERIFY(form2->openAtStart(m_dir->filePath(QStringLiteral("bazes/bazess.accdb")), m_state->prompts));
-    bindDataModule(*m_form1, *form2);
+    m_form1->bindDataModule(*form2);
     m_form1->show();
 }
 
@@ -77,7 +76,7 @@ QString TestFirstStart::run(const std::function<void()> &command)
     }
     // Background commands end before the answer is judged.
     QDeadlineTimer deadline(20000);
-    while (part<JournalJob>(m_form1->journalTab)->isRunning() && !deadline.hasExpired())
+    while (part<JournalJob>(m_form1.get())->isRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (m_form1->task)
         m_form1->task->wait();

@@ -1,4 +1,5 @@
 #include "RunState.h"
+#include "TestParts.h"
 #include "app/ApplicationSetup.h"
 #include "app/TForm1.h"
 #include "core/MhtDocument.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
         TForm1 form(run.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
-        QTabWidget *tabs = form.PageControl1;
+        QTabWidget *tabs = part<QTabWidget>(&form, "PageControl1");
         const QStringList captions = {"Кодировка РРО", "Чтение КЛЭФ", "Отчёт Продаж", "Отчёт Приказ 49",
                                       "Регистрация PPO", "Код УКТ ВЭД", "Справочник"};
         const QList<bool> visible = {true, true, true, false, true, true, false};
@@ -108,8 +109,8 @@ private Q_SLOTS:
         help.close();
         const QString start = QDir::currentPath();
         QDir::setCurrent(other.path());
-        form.helpConnectClick();
-        form.helpErrorsClick();
+        part<QAction>(&form, "menuHelpConnect")->trigger();
+        part<QAction>(&form, "menuHelpErrors")->trigger();
         QDir::setCurrent(start);
 
         auto *window = form.findChild<QTextBrowser *>(QStringLiteral("HelpWindow"));
@@ -154,7 +155,7 @@ private Q_SLOTS:
         };
         QTemporaryDir other;
         QDir::setCurrent(other.path());
-        form.restartClick();
+        part<QAction>(&form, "menuRestart")->trigger();
         QCOMPARE(startedIn, startDir.path() + QLatin1Char('|') + startDir.path());
         QCOMPARE(QDir::currentPath(), startDir.path());
         QDir::setCurrent(testFolder);
@@ -164,7 +165,7 @@ private Q_SLOTS:
     {
         RunState run;
         TForm1 form(run.context());
-        form.aboutProgramClick();
+        part<QAction>(&form, "menuAboutProgram")->trigger();
         QCOMPARE(run.prompts.messages().size(), 1);
         const auto shown = run.prompts.messages().constFirst();
         QVERIFY(shown.caption.startsWith(QLatin1Char('"')) && shown.caption.endsWith(QLatin1Char('"')));

@@ -1,5 +1,6 @@
 #include "SimulatedRegister.h"
 #include "RunState.h"
+#include "TestParts.h"
 #include "app/TForm1.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ private Q_SLOTS:
                 ++busyTicks;
         });
         probe.start();
-        QTest::mouseClick(form.checkButton, Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("подключить")), Qt::LeftButton);
         probe.stop();
         QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
         QCOMPARE(busyTicks, ticks);
@@ -70,11 +71,12 @@ private Q_SLOTS:
         RunState run;
         TForm1 form(run.context());
         form.setActiveRegisterSource([&] { return RegisterTarget{"SN", sim.address(), "77"}; });
-        QVERIFY(form.N15->isEnabled() && form.N16->isEnabled());
-        form.N15->trigger();
+        QAction *registration = part<QAction>(&form, "N15"), *cancel = part<QAction>(&form, "N16");
+        QVERIFY(registration->isEnabled() && cancel->isEnabled());
+        registration->trigger();
         QVERIFY(run.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: ")));
         QVERIFY(run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
-        form.N16->trigger();
+        cancel->trigger();
         QVERIFY(!run.prompts.lastMessage().contains(QStringLiteral("127.0.0.1")));
     }
 };

@@ -5,7 +5,6 @@
 #include "app/DBEdit.h"
 #include "app/DBLookupComboBox.h"
 #include "app/DBMemo.h"
-#include "app/DataBinding.h"
 #include "app/DataGrid.h"
 #include "app/DataNavigator.h"
 #include "app/RegistersTab.h"
@@ -78,7 +77,7 @@ struct Window : Data {
 
     Window()
     {
-        bindDataModule(form1, form2);
+        form1.bindDataModule(form2);
         form1.show();
     }
     void showPage(const char *name) { pages.setCurrentWidget(part<QWidget>(&form1, name)); }

@@ -58,7 +58,7 @@ private Q_SLOTS:
         m_form2 = std::make_unique<TForm2>();
         QVERIFY(m_form2->openAtStart(path, m_state->prompts));
         m_form3 = std::make_unique<TForm3>(m_state->prompts);
-        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), m_form1->TabSales);
+        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), part<QWidget>(m_form1.get(), "TabSales"));
         m_menu = new ReportMenu(*m_form1, *m_form2, *m_form3, *m_sales);
     }
 

@@ -1,4 +1,5 @@
 #include "RunState.h"
+#include "TestParts.h"
 #include "app/GoodsGridView.h"
 #include "app/TForm1.h"
 #include "goods/GoodsGrid.h"
@@ -19,19 +20,20 @@ private Q_SLOTS:
         RunState run;
         TForm1 form(run.context());
         GoodsGrid &grid = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
-        QVERIFY(form.X2->isEnabled() && form.X3->isEnabled());
+        QAction *open = part<QAction>(&form, "X2"), *save = part<QAction>(&form, "X3");
+        QVERIFY(open->isEnabled() && save->isEnabled());
         grid.setRowTexts(1, {"20", "", "Хлеб"});
         grid.setRowTexts(2, {"3", "", "Молоко"});
 
         const QString file = home.filePath("goods");
         run.prompts.fileAnswers.enqueue(file);
-        form.X3->trigger();
+        save->trigger();
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
         QVERIFY(QFileInfo::exists(file + ".xlsx"));
 
         grid.clearGoods();
         run.prompts.fileAnswers.enqueue(file + ".xlsx");
-        form.X2->trigger();
+        open->trigger();
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
         QCOMPARE(grid.cell(2, 1), QStringLiteral("Молоко"));
         QCOMPARE(grid.cell(2, 2), QStringLiteral("Хлеб"));

@@ -3,10 +3,8 @@
 // tab, and the report window. Usage: orneta-screenshots OUTPUT_FOLDER
 // (run from the program folder, with QT_QPA_PLATFORM=offscreen).
 #include "app/ApplicationSetup.h"
-#include "app/DataBinding.h"
 #include "app/DemoRegister.h"
 #include "app/JournalTab.h"
-#include "app/ReportMenu.h"
 #include "app/SalesTab.h"
 #include "app/StartUp.h"
 #include "app/TForm1.h"
@@ -68,7 +66,7 @@ int main(int argc, char **argv)
     TForm1 form1(context);
     auto *form2 = new TForm2(&form1);
     form2->openAtStart(database, prompts);
-    bindDataModule(form1, *form2);
+    form1.bindDataModule(*form2);
     DemoRegister demo;
     if (!demo.start(QCoreApplication::applicationDirPath())) {
         std::fprintf(stderr, "%s\n", qPrintable(demo.errorString()));
@@ -87,32 +85,37 @@ int main(int argc, char **argv)
     }
     form1.show();
 
-    form1.checkRegisterClick();
-    auto click = [&form1](const char *button) { form1.findChild<QPushButton *>(QString::fromUtf8(button))->click(); };
-    click("Button5");
-    click("считать");
+    // The commands run as a user clicks them: the check, the header, the goods
+    // read, the journal download and the sales filter.
+    auto click = [](const QObject *owner, const QString &button) {
+        owner->findChild<QPushButton *>(button)->click();
+    };
+    click(&form1, QStringLiteral("подключить"));
+    click(&form1, QStringLiteral("Button5"));
+    click(&form1, QStringLiteral("считать"));
     waitUntil([&] { return idle(form1.task); });
-    // "Обновить" on the journal tab, as a user clicks it.
-    form1.journalTab->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
-    const JournalJob *journalJob = form1.journalTab->findChild<JournalJob *>();
+    const auto *journalTab = form1.findChild<JournalTab *>();
+    click(journalTab, QStringLiteral("Button2"));
+    const JournalJob *journalJob = journalTab->findChild<JournalJob *>();
     waitUntil([&] { return !journalJob->isRunning(); });
-    form1.salesTab->Button4Click();
+    click(form1.findChild<SalesTab *>(), QStringLiteral("Button4"));
 
-    const QList<QPair<QWidget *, const char *>> tabs = {{form1.TabGoods, "goods.png"},
-                                                         {form1.TabJournal, "journal.png"},
-                                                         {form1.TabSales, "sales.png"},
-                                                         {form1.TabRegisters, "registers.png"},
-                                                         {form1.TabCodes, "codes.png"}};
+    auto *pages = form1.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    const QList<QPair<const char *, const char *>> tabs = {{"TabGoods", "goods.png"},
+                                                           {"TabJournal", "journal.png"},
+                                                           {"TabSales", "sales.png"},
+                                                           {"TabRegisters", "registers.png"},
+                                                           {"TabCodes", "codes.png"}};
     for (const auto &[page, file] : tabs) {
-        form1.PageControl1->setCurrentWidget(page);
+        pages->setCurrentWidget(pages->findChild<QWidget *>(QString::fromLatin1(page)));
         QCoreApplication::processEvents();
         save(form1, out.filePath(QString::fromLatin1(file)));
     }
 
-    form1.reportMenu->N24Click();
+    form1.N24->trigger();
     waitUntil([&] { return idle(form1.task); });
     QCoreApplication::processEvents();
-    save(*form1.Form3, out.filePath(QStringLiteral("report.png")));
+    save(*form1.findChild<TForm3 *>(), out.filePath(QStringLiteral("report.png")));
     for (const RecordingPrompts::Prompt &prompt : prompts.messages())
         std::fprintf(stderr, "%s: %s\n", qPrintable(prompt.caption), qPrintable(prompt.text));
     return 0;
