@@ -22,9 +22,8 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             const int column = index.column();
             const int row = index.row() + 1;
-            QObject::connect(line, &QLineEdit::textEdited, m_view, [this, column, row](const QString &text) {
-                m_view->takeEditedText(column, row, text);
-            });
+            QObject::connect(line, &QLineEdit::textEdited, m_view,
+                             [this, column, row](const QString &text) { m_view->takeEditedText(column, row, text); });
         }
         return editor;
     }
@@ -124,8 +123,8 @@ bool GoodsGridView::keyTyped(QChar key)
     const ushort code = key.unicode();
     const bool commitKey = code == 9 || code == 13;
     if (m_column != GoodsGrid::Name) {
-        const bool allowed = code == 8 || commitKey || code == 27 || (key.isDigit() && code < 128)
-                             || key == QLatin1Char(',') || key == QLatin1Char('.');
+        const bool allowed = code == 8 || commitKey || code == 27 || (key.isDigit() && code < 128) ||
+                             key == QLatin1Char(',') || key == QLatin1Char('.');
         if (!allowed)
             return true;
     } else if (QStringLiteral(":;[\\]{}").contains(key)) {

@@ -144,7 +144,6 @@ void GoodsTab::setUktZedCodes(const QStringList &codes)
     ComboBox1->addItems(codes);
 }
 
-
 // ---- tool strip
 
 void GoodsTab::Button7Click() { GoodsSort::sortByCode(*grid); }
@@ -160,9 +159,9 @@ void GoodsTab::readGoodsClick()
     const RegisterTarget register_ = m_activeRegister();
     if (grid->isModified() && grid->goodsEnd() > 1 &&
         !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                  QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
-                                                 "Считать коды из РРО %1?")
-                                      .arg(register_.zn)))
+                                   QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
+                                                  "Считать коды из РРО %1?")
+                                       .arg(register_.zn)))
         return;
     StringGrid1->setEditingEnabled(false);
     GoodsProgress progress;
@@ -216,7 +215,7 @@ void GoodsTab::Button3Click()
 {
     const RegisterTarget register_ = m_activeRegister();
     if (!m_context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                  QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
+                                   QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
         return;
     clearGoodsTable(m_context, register_);
 }
@@ -270,8 +269,8 @@ void GoodsTab::pasteByf()
 void GoodsTab::ClearCells()
 {
     if (m_context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                 QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
-                                     .arg(grid->goodsEnd() - 1)))
+                                  QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
+                                      .arg(grid->goodsEnd() - 1)))
         grid->clearGoods();
 }
 

@@ -14,8 +14,8 @@
 const QStringList RegistersTab::SerialPrefixes = {QStringLiteral("ОН10"), QStringLiteral("ОН20"),
                                                   QStringLiteral("ОН30")};
 
-RegistersTab::RegistersTab(CommandContext context, DataSet &registers,
-                           std::function<RegisterTarget()> activeRegister, QWidget *parent)
+RegistersTab::RegistersTab(CommandContext context, DataSet &registers, std::function<RegisterTarget()> activeRegister,
+                           QWidget *parent)
     : QWidget(parent), m_context(context), m_registers(registers), m_activeRegister(std::move(activeRegister))
 {
     setObjectName(QStringLiteral("RegistersTab"));

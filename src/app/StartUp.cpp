@@ -5,7 +5,8 @@
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 
-namespace StartUp {
+namespace StartUp
+{
 
 bool run(CommandContext context, const QString &startDir, const QString &databaseFile)
 {

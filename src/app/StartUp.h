@@ -7,7 +7,8 @@
 // The start of a run, before the main window is built: the first log lines, the
 // moment and folder of the start, the archive of the database in use and the
 // running formats. No database connection is open yet while it archives.
-namespace StartUp {
+namespace StartUp
+{
 
 // `startDir` is the folder the program was started from (the archives go under
 // it), `databaseFile` the database in use, made here at the very first start.

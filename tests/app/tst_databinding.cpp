@@ -1,5 +1,5 @@
-#include "SimulatedRegister.h"
 #include "RunState.h"
+#include "SimulatedRegister.h"
 #include "TestParts.h"
 #include "app/CodesTab.h"
 #include "app/DBLookupComboBox.h"

@@ -1,6 +1,6 @@
+#include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "RunState.h"
 #include "app/GoodsGridView.h"
 #include "app/GoodsTab.h"
 #include "app/TForm1.h"

@@ -119,8 +119,9 @@ private Q_SLOTS:
         QVERIFY2(window->toPlainText().startsWith(QStringLiteral("Подключение\ntext")), qPrintable(window->toPlainText()));
         QCOMPARE(run.prompts.messages().size(), 1);
         QCOMPARE(run.prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
-        QCOMPARE(run.prompts.messages().at(0).text, QStringLiteral("Файл справки не найден:\n") +
-                                                    QDir::toNativeSeparators(QDir(other.path()).filePath("Error.mht")));
+        QCOMPARE(run.prompts.messages().at(0).text,
+                 QStringLiteral("Файл справки не найден:\n") +
+                     QDir::toNativeSeparators(QDir(other.path()).filePath("Error.mht")));
     }
 
     // The files the program ships are read whole.

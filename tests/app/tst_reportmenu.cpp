@@ -204,8 +204,8 @@ private Q_SLOTS:
         m_form1->G2->trigger();
         QVERIFY(m_form3->isVisible());
         QVERIFY(!m_form3->ActivityIndicator1->animate()); // shown: nothing is being prepared
-        QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ")
-                                 + Formats::shortDateText(m_state->session.StampTime.date())));
+        QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ") +
+                                 Formats::shortDateText(m_state->session.StampTime.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
     }
 

@@ -87,9 +87,7 @@ int main(int argc, char **argv)
 
     // The commands run as a user clicks them: the check, the header, the goods
     // read, the journal download and the sales filter.
-    auto click = [](const QObject *owner, const QString &button) {
-        owner->findChild<QPushButton *>(button)->click();
-    };
+    auto click = [](const QObject *owner, const QString &button) { owner->findChild<QPushButton *>(button)->click(); };
     click(&form1, QStringLiteral("подключить"));
     click(&form1, QStringLiteral("Button5"));
     click(&form1, QStringLiteral("считать"));
