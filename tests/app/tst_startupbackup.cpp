@@ -1,6 +1,6 @@
+#include "RunState.h"
 #include "app/StartUp.h"
 #include "core/Formats.h"
-#include "core/RecordingPrompts.h"
 
 #include <QtTest>
 
@@ -20,16 +20,13 @@ private:
         return QDir(m_startDir->filePath("Arch/" + day.toString("dd-MM-yy"))).entryList(QDir::Files);
     }
 
-    struct Run {
-        ActivityLog log;
-        RecordingPrompts prompts;
-        Session session;
+    struct Run : RunState {
         bool archived = false;
     };
     std::unique_ptr<Run> start()
     {
         auto run = std::make_unique<Run>();
-        run->archived = StartUp::run({run->log, run->prompts, run->session}, m_startDir->path(), m_databaseFile);
+        run->archived = StartUp::run(run->context(), m_startDir->path(), m_databaseFile);
         return run;
     }
 
