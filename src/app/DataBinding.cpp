@@ -96,5 +96,13 @@ void TForm1::bindDataModule(TForm2 &form2)
     auto *salesTab = fillPage(TabSales, new SalesTab(form2, m_log, session.StampTime.date(), TabSales));
     // The report window, hidden until a report command shows it.
     auto *form3 = new TForm3(m_prompts, this);
-    new ReportMenu(*this, form2, *form3, *salesTab);
+    auto *reports = new ReportMenu(form2, *form3, *salesTab, TabOrder49, session.StampTime.date(), task, this);
+    const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
+        {N23, &ReportMenu::N23Click}, {N24, &ReportMenu::N24Click}, {N25, &ReportMenu::N25Click},
+        {N26, &ReportMenu::N26Click}, {g3, &ReportMenu::g3Click},   {N31, &ReportMenu::N31Click},
+        {G2, &ReportMenu::G2Click}};
+    for (const auto &[action, handler] : commands) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, reports, handler);
+    }
 }

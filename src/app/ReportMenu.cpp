@@ -1,38 +1,28 @@
 #include "app/ReportMenu.h"
 
 #include "app/SalesTab.h"
-#include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/WaitWithoutInput.h"
 #include "db/TForm2.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QVBoxLayout>
 
-ReportMenu::ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sales)
-    : QObject(&form1), m_form1(form1), m_form2(form2), m_form3(form3), m_sales(sales)
+ReportMenu::ReportMenu(TForm2 &form2, TForm3 &form3, SalesTab &sales, QWidget *order49Page, const QDate &startDate,
+                       std::shared_ptr<BackgroundTask> &lastJob, QObject *parent)
+    : QObject(parent), m_form2(form2), m_form3(form3), m_sales(sales), m_lastJob(lastJob)
 {
     setObjectName(QStringLiteral("ReportMenu"));
-    auto *layout = new QVBoxLayout(form1.TabOrder49);
-    DateTimePicker1 = new QDateEdit(QDate(2016, 1, 1), form1.TabOrder49);
+    auto *layout = new QVBoxLayout(order49Page);
+    DateTimePicker1 = new QDateEdit(QDate(2016, 1, 1), order49Page);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(form1.session.StampTime.date(), form1.TabOrder49);
+    DateTimePicker2 = new QDateEdit(startDate, order49Page);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     layout->addWidget(DateTimePicker1);
     layout->addWidget(DateTimePicker2);
     layout->addStretch(1);
-
-    const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
-        {form1.N23, &ReportMenu::N23Click}, {form1.N24, &ReportMenu::N24Click}, {form1.N25, &ReportMenu::N25Click},
-        {form1.N26, &ReportMenu::N26Click}, {form1.g3, &ReportMenu::g3Click},   {form1.N31, &ReportMenu::N31Click},
-        {form1.G2, &ReportMenu::G2Click}};
-    for (const auto &[action, handler] : commands) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    }
 
     form3.bindings = [this](const ReportTemplate &tpl) {
         const ReportCommands::UserDates dates = userDates();
@@ -59,7 +49,7 @@ ReportCommands::Inputs ReportMenu::inputs() const
 
 void ReportMenu::waitForRunningJob()
 {
-    const std::shared_ptr<BackgroundTask> job = m_form1.task;
+    const std::shared_ptr<BackgroundTask> job = m_lastJob;
     if (job && (job->state() == BackgroundTask::Queued || job->state() == BackgroundTask::Running))
         waitWithoutInput([job] { job->wait(); });
 }
@@ -82,7 +72,7 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
     m_form3.show();
     m_form3.raise();
     m_form3.setIndicator(true);
-    std::shared_ptr<BackgroundTask> previous = m_form1.task;
+    std::shared_ptr<BackgroundTask> previous = m_lastJob;
     if (previous && previous->state() == BackgroundTask::Running)
         previous->cancel();
     // The template is read here so that only the data sets it uses are copied,
@@ -102,7 +92,7 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
                                 job->reset(); // the job no longer needs to know itself
                             });
     m_newestJob = *job;
-    m_form1.task = *job;
+    m_lastJob = *job;
 }
 
 void ReportMenu::G2Click()

@@ -8,17 +8,22 @@
 #include <memory>
 
 class QDateEdit;
+class QWidget;
 class SalesTab;
-class TForm1;
 class TForm2;
 class TForm3;
 
 // The commands of the menu "Отчёт": each readies its data, brings up the report
 // window and has its template prepared (in the background, but for "Приказ 49").
+// The window connects its menu entries to them.
 class ReportMenu : public QObject {
     Q_OBJECT
 public:
-    ReportMenu(TForm1 &form1, TForm2 &form2, TForm3 &form3, SalesTab &sales);
+    // The period pickers of "Приказ 49" go on `order49Page` (the second starts
+    // at `startDate`); `lastJob` is the window's slot for the last background
+    // job of a goods read or a report command.
+    ReportMenu(TForm2 &form2, TForm3 &form3, SalesTab &sales, QWidget *order49Page, const QDate &startDate,
+               std::shared_ptr<BackgroundTask> &lastJob, QObject *parent);
 
     // The period pickers of the never-shown tab "Отчёт Приказ 49".
     QDateEdit *DateTimePicker1, *DateTimePicker2;
@@ -40,10 +45,10 @@ private:
     // The report is shared: act only when no background preparation is running.
     void waitForRunningJob();
 
-    TForm1 &m_form1;
     TForm2 &m_form2;
     TForm3 &m_form3;
     SalesTab &m_sales;
+    std::shared_ptr<BackgroundTask> &m_lastJob;
     // The last report job started; the window's buttons come back when it ends.
     std::shared_ptr<BackgroundTask> m_newestJob;
 };

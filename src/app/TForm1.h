@@ -42,14 +42,9 @@ public:
     std::function<void(const QUrl &)> openExternal;
     std::function<bool(const QString &program, const QString &folder)> startInstance;
 
-    // What the report commands (ReportMenu) build on: the state of the run,
-    // the last background job of a goods read or a report command (exit
-    // cancels it while it runs), the hidden page of the Order 49 dates and
-    // the entries of the menu "Отчёт".
-    Session &session;
+    // The last background job of a goods read or a report command (exit
+    // cancels it while it runs).
     std::shared_ptr<BackgroundTask> task;
-    QWidget *TabOrder49;
-    QAction *N23, *N24, *N25, *N26, *g3, *N31, *G2;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +76,7 @@ private:
     void N15Click();
     void N16Click();
 
+    Session &session;
     ActivityLog &m_log;
     UserPrompts &m_prompts;
     std::function<RegisterTarget()> m_activeRegister;
@@ -94,9 +90,13 @@ private:
     // Tab pages, in the order of the tab set, and the tabs the window talks to.
     QTabWidget *PageControl1;
     QWidget *TabGoods, *TabJournal, *TabSales, *TabRegisters, *TabCodes;
+    // The hidden page of the Order 49 dates.
+    QWidget *TabOrder49;
     GoodsTab *goodsTab;
     RegistersTab *registersTab = nullptr;
 
-    // Menu entries whose commands the data module's binding connects.
+    // Menu entries whose commands the data module's binding connects: the
+    // restore and the menu "Отчёт".
     QAction *N29;
+    QAction *N23, *N24, *N25, *N26, *g3, *N31, *G2;
 };

@@ -4,7 +4,6 @@
 #include "app/ReportMenu.h"
 #include "app/ReportPreview.h"
 #include "app/SalesTab.h"
-#include "app/TForm1.h"
 #include "app/TForm3.h"
 #include "core/Formats.h"
 #include "db/TForm2.h"
@@ -54,21 +53,23 @@ private Q_SLOTS:
             QFile::copy(QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + QString::fromLatin1(file),
                         m_dir->filePath(QStringLiteral("Report/")) + QString::fromLatin1(file));
         QDir::setCurrent(m_dir->path()); // the report templates are read from the current folder
-        m_form1 = std::make_unique<TForm1>(m_state->context());
+        m_window = std::make_unique<QWidget>();
         m_form2 = std::make_unique<TForm2>();
         QVERIFY(m_form2->openAtStart(path, m_state->prompts));
         m_form3 = std::make_unique<TForm3>(m_state->prompts);
-        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), part<QWidget>(m_form1.get(), "TabSales"));
-        m_menu = new ReportMenu(*m_form1, *m_form2, *m_form3, *m_sales);
+        // The sales tab and the hidden page of the Order 49 dates, as the window holds them.
+        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), m_window.get());
+        m_menu = new ReportMenu(*m_form2, *m_form3, *m_sales, new QWidget(m_window.get()),
+                                m_state->session.StampTime.date(), m_lastJob, m_window.get());
     }
 
     void cleanup()
     {
-        if (m_form1->task)
-            m_form1->task->wait();
+        if (m_lastJob)
+            m_lastJob->wait();
         QCoreApplication::processEvents();
         m_form3.reset();
-        m_form1.reset();
+        m_window.reset();
         m_form2.reset();
         QDir::setCurrent(m_oldDir);
         m_dir.reset();
@@ -142,19 +143,19 @@ private Q_SLOTS:
     void salesReportShowsEveryReceiptLine()
     {
         QCOMPARE(m_form2->qry_pr->rowCount(), 0); // no receipt is chosen
-        m_form1->N23->trigger();
-        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        m_menu->N23Click();
+        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
         QCOMPARE(m_form2->qry_pr->rowCount(), 2);
     }
 
     void twoBackgroundCommandsLeaveTheSecond()
     {
-        m_form1->N23->trigger();
-        m_form1->N31->trigger();
+        m_menu->N23Click();
+        m_menu->N31Click();
         QVERIFY(m_form3->isVisible());
         QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
-        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QCoreApplication::processEvents();
         QVERIFY(texts().contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(m_form3->Button3->isEnabled());
@@ -179,11 +180,11 @@ private Q_SLOTS:
             QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
             broken.write("<not a template");
         }
-        m_form1->N31->trigger();
+        m_menu->N31Click();
         QVERIFY(!m_form3->Button1->isEnabled());
-        std::shared_ptr<BackgroundTask> reportJob = m_form1->task;
+        std::shared_ptr<BackgroundTask> reportJob = m_lastJob;
         if (slotTaken)
-            m_form1->task = BackgroundTask::start([](BackgroundTask &) {});
+            m_lastJob = BackgroundTask::start([](BackgroundTask &) {});
         QTRY_VERIFY(reportJob->state() == BackgroundTask::Finished);
         QTRY_VERIFY(m_form3->Button1->isEnabled());
         for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->designerButton})
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     void missingTemplateGivesEmptyReport()
     {
-        m_form1->N24->trigger(); // RepGr.fr3 is not in this Report folder
+        m_menu->N24Click(); // RepGr.fr3 is not in this Report folder
         QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
         QCOMPARE(m_form3->frxPreview1->pageCount(), 0);
         QVERIFY(m_state->prompts.prompts.isEmpty());
@@ -201,7 +202,7 @@ private Q_SLOTS:
 
     void order49InForeground()
     {
-        m_form1->G2->trigger();
+        m_menu->G2Click();
         QVERIFY(m_form3->isVisible());
         QVERIFY(!m_form3->ActivityIndicator1->animate()); // shown: nothing is being prepared
         QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ") +
@@ -211,8 +212,8 @@ private Q_SLOTS:
 
     void closingAfterReceiptsReportRestoresReceipts()
     {
-        m_form1->g3->trigger();
-        QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        m_menu->g3Click();
+        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QVERIFY(m_form2->qry_ch->sql().contains(QStringLiteral("BETWEEN")));
         m_form3->close();
         QCOMPARE(m_form2->qry_ch->sql(), QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
@@ -232,7 +233,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldDir;
     std::unique_ptr<RunState> m_state;
-    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<QWidget> m_window;
+    std::shared_ptr<BackgroundTask> m_lastJob;
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<TForm3> m_form3;
     SalesTab *m_sales = nullptr;

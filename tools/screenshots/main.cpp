@@ -12,6 +12,7 @@
 #include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
         save(form1, out.filePath(QString::fromLatin1(file)));
     }
 
-    form1.N24->trigger();
+    form1.findChild<QAction *>(QStringLiteral("N24"))->trigger();
     waitUntil([&] { return idle(form1.task); });
     QCoreApplication::processEvents();
     save(*form1.findChild<TForm3 *>(), out.filePath(QStringLiteral("report.png")));
