@@ -30,7 +30,7 @@ bool check(CliRun &run)
             if (!EachRegister::answersAsListed(context, target))
                 return QString();
             const Session &session = context.session;
-            return session.modelText + QLatin1Char('\t') + session.statusText.trimmed();
+            return QString(session.modelText + QLatin1Char('\t') + session.statusText.trimmed());
         });
         return !run.failed();
     }

@@ -906,7 +906,7 @@ void DataSet::post()
     for (int f = 0; f < fieldCount(); ++f)
         if (d->writable[f])
             placeholders.append(QStringLiteral(":v%1").arg(f));
-    auto quoted = [](const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); };
+    auto quoted = [](const QString &name) -> QString { return QLatin1Char('"') + name + QLatin1Char('"'); };
     const int keyIndex = fieldIndex(d->key);
     if (d->state == Insert) {
         QStringList columns;

@@ -3,6 +3,8 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 struct TableText {
@@ -25,10 +27,12 @@ const TableText &textOf(JournalPeriod::Table table)
 const QStringList &JournalPeriod::fields(Table table)
 {
     static const QStringList all[] = {
-        {"zn", "z", "data_z", "NChk", "NRet", "STax0", "STax1", "STax2", "STax3", "STax4", "SRet0", "SRet1", "SRet2",
-         "SRet3", "SRet4"},
-        {"zn", "z", "di_chek", "data_ch", "type_ch", "sum_ch", "sum_ch2", "sum_ch3", "sum_ch4", "sum_ch5", "sum_disc"},
-        {"zn", "di_chek", "data_pr", "code_pr", "name_pr", "tax_pr", "price_pr", "qty_pr", "sum_pr"},
+        {u"zn"_s, u"z"_s, u"data_z"_s, u"NChk"_s, u"NRet"_s, u"STax0"_s, u"STax1"_s, u"STax2"_s, u"STax3"_s, u"STax4"_s,
+         u"SRet0"_s, u"SRet1"_s, u"SRet2"_s, u"SRet3"_s, u"SRet4"_s},
+        {u"zn"_s, u"z"_s, u"di_chek"_s, u"data_ch"_s, u"type_ch"_s, u"sum_ch"_s, u"sum_ch2"_s, u"sum_ch3"_s,
+         u"sum_ch4"_s, u"sum_ch5"_s, u"sum_disc"_s},
+        {u"zn"_s, u"di_chek"_s, u"data_pr"_s, u"code_pr"_s, u"name_pr"_s, u"tax_pr"_s, u"price_pr"_s, u"qty_pr"_s,
+         u"sum_pr"_s},
     };
     return all[table];
 }
@@ -53,10 +57,11 @@ QVariantMap JournalPeriod::parameters() const
     if (!m_filter.zn.isEmpty())
         params.insert(QStringLiteral("zn"), m_filter.zn);
     if (m_filter.from.isValid())
-        params.insert(QStringLiteral("from"), m_filter.from.toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        params.insert(QStringLiteral("from"),
+                      QString(m_filter.from.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")));
     if (m_filter.to.isValid())
         params.insert(QStringLiteral("before"),
-                      m_filter.to.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+                      QString(m_filter.to.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00")));
     return params;
 }
 

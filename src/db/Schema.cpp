@@ -1,5 +1,7 @@
 #include "db/Schema.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Schema
 {
 
@@ -37,18 +39,19 @@ const QStringList createTables = {
 const QList<Table> &tables()
 {
     static const QList<Table> all = {
-        {QStringLiteral("tb_zn"), {"id_zn", "zn", "ip", "pass", "inf"}},
+        {QStringLiteral("tb_zn"), {u"id_zn"_s, u"zn"_s, u"ip"_s, u"pass"_s, u"inf"_s}},
         {QStringLiteral("tb_z"),
-         {"id_zn", "zn", "z", "data_z", "NChk", "NRet", "STax0", "STax1", "STax2", "STax3", "STax4", "SRet0", "SRet1",
-          "SRet2", "SRet3", "SRet4"}},
+         {u"id_zn"_s, u"zn"_s, u"z"_s, u"data_z"_s, u"NChk"_s, u"NRet"_s, u"STax0"_s, u"STax1"_s, u"STax2"_s,
+          u"STax3"_s, u"STax4"_s, u"SRet0"_s, u"SRet1"_s, u"SRet2"_s, u"SRet3"_s, u"SRet4"_s}},
         {QStringLiteral("tb_ch"),
-         {"id_ch", "di_chek", "type_ch", "data_ch", "z", "sum_ch", "sum_ch2", "sum_ch3", "sum_ch4", "sum_ch5", "zn",
-          "sum_disc"}},
+         {u"id_ch"_s, u"di_chek"_s, u"type_ch"_s, u"data_ch"_s, u"z"_s, u"sum_ch"_s, u"sum_ch2"_s, u"sum_ch3"_s,
+          u"sum_ch4"_s, u"sum_ch5"_s, u"zn"_s, u"sum_disc"_s}},
         {QStringLiteral("tb_pr"),
-         {"pr", "di_pr", "di_chek", "data_pr", "code_pr", "name_pr", "qty_pr", "price_pr", "sum_pr", "tax_pr", "zn"}},
-        {QStringLiteral("tb_k"), {"id_k", "name_pr", "type", "kf"}},
-        {QStringLiteral("tb_kf"), {"id_kf", "kf"}},
-        {QStringLiteral("tb_type"), {"id_type", "type"}},
+         {u"pr"_s, u"di_pr"_s, u"di_chek"_s, u"data_pr"_s, u"code_pr"_s, u"name_pr"_s, u"qty_pr"_s, u"price_pr"_s,
+          u"sum_pr"_s, u"tax_pr"_s, u"zn"_s}},
+        {QStringLiteral("tb_k"), {u"id_k"_s, u"name_pr"_s, u"type"_s, u"kf"_s}},
+        {QStringLiteral("tb_kf"), {u"id_kf"_s, u"kf"_s}},
+        {QStringLiteral("tb_type"), {u"id_type"_s, u"type"_s}},
     };
     return all;
 }

@@ -69,7 +69,7 @@ bool XlsReader::readSheet(int index, WorkbookSheet &sheet)
         return fail(QStringLiteral("в книге нет листа %1").arg(index + 1));
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK ||
+    if (freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
         freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
         return fail(QStringLiteral("повреждена книга: лист \"%1\"").arg(m_sheetNames.at(index)));
     // Only the cells that hold a value are kept, so memory follows them and not

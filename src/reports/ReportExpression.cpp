@@ -445,7 +445,7 @@ QVariant ReportExpression::evaluateNode(int index, const ExpressionScope &scope)
         };
         const bool bothText = (isText(a) || a.isNull()) && (isText(b) || b.isNull());
         if (bothText || !numeric(a) || !numeric(b))
-            return ReportFormat::plainText(a) + ReportFormat::plainText(b);
+            return QString(ReportFormat::plainText(a) + ReportFormat::plainText(b));
         return ReportFormat::toNumber(a) + ReportFormat::toNumber(b);
     }
     const double x = ReportFormat::toNumber(a), y = ReportFormat::toNumber(b);
