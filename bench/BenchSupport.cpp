@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
+
 namespace BenchSupport
 {
 
@@ -47,17 +49,17 @@ double curlLoop(const SimulatedRegister &sim, const QList<LoggedRequest> &reques
     for (const LoggedRequest &r : requests) {
         if (r.header("Authorization").isNull())
             continue;
-        QStringList args{"-s", "-o", "/dev/null", "--digest", "-u", "1:" + sim.password()};
+        QStringList args{u"-s"_s, u"-o"_s, u"/dev/null"_s, u"--digest"_s, u"-u"_s, u"1:"_s + sim.password()};
         if (r.method == "POST") {
             const QString body = QDir(bodyFolder).filePath(QStringLiteral("body%1").arg(commands.size()));
             QFile f(body);
             if (!f.open(QIODevice::WriteOnly))
                 return -1;
             f.write(r.body);
-            args << "-0" << "-H" << "Content-Type:" << "--data-binary" << "@" + body;
+            args << u"-0"_s << u"-H"_s << u"Content-Type:"_s << u"--data-binary"_s << u"@"_s + body;
             const QByteArray override = r.header("X-HTTP-Method-Override");
             if (!override.isNull())
-                args << "-H" << "X-HTTP-Method-Override:" + QString::fromLatin1(override);
+                args << u"-H"_s << u"X-HTTP-Method-Override:"_s + QString::fromLatin1(override);
         }
         args << sim.baseUrl() + QString::fromLatin1(r.target);
         commands << args;

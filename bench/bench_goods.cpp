@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace BenchSupport;
 
 namespace {
@@ -41,7 +43,7 @@ int main(int argc, char **argv)
     const int goods = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
     SimulatedRegister sim;
-    if (!sim.start({"--sample-goods", QString::number(goods)})) {
+    if (!sim.start({u"--sample-goods"_s, QString::number(goods)})) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace BenchSupport;
 
 int main(int argc, char **argv)
@@ -25,7 +27,7 @@ int main(int argc, char **argv)
     const QString zReports = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("365");
     const QString docs = argc > 2 ? QString::fromLatin1(argv[2]) : QStringLiteral("300");
     SimulatedRegister sim;
-    if (!sim.start({"--z-reports", zReports, "--docs-per-z", docs})) {
+    if (!sim.start({u"--z-reports"_s, zReports, u"--docs-per-z"_s, docs})) {
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }

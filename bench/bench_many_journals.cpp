@@ -17,6 +17,8 @@
 #include <sqlite3.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 QString cli()
@@ -80,14 +82,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < registers; ++i) {
         const QString serial = QStringLiteral("SM41010%1").arg(i + 1, 5, 10, QLatin1Char('0'));
         auto sim = std::make_unique<SimulatedRegister>();
-        if (!sim->start({"--serial", serial, "--seed", QString::number(i + 1), "--delay-ms", delay, "--z-reports",
-                         zReports, "--docs-per-z", docs})) {
+        if (!sim->start({u"--serial"_s, serial, u"--seed"_s, QString::number(i + 1), u"--delay-ms"_s, delay,
+                         u"--z-reports"_s, zReports, u"--docs-per-z"_s, docs})) {
             std::fprintf(stderr, "simulator: %s\n", qPrintable(sim->errorString()));
             return 1;
         }
         for (const QString &database : databases)
-            if (!runCli({"registers", "add", "--zn", serial, "--ip", sim->address(), "--password", sim->password(),
-                         "--db", database},
+            if (!runCli({u"registers"_s, u"add"_s, u"--zn"_s, serial, u"--ip"_s, sim->address(), u"--password"_s,
+                         sim->password(), u"--db"_s, database},
                         &output)) {
                 std::fprintf(stderr, "registers add: %s\n", qPrintable(output));
                 return 1;
@@ -103,8 +105,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < 2; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const bool ok =
-            runCli({"journal", "update", "--all", "--jobs", jobCounts[run], "--db", databases[run]}, &output);
+        const bool ok = runCli(
+            {u"journal"_s, u"update"_s, u"--all"_s, u"--jobs"_s, jobCounts[run], u"--db"_s, databases[run]}, &output);
         seconds[run] = BenchSupport::seconds(timer);
         failed = failed || !ok;
         locked = locked || output.contains(QStringLiteral("locked"));

@@ -79,7 +79,7 @@ double bareLoop(sqlite3 *db, long long &checksum)
                 checksum += sqlite3_column_int64(stmt, c);
                 break;
             case SQLITE_FLOAT:
-                checksum += (long long)sqlite3_column_double(stmt, c);
+                checksum += static_cast<long long>(sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT:
                 checksum += sqlite3_column_bytes(stmt, c) + sqlite3_column_text(stmt, c)[0];

@@ -45,7 +45,7 @@ std::shared_ptr<ReportTable> salesLines(int rows, bool byDate)
         const double qty = 1 + (i % 5) * 0.25;
         const double price = 10 + c % 90 + 0.5;
         table->appendRow({i + 1, double(c), 1 + i / 3, start.addSecs(qint64(i) * 97), QString::number(c),
-                          goods[c % goods.size()] + QStringLiteral(" №%1").arg(c), qty, price, qty * price,
+                          QString(goods[c % goods.size()] + QStringLiteral(" №%1").arg(c)), qty, price, qty * price,
                           QString::number(c % 5), QStringLiteral("ПН4001")});
     }
     return table;

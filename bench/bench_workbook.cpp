@@ -8,14 +8,16 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("goods.xlsx"));
     QList<QStringList> rows;
-    rows << QStringList{"код",    "УкТ ЗеТ", "название", "цена",    "отдел",
-                        "группа", "налог",   "кол-во",   "признак", "штрих код"};
+    rows << QStringList{u"код"_s,    u"УкТ ЗеТ"_s, u"название"_s, u"цена"_s,    u"отдел"_s,
+                        u"группа"_s, u"налог"_s,   u"кол-во"_s,   u"признак"_s, u"штрих код"_s};
     for (int r = 1; r < 15000; ++r)
         rows << QStringList{QString::number(r),
                             QStringLiteral("2203000000"),

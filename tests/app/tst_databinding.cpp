@@ -24,6 +24,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The main window bound to a real database file: every tab and menu command
 // reaches the data module.
 class TestDataBinding : public QObject
@@ -115,36 +117,36 @@ enum class Effect {
 const QList<std::pair<QString, Effect>> &commands()
 {
     static const QList<std::pair<QString, Effect>> list{
-        {"X2", Effect::OpenDialog},
-        {"C1", Effect::OpenDialog},
-        {"X3", Effect::SaveDialog},
-        {"C2", Effect::SaveDialog},
-        {"menuRestart", Effect::NewInstance},
-        {"N29", Effect::Question},
-        {"menuExit", Effect::WindowClosed},
-        {"menuCopy", Effect::Clipboard},
-        {"menuPaste", Effect::GoodsCell},
-        {"menuClearAll", Effect::Question},
-        {"N15", Effect::Message},
-        {"N16", Effect::Message},
-        {"N23", Effect::ReportWindow},
-        {"N24", Effect::ReportWindow},
-        {"N25", Effect::ReportWindow},
-        {"N26", Effect::ReportWindow},
-        {"g3", Effect::ReportWindow},
-        {"N31", Effect::ReportWindow},
-        {"G2", Effect::ReportWindow},
+        {u"X2"_s, Effect::OpenDialog},
+        {u"C1"_s, Effect::OpenDialog},
+        {u"X3"_s, Effect::SaveDialog},
+        {u"C2"_s, Effect::SaveDialog},
+        {u"menuRestart"_s, Effect::NewInstance},
+        {u"N29"_s, Effect::Question},
+        {u"menuExit"_s, Effect::WindowClosed},
+        {u"menuCopy"_s, Effect::Clipboard},
+        {u"menuPaste"_s, Effect::GoodsCell},
+        {u"menuClearAll"_s, Effect::Question},
+        {u"N15"_s, Effect::Message},
+        {u"N16"_s, Effect::Message},
+        {u"N23"_s, Effect::ReportWindow},
+        {u"N24"_s, Effect::ReportWindow},
+        {u"N25"_s, Effect::ReportWindow},
+        {u"N26"_s, Effect::ReportWindow},
+        {u"g3"_s, Effect::ReportWindow},
+        {u"N31"_s, Effect::ReportWindow},
+        {u"G2"_s, Effect::ReportWindow},
         // The help files are not in the test's folder: the user is told so.
-        {"menuHelpConnect", Effect::Message},
-        {"menuHelpErrors", Effect::Message},
-        {"menuAboutDeveloper", Effect::ExternalLink},
-        {"menuAboutProgram", Effect::Message},
-        {"PopupMenu1/Копировать Ctrl+C", Effect::Clipboard},
-        {"PopupMenu1/Вставить Ctrl+V", Effect::GoodsCell},
-        {"PopupMenu1/Очистить всё Ctrl+X", Effect::Question},
-        {"N30", Effect::DocumentDeleted},
-        {"JournalSaveAs", Effect::SaveDialog},
-        {"PopupMenu5/Удалить", Effect::AbbreviationDeleted},
+        {u"menuHelpConnect"_s, Effect::Message},
+        {u"menuHelpErrors"_s, Effect::Message},
+        {u"menuAboutDeveloper"_s, Effect::ExternalLink},
+        {u"menuAboutProgram"_s, Effect::Message},
+        {u"PopupMenu1/Копировать Ctrl+C"_s, Effect::Clipboard},
+        {u"PopupMenu1/Вставить Ctrl+V"_s, Effect::GoodsCell},
+        {u"PopupMenu1/Очистить всё Ctrl+X"_s, Effect::Question},
+        {u"N30"_s, Effect::DocumentDeleted},
+        {u"JournalSaveAs"_s, Effect::SaveDialog},
+        {u"PopupMenu5/Удалить"_s, Effect::AbbreviationDeleted},
     };
     return list;
 }
@@ -262,7 +264,7 @@ void TestDataBinding::tabsAreFilled()
 void TestDataBinding::headerLandsInTheActiveRegistersRow()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--password", "p2", "--header-line", "Магазин"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--password"_s, u"p2"_s, u"--header-line"_s, u"Магазин"_s}), qPrintable(sim.errorString()));
     DataSet &registers = *m_form2->qry_zn;
     pointActiveAt(QStringLiteral("CD2"), sim);
 
@@ -299,7 +301,8 @@ void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
 void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--serial", "CD2", "--password", "p2", "--z-reports", "2", "--delay-ms", "100"}),
+    QVERIFY2(sim.start({u"--serial"_s, u"CD2"_s, u"--password"_s, u"p2"_s, u"--z-reports"_s, u"2"_s, u"--delay-ms"_s,
+                        u"100"_s}),
              qPrintable(sim.errorString()));
     pointActiveAt(QStringLiteral("CD2"), sim);
 
@@ -346,7 +349,7 @@ void TestDataBinding::codeRefreshReachesBothPickLists()
     QCOMPARE(selector->count(), 4);
     QCOMPARE(selector->itemText(3), QStringLiteral("2203100000"));
     const QStringList columnList = part<DataGrid>(codes, "DBGrid5")->dataModel()->column(2).pickList;
-    QCOMPARE(columnList, QStringList({"2203", "406", "2203100000"}));
+    QCOMPARE(columnList, QStringList({u"2203"_s, u"406"_s, u"2203100000"_s}));
 }
 
 void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsTab : public QObject {
     Q_OBJECT
 private:
@@ -169,7 +171,7 @@ void TestGoodsTab::enterCommitsAndMoves()
 void TestGoodsTab::uktZedEditor()
 {
     Window w;
-    w.tab.setUktZedCodes({"2203", "0406"});
+    w.tab.setUktZedCodes({u"2203"_s, u"0406"_s});
     for (int r = 1; r <= 4; ++r)
         w.grid.setRowTexts(r, {QString::number(r)});
     QComboBox *editor = part<QComboBox>(&w.tab, "ComboBox1");
@@ -202,8 +204,8 @@ void TestGoodsTab::uktZedEditor()
 void TestGoodsTab::clipboardKeys()
 {
     Window w;
-    w.grid.setRowTexts(1, {"1", "u1", "n1"});
-    w.grid.setRowTexts(2, {"2", "u2", "n2"});
+    w.grid.setRowTexts(1, {u"1"_s, u"u1"_s, u"n1"_s});
+    w.grid.setRowTexts(2, {u"2"_s, u"u2"_s, u"n2"_s});
     w.view.selectionModel()->select(QItemSelection(w.grid.index(0, 0), w.grid.index(1, 2)),
                                     QItemSelectionModel::ClearAndSelect);
     w.view.setFocus();
@@ -218,8 +220,8 @@ void TestGoodsTab::clipboardKeys()
     w.view.selectionModel()->select(QItemSelection(w.grid.index(299, 3), w.grid.index(299, 3)),
                                     QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(&w.view, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w.grid.rowTexts(300).mid(3, 2), QStringList({"a", "b"}));
-    QCOMPARE(w.grid.rowTexts(301).mid(3, 2), QStringList({"c", "d"}));
+    QCOMPARE(w.grid.rowTexts(300).mid(3, 2), QStringList({u"a"_s, u"b"_s}));
+    QCOMPARE(w.grid.rowTexts(301).mid(3, 2), QStringList({u"c"_s, u"d"_s}));
 
     QApplication::clipboard()->setText(QStringLiteral("m\tn\no\tp\n"));
     w.view.selectionModel()->select(QItemSelection(w.grid.index(9, 0), w.grid.index(9, 0)),
@@ -236,9 +238,9 @@ void TestGoodsTab::clipboardKeys()
 void TestGoodsTab::readAndWriteThroughTheButtons()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
     w.tab.findChild<QPushButton *>(QStringLiteral("считать"))->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
@@ -256,8 +258,8 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
 void TestGoodsTab::refusedBatchSize()
 {
     Window w;
-    w.active = RegisterTarget{"SIM", "127.0.0.1:1", "1"};
-    w.grid.setRowTexts(1, {"1", "", "x"});
+    w.active = RegisterTarget{u"SIM"_s, u"127.0.0.1:1"_s, u"1"_s};
+    w.grid.setRowTexts(1, {u"1"_s, u""_s, u"x"_s});
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("-1"));
     w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QCOMPARE(w.prompts.messages().size(), 1);
@@ -290,10 +292,10 @@ void TestGoodsTab::confirmations()
     QFETCH(QString, question);
     QFETCH(bool, answer);
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "3"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"3"_s}), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{"ПН4000000888", sim.address(), sim.password()};
-    w.grid.setRowTexts(1, {"9", "", "Торт"});
+    w.active = RegisterTarget{u"ПН4000000888"_s, sim.address(), sim.password()};
+    w.grid.setRowTexts(1, {u"9"_s, u""_s, u"Торт"_s});
     w.prompts.confirmAnswers.enqueue(answer);
     if (command == QLatin1String("Ctrl+X")) {
         w.view.setFocus();
@@ -309,13 +311,13 @@ void TestGoodsTab::confirmations()
     if (!answer) {
         QCOMPARE(w.prompts.prompts.size(), 1);
         QVERIFY(sim.requestLog().isEmpty());
-        QCOMPARE(w.grid.rowTexts(1).mid(0, 3), QStringList({"9", "", "Торт"}));
+        QCOMPARE(w.grid.rowTexts(1).mid(0, 3), QStringList({u"9"_s, u""_s, u"Торт"_s}));
     } else if (command == QLatin1String("Button3")) {
         QCOMPARE(sim.requestLog().last().header("X-HTTP-Method-Override"), QByteArray("  PUT"));
     } else if (command == QLatin1String("Ctrl+X")) {
         QCOMPARE(w.grid.cell(0, 1), QString());
     } else {
-        QCOMPARE(w.grid.rowTexts(1).mid(0, 1), QStringList({"1"}));
+        QCOMPARE(w.grid.rowTexts(1).mid(0, 1), QStringList({u"1"_s}));
     }
 }
 
@@ -324,9 +326,10 @@ void TestGoodsTab::badCellIsSelected()
     SimulatedRegister sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
     for (int r = 1; r <= 30; ++r)
-        w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
+        w.grid.setRowTexts(r,
+                           {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
     w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
@@ -337,11 +340,12 @@ void TestGoodsTab::badCellIsSelected()
 void TestGoodsTab::writeStopsBetweenBatches()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "40"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{"SIM", sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
     for (int r = 1; r <= 40; ++r)
-        w.grid.setRowTexts(r, {QString::number(r), "", "x", "1", "1", "1", "1", "1", "0", ""});
+        w.grid.setRowTexts(r,
+                           {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("10"));
     // "Стоп" is pressed as soon as the progress is shown.
     QString shown;
@@ -395,8 +399,8 @@ void TestGoodsTab::tabCommitsThePendingEdit()
 void TestGoodsTab::closingTheUktZedListIsNoEntry()
 {
     Window w;
-    w.tab.setUktZedCodes({"2203", "0406"});
-    w.grid.setRowTexts(1, {"1", "keep"});
+    w.tab.setUktZedCodes({u"2203"_s, u"0406"_s});
+    w.grid.setRowTexts(1, {u"1"_s, u"keep"_s});
     QComboBox *editor = part<QComboBox>(&w.tab, "ComboBox1");
     w.click(1, 1);
     QVERIFY(editor->isVisible());
@@ -422,7 +426,7 @@ void TestGoodsTab::closingTheUktZedListIsNoEntry()
 void TestGoodsTab::clipboardKeysInACellEditor()
 {
     Window w;
-    w.grid.setRowTexts(1, {"1", "", "Хліб"});
+    w.grid.setRowTexts(1, {u"1"_s, u""_s, u"Хліб"_s});
     w.click(3, 2);
     w.type(QStringLiteral("7"));
     w.key(Qt::Key_C, Qt::ControlModifier);
@@ -433,7 +437,7 @@ void TestGoodsTab::clipboardKeysInACellEditor()
     QApplication::clipboard()->setText(QStringLiteral("x\ty\r\n"));
     w.key(Qt::Key_V, Qt::ControlModifier);
     QApplication::processEvents();
-    QCOMPARE(w.grid.rowTexts(3).mid(5, 2), QStringList({"x", "y"}));
+    QCOMPARE(w.grid.rowTexts(3).mid(5, 2), QStringList({u"x"_s, u"y"_s}));
 
     w.prompts.confirmAnswers.enqueue(false);
     w.click(4, 3);

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private:
@@ -41,8 +43,8 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
         QTabWidget *tabs = part<QTabWidget>(&form, "PageControl1");
-        const QStringList captions = {"Кодировка РРО", "Чтение КЛЭФ", "Отчёт Продаж", "Отчёт Приказ 49",
-                                      "Регистрация PPO", "Код УКТ ВЭД", "Справочник"};
+        const QStringList captions = {u"Кодировка РРО"_s,   u"Чтение КЛЭФ"_s, u"Отчёт Продаж"_s, u"Отчёт Приказ 49"_s,
+                                      u"Регистрация PPO"_s, u"Код УКТ ВЭД"_s, u"Справочник"_s};
         const QList<bool> visible = {true, true, true, false, true, true, false};
         QCOMPARE(tabs->count(), captions.size());
         for (int i = 0; i < tabs->count(); ++i) {
@@ -73,22 +75,23 @@ private Q_SLOTS:
         QStringList top;
         for (QAction *a : form.menuBar()->actions())
             top << a->text();
-        QCOMPARE(top, QStringList({"Файл", "Правка", "Настройка", "Отчёт", "Справка"}));
+        QCOMPARE(top, QStringList({u"Файл"_s, u"Правка"_s, u"Настройка"_s, u"Отчёт"_s, u"Справка"_s}));
         QMenu *file = form.menuBar()->actions().at(0)->menu();
-        QCOMPARE(entries(file),
-                 QStringList({"Открыть кодировку", "Сохранить кодировку", "Перезапустить", "Восстановить БД", "Выход"}));
-        QCOMPARE(entries(submenu(file, "Открыть кодировку")), QStringList({"XLS", "CSV"}));
-        QCOMPARE(entries(submenu(file, "Сохранить кодировку")), QStringList({"XLS", "CSV"}));
-        QCOMPARE(entries(form.menuBar()->actions().at(1)->menu()), QStringList({"Копировать", "Вставить", "Очистить всё"}));
+        QCOMPARE(entries(file), QStringList({u"Открыть кодировку"_s, u"Сохранить кодировку"_s, u"Перезапустить"_s,
+                                             u"Восстановить БД"_s, u"Выход"_s}));
+        QCOMPARE(entries(submenu(file, u"Открыть кодировку"_s)), QStringList({u"XLS"_s, u"CSV"_s}));
+        QCOMPARE(entries(submenu(file, u"Сохранить кодировку"_s)), QStringList({u"XLS"_s, u"CSV"_s}));
+        QCOMPARE(entries(form.menuBar()->actions().at(1)->menu()),
+                 QStringList({u"Копировать"_s, u"Вставить"_s, u"Очистить всё"_s}));
         QCOMPARE(entries(form.menuBar()->actions().at(2)->menu()),
-                 QStringList({"Регистрация ПК в РРО", "Отмена Регистрации"}));
+                 QStringList({u"Регистрация ПК в РРО"_s, u"Отмена Регистрации"_s}));
         QMenu *report = form.menuBar()->actions().at(3)->menu();
-        QCOMPARE(entries(report), QStringList({"Продаж за период", "Приказ 49"}));
-        QCOMPARE(entries(submenu(report, "Продаж за период")),
-                 QStringList({"по фильтру полный", "по товарам полный", "по товарам короткий", "по товарам  за дату",
-                              "по чекам", "пользовательский"}));
+        QCOMPARE(entries(report), QStringList({u"Продаж за период"_s, u"Приказ 49"_s}));
+        QCOMPARE(entries(submenu(report, u"Продаж за период"_s)),
+                 QStringList({u"по фильтру полный"_s, u"по товарам полный"_s, u"по товарам короткий"_s,
+                              u"по товарам  за дату"_s, u"по чекам"_s, u"пользовательский"_s}));
         QCOMPARE(entries(form.menuBar()->actions().at(4)->menu()),
-                 QStringList({"Подключение", "Ошибки РРО", "О разработчике", "О программе"}));
+                 QStringList({u"Подключение"_s, u"Ошибки РРО"_s, u"О разработчике"_s, u"О программе"_s}));
     }
 
     // The help files show in a window of the program, read from the current
@@ -121,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(run.prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
         QCOMPARE(run.prompts.messages().at(0).text,
                  QStringLiteral("Файл справки не найден:\n") +
-                     QDir::toNativeSeparators(QDir(other.path()).filePath("Error.mht")));
+                     QDir::toNativeSeparators(QDir(other.path()).filePath(u"Error.mht"_s)));
     }
 
     // The files the program ships are read whole.

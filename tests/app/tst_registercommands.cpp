@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The register commands as the window runs them: the top panel follows the
 // check, the menu entries and buttons reach the register.
 class TestRegisterCommands : public QObject
@@ -19,11 +21,12 @@ private Q_SLOTS:
     void checkFillsTopPanel()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--password", "77", "--model", "MG-07.02", "--serial", "SN42", "--message", "Зміна"}),
+        QVERIFY2(sim.start({u"--password"_s, u"77"_s, u"--model"_s, u"MG-07.02"_s, u"--serial"_s, u"SN42"_s,
+                            u"--message"_s, u"Зміна"_s}),
                  qPrintable(sim.errorString()));
         RunState run;
         TForm1 form(run.context());
-        form.setActiveRegisterSource([&] { return RegisterTarget{"SN42", sim.address(), "77"}; });
+        form.setActiveRegisterSource([&] { return RegisterTarget{u"SN42"_s, sim.address(), u"77"_s}; });
         auto *button = form.findChild<QPushButton *>(QStringLiteral("подключить"));
         QVERIFY(button && button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -40,11 +43,11 @@ private Q_SLOTS:
     void slowRegisterShowsTheWait()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--password", "77", "--delay-ms", "700"}), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start({u"--password"_s, u"77"_s, u"--delay-ms"_s, u"700"_s}), qPrintable(sim.errorString()));
         RunState run;
         TForm1 form(run.context());
         form.show();
-        form.setActiveRegisterSource([&] { return RegisterTarget{"SN", sim.address(), "77"}; });
+        form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), u"77"_s}; });
         int ticks = 0;
         int busyTicks = 0;
         QTimer probe;
@@ -67,10 +70,10 @@ private Q_SLOTS:
     void registrationMenu()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--password", "77"}), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start({u"--password"_s, u"77"_s}), qPrintable(sim.errorString()));
         RunState run;
         TForm1 form(run.context());
-        form.setActiveRegisterSource([&] { return RegisterTarget{"SN", sim.address(), "77"}; });
+        form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), u"77"_s}; });
         QAction *registration = part<QAction>(&form, "N15"), *cancel = part<QAction>(&form, "N16");
         QVERIFY(registration->isEnabled() && cancel->isEnabled());
         registration->trigger();

@@ -20,6 +20,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 // The data module over a database file with two registers.
@@ -176,8 +178,8 @@ void TestRegistersTab::deleteAsksFirst_data()
 {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("no") << false << QStringList{"AB1", "CD2"};
-    QTest::newRow("yes") << true << QStringList{"CD2"};
+    QTest::newRow("no") << false << QStringList{u"AB1"_s, u"CD2"_s};
+    QTest::newRow("yes") << true << QStringList{u"CD2"_s};
 }
 
 void TestRegistersTab::deleteAsksFirst()
@@ -220,7 +222,7 @@ void TestRegistersTab::memoEditsTheHeader()
 void TestRegistersTab::headerButtonFillsTheActiveRow()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--password", "pw2", "--header-line", "Рядок 1", "--header-line", "Рядок 2"}),
+    QVERIFY2(sim.start({u"--password"_s, u"pw2"_s, u"--header-line"_s, u"Рядок 1"_s, u"--header-line"_s, u"Рядок 2"_s}),
              qPrintable(sim.errorString()));
     Tab t;
     t.form2.setActiveRegister(QStringLiteral("CD2"));

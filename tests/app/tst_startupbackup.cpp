@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The start of a run, before the window: its log lines, the folder and moment
 // of the start, and the database archive that every start writes.
 class TestStartupBackup : public QObject
@@ -17,7 +19,7 @@ private:
 
     QStringList archivesOf(const QDate &day) const
     {
-        return QDir(m_startDir->filePath("Arch/" + day.toString("dd-MM-yy"))).entryList(QDir::Files);
+        return QDir(m_startDir->filePath(u"Arch/"_s + day.toString(u"dd-MM-yy"_s))).entryList(QDir::Files);
     }
 
     struct Run : RunState {
@@ -35,7 +37,7 @@ private Q_SLOTS:
     {
         m_startDir = std::make_unique<QTemporaryDir>();
         m_programDir = std::make_unique<QTemporaryDir>();
-        m_databaseFile = m_programDir->filePath("bazes/bazess.accdb");
+        m_databaseFile = m_programDir->filePath(u"bazes/bazess.accdb"_s);
         Formats::resetToUserLocale(QLocale(QLocale::German, QLocale::Germany));
     }
 
@@ -68,14 +70,14 @@ private Q_SLOTS:
         QCOMPARE(run->session.StartDir, m_startDir->path());
         QVERIFY(QFileInfo::exists(m_databaseFile));
         QCOMPARE(QDir(m_startDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"Arch"});
-        const QString name = Formats::formatDateTime("hh mm ss", run->session.StampTime) + ".zip";
+                 QStringList{u"Arch"_s});
+        const QString name = Formats::formatDateTime(u"hh mm ss"_s, run->session.StampTime) + u".zip"_s;
         QVERIFY(archivesOf(run->session.StampTime.date()).contains(name));
         // Steps 13 and 14 ran.
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh:mm:ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char('.'));
         // The password never reaches the log.
-        QVERIFY(!run->log.lines().join('\n').contains("3791"));
+        QVERIFY(!run->log.lines().join(u'\n').contains(u"3791"_s));
     }
 
     void twoStartsShareTheDayFolder()
@@ -93,14 +95,14 @@ private Q_SLOTS:
     void failedBackupSkipsTheLastSteps()
     {
         // A file stands where the archive folder belongs.
-        QFile blocker(m_startDir->filePath("Arch"));
+        QFile blocker(m_startDir->filePath(u"Arch"_s));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const auto run = start();
         QVERIFY(!run->archived);
         QCOMPARE(run->prompts.messages().size(), 1);
         QCOMPARE(run->prompts.messages().at(0).caption, QStringLiteral("РРО «ОРНЕТА»"));
-        QVERIFY(run->prompts.messages().at(0).text.contains("Arch"));
+        QVERIFY(run->prompts.messages().at(0).text.contains(u"Arch"_s));
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh mm ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char(','));
     }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString shipped(const QString &name)
@@ -146,9 +148,9 @@ private Q_SLOTS:
         form.bindings = [](const ReportTemplate &) {
             ReportBindings b;
             b.dataSets.insert(QStringLiteral("frxDBDataset4"),
-                              std::make_shared<ReportTable>(QStringList{"z", "data_z", "NChk", "NRet", "STax0",
-                                                                        "STax1", "STax2", "STax3", "STax4", "SRet0",
-                                                                        "SRet1", "SRet2", "SRet3", "SRet4"}));
+                              std::make_shared<ReportTable>(QStringList{
+                                  u"z"_s, u"data_z"_s, u"NChk"_s, u"NRet"_s, u"STax0"_s, u"STax1"_s, u"STax2"_s,
+                                  u"STax3"_s, u"STax4"_s, u"SRet0"_s, u"SRet1"_s, u"SRet2"_s, u"SRet3"_s, u"SRet4"_s}));
             return b;
         };
         QVERIFY(form.prepareAndShow());

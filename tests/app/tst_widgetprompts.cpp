@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 // The real message boxes: a failure looks like one, and a question risks
 // nothing unless "Да" is chosen.
 class TestWidgetPrompts : public QObject
@@ -68,7 +70,7 @@ private Q_SLOTS:
             Qt::Key(key));
         QCOMPARE(prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить?")), answer);
         buttons.sort();
-        QCOMPARE(buttons, QStringList({"Да", "Нет"}));
+        QCOMPARE(buttons, QStringList({u"Да"_s, u"Нет"_s}));
         QCOMPARE(defaultButton, QStringLiteral("Нет"));
     }
 

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The "XLS" entries of the file menu save and open the goods grid of the window.
 class TestWorkbookMenu : public QObject
 {
@@ -22,17 +24,17 @@ private Q_SLOTS:
         GoodsGrid &grid = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
         QAction *open = part<QAction>(&form, "X2"), *save = part<QAction>(&form, "X3");
         QVERIFY(open->isEnabled() && save->isEnabled());
-        grid.setRowTexts(1, {"20", "", "Хлеб"});
-        grid.setRowTexts(2, {"3", "", "Молоко"});
+        grid.setRowTexts(1, {u"20"_s, u""_s, u"Хлеб"_s});
+        grid.setRowTexts(2, {u"3"_s, u""_s, u"Молоко"_s});
 
-        const QString file = home.filePath("goods");
+        const QString file = home.filePath(u"goods"_s);
         run.prompts.fileAnswers.enqueue(file);
         save->trigger();
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
-        QVERIFY(QFileInfo::exists(file + ".xlsx"));
+        QVERIFY(QFileInfo::exists(file + u".xlsx"_s));
 
         grid.clearGoods();
-        run.prompts.fileAnswers.enqueue(file + ".xlsx");
+        run.prompts.fileAnswers.enqueue(file + u".xlsx"_s);
         open->trigger();
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
         QCOMPARE(grid.cell(2, 1), QStringLiteral("Молоко"));

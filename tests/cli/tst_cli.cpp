@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 // orneta-cli run as a process against a database in a temporary folder that
 // holds one register, AB1; the register commands talk to the simulated register.
 class TestCli : public QObject
@@ -76,7 +78,7 @@ void verifyPrinted(const QStringList &printed, const QStringList &expected)
 {
     for (const QString &line : expected)
         QVERIFY2(printed.contains(line),
-                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, printed.join('\n'))));
+                 qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, printed.join(u'\n'))));
 }
 } // namespace
 
@@ -106,10 +108,11 @@ void TestCli::init()
 
 void TestCli::startRegister(SimulatedRegister &sim, const QStringList &options)
 {
-    QVERIFY2(sim.start(QStringList{"--password", "pw7"} + options), qPrintable(sim.errorString()));
-    QCOMPARE(
-        run({"registers", "add", "--zn", Serial, "--ip", sim.address(), "--password", "pw7", "--db", m_db}).exitCode,
-        0);
+    QVERIFY2(sim.start(QStringList{u"--password"_s, u"pw7"_s} + options), qPrintable(sim.errorString()));
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Serial, u"--ip"_s, sim.address(), u"--password"_s, u"pw7"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
+             0);
 }
 
 // Rows of a journal table for one register, read straight from the database file.
@@ -152,10 +155,12 @@ QStringList TestCli::query(const QString &sql)
 void TestCli::startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &options)
 {
     startRegister(first, options);
-    QVERIFY2(second.start(QStringList{"--serial", Other, "--seed", "5"} + options), qPrintable(second.errorString()));
-    QCOMPARE(
-        run({"registers", "add", "--zn", Other, "--ip", second.address(), "--password", "1", "--db", m_db}).exitCode,
-        0);
+    QVERIFY2(second.start(QStringList{u"--serial"_s, Other, u"--seed"_s, u"5"_s} + options),
+             qPrintable(second.errorString()));
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Other, u"--ip"_s, second.address(), u"--password"_s, u"1"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
+             0);
 }
 
 void TestCli::commands_data()
@@ -163,38 +168,45 @@ void TestCli::commands_data()
     QTest::addColumn<QStringList>("args"); // "DB" stands for the database path
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("output");
-    QTest::newRow("list") << QStringList{"registers", "list", "--db", "DB"} << 0 << QStringList{"AB1\t127.0.0.1"};
-    QTest::newRow("options first") << QStringList{"--db",      "DB",         "--zn", "CD2",       "--ip",
-                                                  "127.0.0.2", "--password", "pw",   "registers", "add"}
+    QTest::newRow("list") << QStringList{u"registers"_s, u"list"_s, u"--db"_s, u"DB"_s} << 0
+                          << QStringList{u"AB1\t127.0.0.1"_s};
+    QTest::newRow("options first") << QStringList{u"--db"_s,      u"DB"_s,         u"--zn"_s, u"CD2"_s,       u"--ip"_s,
+                                                  u"127.0.0.2"_s, u"--password"_s, u"pw"_s,   u"registers"_s, u"add"_s}
                                    << 0 << QStringList();
-    QTest::newRow("add twice") << QStringList{"registers", "add",        "--zn", "AB1",  "--ip",
-                                              "x",         "--password", "p",    "--db", "DB"}
-                               << 1 << QStringList{"Ошибка: РРО AB1 уже есть в списке"};
-    QTest::newRow("remove") << QStringList{"--db", "DB", "registers", "remove", "--zn", "AB1"} << 0 << QStringList();
-    QTest::newRow("remove unknown") << QStringList{"--db", "DB", "registers", "remove", "--zn", "ZZ9"} << 1
-                                    << QStringList{"Ошибка: РРО ZZ9 нет в списке"};
-    QTest::newRow("unknown command") << QStringList{"--db", "DB", "registers", "rename"} << 2 << QStringList();
-    QTest::newRow("missing option") << QStringList{"--db", "DB", "registers", "remove"} << 2 << QStringList();
-    QTest::newRow("unknown option") << QStringList{"--db", "DB", "registers", "list", "--colour", "red"} << 2
+    QTest::newRow("add twice") << QStringList{u"registers"_s, u"add"_s,        u"--zn"_s, u"AB1"_s,  u"--ip"_s,
+                                              u"x"_s,         u"--password"_s, u"p"_s,    u"--db"_s, u"DB"_s}
+                               << 1 << QStringList{u"Ошибка: РРО AB1 уже есть в списке"_s};
+    QTest::newRow("remove") << QStringList{u"--db"_s, u"DB"_s, u"registers"_s, u"remove"_s, u"--zn"_s, u"AB1"_s} << 0
+                            << QStringList();
+    QTest::newRow("remove unknown") << QStringList{u"--db"_s, u"DB"_s, u"registers"_s, u"remove"_s, u"--zn"_s, u"ZZ9"_s}
+                                    << 1 << QStringList{u"Ошибка: РРО ZZ9 нет в списке"_s};
+    QTest::newRow("unknown command") << QStringList{u"--db"_s, u"DB"_s, u"registers"_s, u"rename"_s} << 2
+                                     << QStringList();
+    QTest::newRow("missing option") << QStringList{u"--db"_s, u"DB"_s, u"registers"_s, u"remove"_s} << 2
                                     << QStringList();
-    QTest::newRow("option without value") << QStringList{"registers", "list", "--db"} << 2 << QStringList();
-    QTest::newRow("not a database") << QStringList{"registers", "list", "--db", "FIXTURE"} << 1
-                                    << QStringList{"Тевалор: Ошибка Базы данных (MS Access)"};
-    QTest::newRow("register not listed") << QStringList{"check", "--zn", "ZZ9", "--db", "DB"} << 1
-                                         << QStringList{"Ошибка: РРО ZZ9 нет в списке"};
-    QTest::newRow("no register chosen") << QStringList{"goods", "clear", "--db", "DB"} << 1
-                                        << QStringList{"Ошибка: Не указан РРО: нужен --zn или --ip с --password"};
+    QTest::newRow("unknown option") << QStringList{u"--db"_s, u"DB"_s,       u"registers"_s,
+                                                   u"list"_s, u"--colour"_s, u"red"_s}
+                                    << 2 << QStringList();
+    QTest::newRow("option without value") << QStringList{u"registers"_s, u"list"_s, u"--db"_s} << 2 << QStringList();
+    QTest::newRow("not a database") << QStringList{u"registers"_s, u"list"_s, u"--db"_s, u"FIXTURE"_s} << 1
+                                    << QStringList{u"Тевалор: Ошибка Базы данных (MS Access)"_s};
+    QTest::newRow("register not listed") << QStringList{u"check"_s, u"--zn"_s, u"ZZ9"_s, u"--db"_s, u"DB"_s} << 1
+                                         << QStringList{u"Ошибка: РРО ZZ9 нет в списке"_s};
+    QTest::newRow("no register chosen") << QStringList{u"goods"_s, u"clear"_s, u"--db"_s, u"DB"_s} << 1
+                                        << QStringList{u"Ошибка: Не указан РРО: нужен --zn или --ip с --password"_s};
     QTest::newRow("goods file of another kind")
-        << QStringList{"goods", "read", "--out", "goods.txt", "--zn", "AB1", "--db", "DB"} << 1
-        << QStringList{"Ошибка: Файл goods.txt: нужен файл .csv или .xlsx"};
-    QTest::newRow("restore without archive") << QStringList{"restore", "--db", "DB"} << 2 << QStringList();
-    QTest::newRow("unknown template") << QStringList{"report", "NoSuchReport", "--out", "r.pdf", "--db", "DB"} << 1
-                                      << QStringList{"Ошибка: Нет шаблона отчёта NoSuchReport"};
-    QTest::newRow("report of another kind") << QStringList{"report", "RepFull", "--out", "r.doc", "--db", "DB"} << 1
-                                            << QStringList{"Ошибка: Файл r.doc: нужен файл .pdf, .rtf или .xlsx"};
-    QTest::newRow("report date") << QStringList{"report", "RepFull",    "--out", "r.pdf",
-                                                "--from", "2024-01-01", "--db",  "DB"}
-                                 << 1 << QStringList{"Ошибка: --from 2024-01-01: нужна дата ДД-ММ-ГГ"};
+        << QStringList{u"goods"_s, u"read"_s, u"--out"_s, u"goods.txt"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: Файл goods.txt: нужен файл .csv или .xlsx"_s};
+    QTest::newRow("restore without archive") << QStringList{u"restore"_s, u"--db"_s, u"DB"_s} << 2 << QStringList();
+    QTest::newRow("unknown template") << QStringList{u"report"_s, u"NoSuchReport"_s, u"--out"_s,
+                                                     u"r.pdf"_s,  u"--db"_s,         u"DB"_s}
+                                      << 1 << QStringList{u"Ошибка: Нет шаблона отчёта NoSuchReport"_s};
+    QTest::newRow("report of another kind")
+        << QStringList{u"report"_s, u"RepFull"_s, u"--out"_s, u"r.doc"_s, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: Файл r.doc: нужен файл .pdf, .rtf или .xlsx"_s};
+    QTest::newRow("report date") << QStringList{u"report"_s, u"RepFull"_s,    u"--out"_s, u"r.pdf"_s,
+                                                u"--from"_s, u"2024-01-01"_s, u"--db"_s,  u"DB"_s}
+                                 << 1 << QStringList{u"Ошибка: --from 2024-01-01: нужна дата ДД-ММ-ГГ"_s};
 }
 
 void TestCli::commands()
@@ -210,12 +222,13 @@ void TestCli::commands()
 
 void TestCli::addedRegisterIsListedWithoutPassword()
 {
-    QCOMPARE(
-        run({"registers", "add", "--zn", "CD2", "--ip", "127.0.0.2", "--password", "hidden-pw", "--db", m_db}).exitCode,
-        0);
-    const Result listed = run({"--db", m_db, "registers", "list"});
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"CD2"_s, u"--ip"_s, u"127.0.0.2"_s, u"--password"_s,
+                  u"hidden-pw"_s, u"--db"_s, m_db})
+                 .exitCode,
+             0);
+    const Result listed = run({u"--db"_s, m_db, u"registers"_s, u"list"_s});
     QCOMPARE(listed.exitCode, 0);
-    QCOMPARE(listed.lines, (QStringList{"AB1\t127.0.0.1", "CD2\t127.0.0.2"}));
+    QCOMPARE(listed.lines, (QStringList{u"AB1\t127.0.0.1"_s, u"CD2\t127.0.0.2"_s}));
     QVERIFY(!listed.lines.join(QLatin1Char('\n')).contains(QStringLiteral("hidden-pw")));
 }
 
@@ -227,33 +240,33 @@ void TestCli::registerCommands_data()
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("registerOptions");
     const QString stat = QStringLiteral("LabelStat =   сообщение Закінчується папір");
-    QTest::newRow("check listed") << QStringList{"check", "--zn", Serial, "--db", "DB"} << 0
-                                  << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
-                                                 "RegisterSerial = " + Serial}
+    QTest::newRow("check listed") << QStringList{u"check"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
+                                  << QStringList{u"Label1 = MG-07.03"_s, u"Label3 = "_s + Serial, stat,
+                                                 u"RegisterSerial = "_s + Serial}
                                   << QStringList();
-    QTest::newRow("check by address") << QStringList{"check", "--ip", "ADDR", "--password", "pw7"} << 0
-                                      << QStringList{"Label1 = MG-07.03", "Label3 = " + Serial, stat,
-                                                     "RegisterSerial = " + Serial}
+    QTest::newRow("check by address") << QStringList{u"check"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw7"_s} << 0
+                                      << QStringList{u"Label1 = MG-07.03"_s, u"Label3 = "_s + Serial, stat,
+                                                     u"RegisterSerial = "_s + Serial}
                                       << QStringList();
-    QTest::newRow("wrong password") << QStringList{"check", "--ip", "ADDR", "--password", "pw8"} << 1
-                                    << QStringList{"Нет связи с РРО",
-                                                   "Ошибка: Нет связи с РРО. Проверте настройки HTTP/1.1 401 Unauthorized",
-                                                   "Label1 = Марка",  "Label3 = PPO",
-                                                   "LabelStat = ",    "RegisterSerial = "}
-                                    << QStringList();
-    QTest::newRow("register") << QStringList{"register", "--zn", Serial, "--db", "DB"} << 0
-                              << QStringList{"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"} << QStringList();
-    QTest::newRow("unregister") << QStringList{"unregister", "--ip", "ADDR", "--password", "pw7"} << 0
-                                << QStringList{"РРО «ОРНЕТА»: []"} << QStringList();
-    QTest::newRow("goods clear") << QStringList{"goods", "clear", "--zn", Serial, "--db", "DB"} << 0
-                                 << QStringList{"РРО «ОРНЕТА»: завершено"} << QStringList();
+    QTest::newRow("wrong password")
+        << QStringList{u"check"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw8"_s} << 1
+        << QStringList{u"Нет связи с РРО"_s, u"Ошибка: Нет связи с РРО. Проверте настройки HTTP/1.1 401 Unauthorized"_s,
+                       u"Label1 = Марка"_s,  u"Label3 = PPO"_s,
+                       u"LabelStat = "_s,    u"RegisterSerial = "_s}
+        << QStringList();
+    QTest::newRow("register") << QStringList{u"register"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
+                              << QStringList{u"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"_s} << QStringList();
+    QTest::newRow("unregister") << QStringList{u"unregister"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw7"_s} << 0
+                                << QStringList{u"РРО «ОРНЕТА»: []"_s} << QStringList();
+    QTest::newRow("goods clear") << QStringList{u"goods"_s, u"clear"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
+                                 << QStringList{u"РРО «ОРНЕТА»: завершено"_s} << QStringList();
     QTest::newRow("journal of another serial")
-        << QStringList{"journal", "update", "--zn", "XY9", "--db", "DB"} << 1
-        << QStringList{"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"} << QStringList();
+        << QStringList{u"journal"_s, u"update"_s, u"--zn"_s, u"XY9"_s, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"_s} << QStringList();
     QTest::newRow("journal answer empty")
-        << QStringList{"journal", "update", "--zn", Serial, "--db", "DB"} << 1
-        << QStringList{"Ошибка: РРО прислал пустой ответ: журнал обновлён не полностью"}
-        << QStringList{"--z-reports", "2", "--empty", "/cgi/ejourn?Z=2"};
+        << QStringList{u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: РРО прислал пустой ответ: журнал обновлён не полностью"_s}
+        << QStringList{u"--z-reports"_s, u"2"_s, u"--empty"_s, u"/cgi/ejourn?Z=2"_s};
 }
 
 void TestCli::registerCommands()
@@ -262,9 +275,11 @@ void TestCli::registerCommands()
     QFETCH(QStringList, printed);
     QFETCH(QStringList, registerOptions);
     SimulatedRegister sim;
-    startRegister(sim, QStringList{"--message", "Закінчується папір"} + registerOptions);
-    QCOMPARE(
-        run({"registers", "add", "--zn", "XY9", "--ip", sim.address(), "--password", "pw7", "--db", m_db}).exitCode, 0);
+    startRegister(sim, QStringList{u"--message"_s, u"Закінчується папір"_s} + registerOptions);
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"XY9"_s, u"--ip"_s, sim.address(), u"--password"_s, u"pw7"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
+             0);
     for (QString &arg : args)
         arg = arg == QLatin1String("DB") ? m_db : (arg == QLatin1String("ADDR") ? sim.address() : arg);
     for (QString &line : printed)
@@ -272,14 +287,14 @@ void TestCli::registerCommands()
     const Result result = run(args);
     QTEST(result.exitCode, "exitCode");
     verifyPrinted(result.lines, printed);
-    QVERIFY(!result.lines.join('\n').contains(QStringLiteral("pw7")));
+    QVERIFY(!result.lines.join(u'\n').contains(QStringLiteral("pw7")));
 }
 
 void TestCli::headerIsStoredInTheRegisterList()
 {
     SimulatedRegister sim;
-    startRegister(sim, {"--header-line", "ТОВ Ромашка", "--header-line", "м. Київ"});
-    QCOMPARE(run({"header", "--zn", Serial, "--db", m_db}).exitCode, 0);
+    startRegister(sim, {u"--header-line"_s, u"ТОВ Ромашка"_s, u"--header-line"_s, u"м. Київ"_s});
+    QCOMPARE(run({u"header"_s, u"--zn"_s, Serial, u"--db"_s, m_db}).exitCode, 0);
 
     sqlite3 *db = nullptr;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_db).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -287,11 +302,11 @@ void TestCli::headerIsStoredInTheRegisterList()
     QCOMPARE(sqlite3_prepare_v2(db, "SELECT zn, inf FROM tb_zn ORDER BY zn", -1, &statement, nullptr), SQLITE_OK);
     QStringList rows;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) + '|' +
+        rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))) + u'|' +
                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)));
     sqlite3_finalize(statement);
     sqlite3_close(db);
-    QCOMPARE(rows, (QStringList{"AB1|", Serial + "|ТОВ Ромашка\r\nм. Київ\r\n"}));
+    QCOMPARE(rows, (QStringList{u"AB1|"_s, Serial + u"|ТОВ Ромашка\r\nм. Київ\r\n"_s}));
 }
 
 void TestCli::goodsRoundTrip_data()
@@ -307,7 +322,7 @@ void TestCli::goodsRoundTrip()
 {
     QFETCH(QString, file);
     // Every good with a UKT ZED code: a blank one goes back as 0.
-    QFile goods(this->file("goods.json"));
+    QFile goods(this->file(u"goods.json"_s));
     QVERIFY(goods.open(QIODevice::WriteOnly));
     goods.write("[{\"Code\":1,\"Name\":\"Хліб білий\",\"Price\":12.50,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":100,"
                 "\"Flg\":0,\"UktZed\":1905},"
@@ -317,64 +332,66 @@ void TestCli::goodsRoundTrip()
                 "\"Qty\":0,\"Flg\":0,\"UktZed\":406}]");
     goods.close();
     SimulatedRegister sim;
-    startRegister(sim, {"--goods", goods.fileName()});
-    const QStringList chosen{"--zn", Serial, "--db", m_db};
+    startRegister(sim, {u"--goods"_s, goods.fileName()});
+    const QStringList chosen{u"--zn"_s, Serial, u"--db"_s, m_db};
 
-    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("before.csv")} + chosen).exitCode, 0);
-    const Result saved = run(QStringList{"goods", "read", "--out", this->file(file)} + chosen);
+    QCOMPARE(run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, this->file(u"before.csv"_s)} + chosen).exitCode, 0);
+    const Result saved = run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, this->file(file)} + chosen);
     QCOMPARE(saved.exitCode, 0);
-    verifyPrinted(saved.lines, {"РРО «ОРНЕТА»: завершено", "Успешно: Данные записаны"});
-    QCOMPARE(run(QStringList{"goods", "clear"} + chosen).exitCode, 0);
-    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("cleared.csv")} + chosen).exitCode, 0);
-    QVERIFY(contents(this->file("cleared.csv")) != contents(this->file("before.csv")));
+    verifyPrinted(saved.lines, {u"РРО «ОРНЕТА»: завершено"_s, u"Успешно: Данные записаны"_s});
+    QCOMPARE(run(QStringList{u"goods"_s, u"clear"_s} + chosen).exitCode, 0);
+    QCOMPARE(run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, this->file(u"cleared.csv"_s)} + chosen).exitCode, 0);
+    QVERIFY(contents(this->file(u"cleared.csv"_s)) != contents(this->file(u"before.csv"_s)));
 
-    const Result written = run(QStringList{"goods", "write", "--in", this->file(file), "--batch", "2"} + chosen);
+    const Result written =
+        run(QStringList{u"goods"_s, u"write"_s, u"--in"_s, this->file(file), u"--batch"_s, u"2"_s} + chosen);
     QCOMPARE(written.exitCode, 0);
-    verifyPrinted(written.lines, {"Успешно: Данные считаны"});
-    QCOMPARE(run(QStringList{"goods", "read", "--out", this->file("after.csv")} + chosen).exitCode, 0);
-    const QByteArray before = contents(this->file("before.csv"));
+    verifyPrinted(written.lines, {u"Успешно: Данные считаны"_s});
+    QCOMPARE(run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, this->file(u"after.csv"_s)} + chosen).exitCode, 0);
+    const QByteArray before = contents(this->file(u"before.csv"_s));
     QVERIFY(before.contains("12.50"));
-    QCOMPARE(contents(this->file("after.csv")), before);
+    QCOMPARE(contents(this->file(u"after.csv"_s)), before);
 }
 
 // Two registers' journals in one database: deleting one leaves the other.
 void TestCli::journalIsStoredAndDeleted()
 {
     SimulatedRegister sim;
-    startRegister(sim, {"--z-reports", "3", "--docs-per-z", "4"});
+    startRegister(sim, {u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s});
     const QString other = QStringLiteral("SM4101000002");
     SimulatedRegister otherSim;
-    QVERIFY2(otherSim.start({"--serial", other, "--z-reports", "2", "--seed", "5"}),
+    QVERIFY2(otherSim.start({u"--serial"_s, other, u"--z-reports"_s, u"2"_s, u"--seed"_s, u"5"_s}),
              qPrintable(otherSim.errorString()));
-    QCOMPARE(
-        run({"registers", "add", "--zn", other, "--ip", otherSim.address(), "--password", "1", "--db", m_db}).exitCode,
-        0);
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, other, u"--ip"_s, otherSim.address(), u"--password"_s, u"1"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
+             0);
 
-    const Result updated = run({"journal", "update", "--zn", Serial, "--db", m_db});
+    const Result updated = run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db});
     QCOMPARE(updated.exitCode, 0);
-    verifyPrinted(updated.lines, {"РРО «ОРНЕТА»: завершено"});
+    verifyPrinted(updated.lines, {u"РРО «ОРНЕТА»: завершено"_s});
     // Progress lines are for a terminal; output taken by a program keeps to the log.
     QVERIFY(!updated.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Z-отчёт 1 из 3")));
-    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
-    QVERIFY(count("tb_ch", Serial).toInt() >= 12);
-    QVERIFY(count("tb_pr", Serial).toInt() > 0);
-    QCOMPARE(count("tb_z", other), QStringLiteral("0"));
+    QCOMPARE(count(u"tb_z"_s, Serial), QStringLiteral("3"));
+    QVERIFY(count(u"tb_ch"_s, Serial).toInt() >= 12);
+    QVERIFY(count(u"tb_pr"_s, Serial).toInt() > 0);
+    QCOMPARE(count(u"tb_z"_s, other), QStringLiteral("0"));
 
     // From Z report 3 on: nothing new, nothing stored twice.
-    QCOMPARE(run({"journal", "update", "--zn", Serial, "--from-z", "3", "--db", m_db}).exitCode, 0);
-    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
+    QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--from-z"_s, u"3"_s, u"--db"_s, m_db}).exitCode, 0);
+    QCOMPARE(count(u"tb_z"_s, Serial), QStringLiteral("3"));
 
-    QCOMPARE(run({"journal", "update", "--zn", other, "--db", m_db}).exitCode, 0);
-    QCOMPARE(count("tb_z", other), QStringLiteral("2"));
-    const QString otherDocuments = count("tb_ch", other);
-    const QString otherLines = count("tb_pr", other);
-    QCOMPARE(run({"journal", "delete", "--zn", Serial, "--db", m_db}).exitCode, 0);
+    QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, other, u"--db"_s, m_db}).exitCode, 0);
+    QCOMPARE(count(u"tb_z"_s, other), QStringLiteral("2"));
+    const QString otherDocuments = count(u"tb_ch"_s, other);
+    const QString otherLines = count(u"tb_pr"_s, other);
+    QCOMPARE(run({u"journal"_s, u"delete"_s, u"--zn"_s, Serial, u"--db"_s, m_db}).exitCode, 0);
     for (const char *table : {"tb_z", "tb_ch", "tb_pr"})
         QCOMPARE(count(QString::fromLatin1(table), Serial), QStringLiteral("0"));
-    QCOMPARE(count("tb_z", other), QStringLiteral("2"));
-    QCOMPARE(count("tb_ch", other), otherDocuments);
-    QCOMPARE(count("tb_pr", other), otherLines);
-    QCOMPARE(run({"registers", "list", "--db", m_db}).lines.size(), 3);
+    QCOMPARE(count(u"tb_z"_s, other), QStringLiteral("2"));
+    QCOMPARE(count(u"tb_ch"_s, other), otherDocuments);
+    QCOMPARE(count(u"tb_pr"_s, other), otherLines);
+    QCOMPARE(run({u"registers"_s, u"list"_s, u"--db"_s, m_db}).lines.size(), 3);
 }
 
 void TestCli::checkOfSeveralRegisters_data()
@@ -383,19 +400,19 @@ void TestCli::checkOfSeveralRegisters_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("printed"); // "ERROR" starts a line that goes on with the error text
     const QString model = QStringLiteral("\tMG-07.03\tсообщение Закінчується папір");
-    QTest::newRow("all") << QStringList{"--all"} << 1
-                         << QStringList{"AB1\tошибка: Нет связи с РРО. Проверте настройки", Serial + model,
+    QTest::newRow("all") << QStringList{u"--all"_s} << 1
+                         << QStringList{u"AB1\tошибка: Нет связи с РРО. Проверте настройки"_s, Serial + model,
                                         Other + model,
-                                        "XY9\tошибка: по адресу ADDR отвечает РРО " + Serial + ", а не XY9",
-                                        "Ошибка: Не выполнено на 2 РРО из 4"};
-    QTest::newRow("two named") << QStringList{"--zn", Serial + "," + Other} << 0
+                                        u"XY9\tошибка: по адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s,
+                                        u"Ошибка: Не выполнено на 2 РРО из 4"_s};
+    QTest::newRow("two named") << QStringList{u"--zn"_s, Serial + u","_s + Other} << 0
                                << QStringList{Serial + model, Other + model};
     QTest::newRow("another serial at the address")
-        << QStringList{"--zn", "XY9," + Serial} << 1
-        << QStringList{"XY9\tошибка: по адресу ADDR отвечает РРО " + Serial + ", а не XY9", Serial + model,
-                       "Ошибка: Не выполнено на 1 РРО из 2"};
-    QTest::newRow("one not listed") << QStringList{"--zn", Serial + ",ZZ9"} << 1
-                                    << QStringList{"Ошибка: РРО ZZ9 нет в списке"};
+        << QStringList{u"--zn"_s, u"XY9,"_s + Serial} << 1
+        << QStringList{u"XY9\tошибка: по адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s, Serial + model,
+                       u"Ошибка: Не выполнено на 1 РРО из 2"_s};
+    QTest::newRow("one not listed") << QStringList{u"--zn"_s, Serial + u",ZZ9"_s} << 1
+                                    << QStringList{u"Ошибка: РРО ZZ9 нет в списке"_s};
 }
 
 // One line per register in list order; a register that fails does not stop the others.
@@ -404,11 +421,12 @@ void TestCli::checkOfSeveralRegisters()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, printed);
     SimulatedRegister first, second;
-    startTwoRegisters(first, second, {"--message", "Закінчується папір"});
-    QCOMPARE(
-        run({"registers", "add", "--zn", "XY9", "--ip", first.address(), "--password", "pw7", "--db", m_db}).exitCode,
-        0);
-    const Result result = run(QStringList{"check", "--db", m_db} + chosen);
+    startTwoRegisters(first, second, {u"--message"_s, u"Закінчується папір"_s});
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"XY9"_s, u"--ip"_s, first.address(), u"--password"_s, u"pw7"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
+             0);
+    const Result result = run(QStringList{u"check"_s, u"--db"_s, m_db} + chosen);
     QTEST(result.exitCode, "exitCode");
     for (QString &line : printed)
         line.replace(QLatin1String("ADDR"), first.address());
@@ -425,7 +443,7 @@ void TestCli::checkOfSeveralRegisters()
 // hold the goods, the unreachable one has its error line, and the status is 1.
 void TestCli::goodsWrittenToSeveralRegisters()
 {
-    QFile goods(file("goods.csv"));
+    QFile goods(file(u"goods.csv"_s));
     QVERIFY(goods.open(QIODevice::WriteOnly));
     goods.write("code;uktzed;name;price;dep;grp;tax;qty;flg;barcode\r\n"
                 "7;1905;Bread;12.50;1;1;1;100;0;0\r\n"
@@ -433,18 +451,18 @@ void TestCli::goodsWrittenToSeveralRegisters()
     goods.close();
     SimulatedRegister first, second;
     startTwoRegisters(first, second);
-    const Result written = run({"goods", "write", "--in", goods.fileName(), "--all", "--db", m_db});
+    const Result written = run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(written.exitCode, 1);
     QCOMPARE(written.lines.size(), 5);
     QCOMPARE(written.lines.at(0), QStringLiteral("Успешно: Данные считаны"));
-    QVERIFY2(written.lines.at(1).startsWith("AB1\tошибка: "), qPrintable(written.lines.at(1)));
+    QVERIFY2(written.lines.at(1).startsWith(u"AB1\tошибка: "_s), qPrintable(written.lines.at(1)));
     for (int i : {2, 3})
-        QVERIFY2(written.lines.at(i).startsWith((i == 2 ? Serial : Other) + "\tЗаписано по № 8"),
+        QVERIFY2(written.lines.at(i).startsWith((i == 2 ? Serial : Other) + u"\tЗаписано по № 8"_s),
                  qPrintable(written.lines.at(i)));
     QCOMPARE(written.lines.at(4), QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3"));
     for (const QString &zn : {Serial, Other}) {
-        const QString out = file(zn + "-after.csv");
-        QCOMPARE(run({"goods", "read", "--out", out, "--zn", zn, "--db", m_db}).exitCode, 0);
+        const QString out = file(zn + u"-after.csv"_s);
+        QCOMPARE(run({u"goods"_s, u"read"_s, u"--out"_s, out, u"--zn"_s, zn, u"--db"_s, m_db}).exitCode, 0);
         const QByteArray after = contents(out);
         QVERIFY2(after.contains(";12.50;") && after.contains(";38.00;"), after.constData());
     }
@@ -455,77 +473,84 @@ void TestCli::goodsWrittenToSeveralRegisters()
 void TestCli::journalOfEveryRegister()
 {
     SimulatedRegister first, second;
-    startTwoRegisters(first, second, {"--z-reports", "3", "--docs-per-z", "4"});
-    const Result result = run({"journal", "update", "--all", "--jobs", "2", "--db", m_db});
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s});
+    const Result result = run({u"journal"_s, u"update"_s, u"--all"_s, u"--jobs"_s, u"2"_s, u"--db"_s, m_db});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.lines.size(), 4);
     QCOMPARE(result.lines.at(0), QStringLiteral("AB1\tошибка: Нет связи с РРО. Проверте настройки"));
     for (int i : {1, 2}) {
         const QString zn = i == 1 ? Serial : Other;
         const QRegularExpression line(QRegularExpression::escape(zn) +
-                                      "\tZ-отчётов: 3, документов: (\\d+), строк: (\\d+), \\d+\\.\\d с");
+                                      u"\tZ-отчётов: 3, документов: (\\d+), строк: (\\d+), \\d+\\.\\d с"_s);
         const QRegularExpressionMatch match = line.match(result.lines.at(i));
         QVERIFY2(match.hasMatch(), qPrintable(result.lines.at(i)));
-        QCOMPARE(count("tb_z", zn), QStringLiteral("3"));
-        QCOMPARE(match.captured(2), count("tb_pr", zn));
+        QCOMPARE(count(u"tb_z"_s, zn), QStringLiteral("3"));
+        QCOMPARE(match.captured(2), count(u"tb_pr"_s, zn));
         QVERIFY(match.captured(1).toInt() >= 12);
     }
     QCOMPARE(result.lines.at(3), QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3"));
     // Nothing new: a second run stores nothing twice.
-    const Result again = run({"journal", "update", "--zn", Serial + "," + Other, "--db", m_db});
+    const Result again = run({u"journal"_s, u"update"_s, u"--zn"_s, Serial + u","_s + Other, u"--db"_s, m_db});
     QCOMPARE(again.exitCode, 0);
-    QVERIFY2(again.lines.value(0).startsWith(Serial + "\tZ-отчётов: 0, документов: 0, строк: 0"),
+    QVERIFY2(again.lines.value(0).startsWith(Serial + u"\tZ-отчётов: 0, документов: 0, строк: 0"_s),
              qPrintable(again.lines.value(0)));
-    QCOMPARE(count("tb_z", Serial), QStringLiteral("3"));
+    QCOMPARE(count(u"tb_z"_s, Serial), QStringLiteral("3"));
 }
 
 // A register that stops answering in the middle of its journal: its error line,
 // the other completes, status 1; the next run completes it without duplicates.
 void TestCli::journalUpdateResumesAStoppedRegister()
 {
-    QVERIFY(run({"registers", "remove", "--zn", "AB1", "--db", m_db}).exitCode == 0);
+    QVERIFY(run({u"registers"_s, u"remove"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, m_db}).exitCode == 0);
     SimulatedRegister first, second;
-    startTwoRegisters(first, second, {"--z-reports", "6", "--docs-per-z", "5"});
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"6"_s, u"--docs-per-z"_s, u"5"_s});
     SimulatedRegister dropping;
     const QString stopping = QStringLiteral("SM4101000003");
-    const QStringList journal{"--serial", stopping, "--z-reports", "6", "--docs-per-z", "5", "--seed", "9"};
-    QVERIFY2(dropping.start(journal + QStringList{"--drop-after", "12"}), qPrintable(dropping.errorString()));
-    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", dropping.address(), "--password", "1", "--db", m_db})
+    const QStringList journal{u"--serial"_s,     stopping, u"--z-reports"_s, u"6"_s,
+                              u"--docs-per-z"_s, u"5"_s,   u"--seed"_s,      u"9"_s};
+    QVERIFY2(dropping.start(journal + QStringList{u"--drop-after"_s, u"12"_s}), qPrintable(dropping.errorString()));
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, dropping.address(), u"--password"_s, u"1"_s,
+                  u"--db"_s, m_db})
                  .exitCode,
              0);
 
-    const Result stopped = run({"journal", "update", "--all", "--db", m_db});
+    const Result stopped = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(stopped.exitCode, 1);
     QCOMPARE(stopped.lines.size(), 4);
-    QVERIFY2(stopped.lines.at(2).startsWith(stopping + "\tошибка: Нет связи с РРО"), qPrintable(stopped.lines.at(2)));
-    QCOMPARE(count("tb_z", Serial), QStringLiteral("6"));
-    QCOMPARE(count("tb_z", Other), QStringLiteral("6"));
-    const int partly = query("SELECT MAX(z) FROM tb_ch WHERE zn = '" + stopping + "'").value(0).toInt();
+    QVERIFY2(stopped.lines.at(2).startsWith(stopping + u"\tошибка: Нет связи с РРО"_s),
+             qPrintable(stopped.lines.at(2)));
+    QCOMPARE(count(u"tb_z"_s, Serial), QStringLiteral("6"));
+    QCOMPARE(count(u"tb_z"_s, Other), QStringLiteral("6"));
+    const int partly = query(u"SELECT MAX(z) FROM tb_ch WHERE zn = '"_s + stopping + u"'"_s).value(0).toInt();
     QVERIFY2(partly < 6, qPrintable(QString::number(partly)));
 
     // The register answers again (at a new address).
     SimulatedRegister back;
     QVERIFY2(back.start(journal), qPrintable(back.errorString()));
-    QCOMPARE(run({"registers", "remove", "--zn", stopping, "--db", m_db}).exitCode, 0);
-    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", back.address(), "--password", "1", "--db", m_db}).exitCode,
+    QCOMPARE(run({u"registers"_s, u"remove"_s, u"--zn"_s, stopping, u"--db"_s, m_db}).exitCode, 0);
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, back.address(), u"--password"_s, u"1"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
              0);
-    const Result completed = run({"journal", "update", "--all", "--db", m_db});
+    const Result completed = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(completed.exitCode, 0);
-    QCOMPARE(count("tb_z", stopping), QStringLiteral("6"));
-    QCOMPARE(query("SELECT MAX(z) FROM tb_ch WHERE zn = '" + stopping + "'").value(0), QStringLiteral("6"));
+    QCOMPARE(count(u"tb_z"_s, stopping), QStringLiteral("6"));
+    QCOMPARE(query(u"SELECT MAX(z) FROM tb_ch WHERE zn = '"_s + stopping + u"'"_s).value(0), QStringLiteral("6"));
     for (const QString &zn : {Serial, Other, stopping}) {
-        QCOMPARE(query("SELECT COUNT(*) - COUNT(DISTINCT z) FROM tb_z WHERE zn = '" + zn + "'").value(0),
+        QCOMPARE(query(u"SELECT COUNT(*) - COUNT(DISTINCT z) FROM tb_z WHERE zn = '"_s + zn + u"'"_s).value(0),
                  QStringLiteral("0"));
-        QCOMPARE(query("SELECT COUNT(*) - COUNT(DISTINCT di_chek) FROM tb_ch WHERE zn = '" + zn + "'").value(0),
+        QCOMPARE(query(u"SELECT COUNT(*) - COUNT(DISTINCT di_chek) FROM tb_ch WHERE zn = '"_s + zn + u"'"_s).value(0),
                  QStringLiteral("0"));
     }
     // The same journal as the register read in one go into a database of its own.
-    const QStringList stored{count("tb_ch", stopping), count("tb_pr", stopping)};
-    m_db = file("fresh/bazess.accdb");
-    QCOMPARE(run({"registers", "add", "--zn", stopping, "--ip", back.address(), "--password", "1", "--db", m_db}).exitCode,
+    const QStringList stored{count(u"tb_ch"_s, stopping), count(u"tb_pr"_s, stopping)};
+    m_db = file(u"fresh/bazess.accdb"_s);
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, back.address(), u"--password"_s, u"1"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
              0);
-    QCOMPARE(run({"journal", "update", "--zn", stopping, "--db", m_db}).exitCode, 0);
-    QCOMPARE(stored, (QStringList{count("tb_ch", stopping), count("tb_pr", stopping)}));
+    QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, stopping, u"--db"_s, m_db}).exitCode, 0);
+    QCOMPARE(stored, (QStringList{count(u"tb_ch"_s, stopping), count(u"tb_pr"_s, stopping)}));
 }
 
 void TestCli::journalExport_data()
@@ -533,8 +558,8 @@ void TestCli::journalExport_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QString>("zn"); // the SQL filter the export must match
-    QTest::newRow("xlsx of all") << "journal.xlsx" << QStringList{"--all"} << "";
-    QTest::newRow("csv of one") << "journal.csv" << QStringList{"--zn", Other} << Other;
+    QTest::newRow("xlsx of all") << "journal.xlsx" << QStringList{u"--all"_s} << "";
+    QTest::newRow("csv of one") << "journal.csv" << QStringList{u"--zn"_s, Other} << Other;
 }
 
 // The export of the days of the second and third of four Z reports: each table
@@ -546,35 +571,36 @@ void TestCli::journalExport()
     QFETCH(QStringList, chosen);
     QFETCH(QString, zn);
     SimulatedRegister first, second;
-    startTwoRegisters(first, second, {"--z-reports", "4", "--docs-per-z", "6"});
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"6"_s});
     for (const QString &serial : {Serial, Other})
-        QCOMPARE(run({"journal", "update", "--zn", serial, "--db", m_db}).exitCode, 0);
-    const QStringList days = query("SELECT DISTINCT date(data_z) FROM tb_z ORDER BY 1");
+        QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, serial, u"--db"_s, m_db}).exitCode, 0);
+    const QStringList days = query(u"SELECT DISTINCT date(data_z) FROM tb_z ORDER BY 1"_s);
     QVERIFY(days.size() >= 4);
     const QDate from = QDate::fromString(days.at(1), Qt::ISODate), to = QDate::fromString(days.at(2), Qt::ISODate);
-    const Result exported = run(QStringList{"journal", "export", "--from", from.toString("dd-MM-yy"), "--to",
-                                            to.toString("dd-MM-yy"), "--out", file(out), "--db", m_db} +
-                                chosen);
+    const Result exported =
+        run(QStringList{u"journal"_s, u"export"_s, u"--from"_s, from.toString(u"dd-MM-yy"_s), u"--to"_s,
+                        to.toString(u"dd-MM-yy"_s), u"--out"_s, file(out), u"--db"_s, m_db} +
+            chosen);
     QCOMPARE(exported.exitCode, 0);
 
     // What the database holds for those days, asked in a form of its own.
     const QString where = QStringLiteral(" WHERE date(%1) BETWEEN '%2' AND '%3'") +
                           (zn.isEmpty() ? QString() : QStringLiteral(" AND zn = '%1'").arg(zn));
     auto expected = [&](const QString &table, const QString &dateField, const QString &what) {
-        return query("SELECT " + what + " FROM " + table + where.arg(dateField, days.at(1), days.at(2))).value(0);
+        return query(u"SELECT "_s + what + u" FROM "_s + table + where.arg(dateField, days.at(1), days.at(2))).value(0);
     };
     struct Check {
         QString table, dateField, sumField;
         int sumColumn, dateColumn;
     };
-    const QList<Check> checks = {{"tb_z", "data_z", "STax0", 5, 2},
-                                 {"tb_ch", "data_ch", "sum_ch", 5, 3},
-                                 {"tb_pr", "data_pr", "sum_pr", 8, 2}};
+    const QList<Check> checks = {{u"tb_z"_s, u"data_z"_s, u"STax0"_s, 5, 2},
+                                 {u"tb_ch"_s, u"data_ch"_s, u"sum_ch"_s, 5, 3},
+                                 {u"tb_pr"_s, u"data_pr"_s, u"sum_pr"_s, 8, 2}};
     QList<QList<QStringList>> sheets;
-    if (out.endsWith(".xlsx")) {
+    if (out.endsWith(u".xlsx"_s)) {
         XlsxReader reader;
         QVERIFY2(reader.open(file(out)), qPrintable(reader.errorString()));
-        QCOMPARE(reader.sheetNames(), (QStringList{"Z-отчёты", "Чеки", "Товары"}));
+        QCOMPARE(reader.sheetNames(), (QStringList{u"Z-отчёты"_s, u"Чеки"_s, u"Товары"_s}));
         for (int i = 0; i < 3; ++i) {
             WorkbookSheet sheet;
             QVERIFY(reader.readSheet(i, sheet));
@@ -590,18 +616,19 @@ void TestCli::journalExport()
     for (int i = 0; i < 3; ++i) {
         const Check &c = checks.at(i);
         const QList<QStringList> &rows = sheets.at(i);
-        const QString rowCount = expected(c.table, c.dateField, "count(*)");
+        const QString rowCount = expected(c.table, c.dateField, u"count(*)"_s);
         QVERIFY2(rowCount.toInt() > 0, qPrintable(c.table));
         QCOMPARE(QString::number(rows.size() - 1), rowCount);
         double sum = 0;
         for (int r = 1; r < rows.size(); ++r)
             sum += rows.at(r).value(c.sumColumn).toDouble();
-        QCOMPARE(sum, expected(c.table, c.dateField, "total(CAST(" + c.sumField + " AS REAL))").toDouble());
+        QCOMPARE(sum, expected(c.table, c.dateField, u"total(CAST("_s + c.sumField + u" AS REAL))"_s).toDouble());
         // A date value: a serial day number in the workbook, a day and time in CSV.
         const QString date = rows.value(1).value(c.dateColumn);
-        const QDateTime stamp = out.endsWith(".xlsx")
-                                    ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qRound64(date.toDouble() * 86400))
-                                    : QDateTime::fromString(date, "dd.MM.yyyy HH:mm:ss");
+        const QDateTime stamp =
+            out.endsWith(u".xlsx"_s)
+                ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qRound64(date.toDouble() * 86400))
+                : QDateTime::fromString(date, u"dd.MM.yyyy HH:mm:ss"_s);
         QVERIFY2(stamp.date() >= from && stamp.date() <= to, qPrintable(date));
     }
     QCOMPARE(exported.lines.last(), QStringLiteral("записано: Z-отчётов %1, документов %2, строк товаров %3")
@@ -614,61 +641,67 @@ void TestCli::journalExportRefusals_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("no register") << QStringList{"--out", "j.xlsx"} << "Ошибка: Нужен --zn или --all (одно из двух)";
-    QTest::newRow("both") << QStringList{"--out", "j.xlsx", "--all", "--zn", "AB1"}
+    QTest::newRow("no register") << QStringList{u"--out"_s, u"j.xlsx"_s}
+                                 << "Ошибка: Нужен --zn или --all (одно из двух)";
+    QTest::newRow("both") << QStringList{u"--out"_s, u"j.xlsx"_s, u"--all"_s, u"--zn"_s, u"AB1"_s}
                           << "Ошибка: Нужен --zn или --all (одно из двух)";
-    QTest::newRow("kind") << QStringList{"--out", "j.pdf", "--all"} << "Ошибка: Файл j.pdf: нужен файл .xlsx или .csv";
-    QTest::newRow("date") << QStringList{"--out", "j.csv", "--all", "--to", "32-01-26"}
+    QTest::newRow("kind") << QStringList{u"--out"_s, u"j.pdf"_s, u"--all"_s}
+                          << "Ошибка: Файл j.pdf: нужен файл .xlsx или .csv";
+    QTest::newRow("date") << QStringList{u"--out"_s, u"j.csv"_s, u"--all"_s, u"--to"_s, u"32-01-26"_s}
                           << "Ошибка: --to 32-01-26: нужна дата ДД-ММ-ГГ";
-    QTest::newRow("period") << QStringList{"--out", "j.csv", "--all", "--from", "02-01-26", "--to", "01-01-26"}
+    QTest::newRow("period") << QStringList{u"--out"_s,    u"j.csv"_s, u"--all"_s,   u"--from"_s,
+                                           u"02-01-26"_s, u"--to"_s,  u"01-01-26"_s}
                             << "Ошибка: Период пуст: --from позже --to";
 }
 
 void TestCli::journalExportRefusals()
 {
     QFETCH(QStringList, args);
-    const Result result = run(QStringList{"journal", "export", "--db", m_db} + args, m_dir.path());
+    const Result result = run(QStringList{u"journal"_s, u"export"_s, u"--db"_s, m_db} + args, m_dir.path());
     QCOMPARE(result.exitCode, 1);
     QFETCH(QString, printed);
     QCOMPARE(result.lines, QStringList{printed});
-    QVERIFY(QDir(m_dir.path()).entryList({"j.*", "j-*"}).isEmpty());
+    QVERIFY(QDir(m_dir.path()).entryList({u"j.*"_s, u"j-*"_s}).isEmpty());
 }
 
 void TestCli::restoreTakesTheBackup()
 {
     const QString folder = QFileInfo(m_db).absolutePath();
-    const Result backup = run({"backup", "--db", m_db}, folder);
+    const Result backup = run({u"backup"_s, u"--db"_s, m_db}, folder);
     QCOMPARE(backup.exitCode, 0);
     QCOMPARE(backup.lines.size(), 1);
     const QString archive = backup.lines.first();
-    QVERIFY2(archive.startsWith(folder + "/Arch/") && archive.endsWith(".zip"), qPrintable(archive));
+    QVERIFY2(archive.startsWith(folder + u"/Arch/"_s) && archive.endsWith(u".zip"_s), qPrintable(archive));
     QVERIFY(QFileInfo(archive).isFile());
 
-    QCOMPARE(run({"registers", "remove", "--zn", "AB1", "--db", m_db}).exitCode, 0);
-    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, QStringList());
-    const Result restored = run({"restore", archive, "--db", m_db});
+    QCOMPARE(run({u"registers"_s, u"remove"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, m_db}).exitCode, 0);
+    QCOMPARE(run({u"registers"_s, u"list"_s, u"--db"_s, m_db}).lines, QStringList());
+    const Result restored = run({u"restore"_s, archive, u"--db"_s, m_db});
     QCOMPARE(restored.exitCode, 0);
-    QCOMPARE(restored.lines, QStringList{"Заменённая база данных сохранена: " + file("bazess_2.accdb")});
-    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, QStringList{"AB1\t127.0.0.1"});
+    QCOMPARE(restored.lines, QStringList{u"Заменённая база данных сохранена: "_s + file(u"bazess_2.accdb"_s)});
+    QCOMPARE(run({u"registers"_s, u"list"_s, u"--db"_s, m_db}).lines, QStringList{u"AB1\t127.0.0.1"_s});
 }
 
 void TestCli::restoreWithAnotherPasswordKeepsTheDatabase()
 {
     const QString folder = QFileInfo(m_db).absolutePath();
-    const Result backup = run({"backup", "--db", m_db}, folder);
+    const Result backup = run({u"backup"_s, u"--db"_s, m_db}, folder);
     QCOMPARE(backup.exitCode, 0);
-    QCOMPARE(run({"registers", "add", "--zn", "CD2", "--ip", "127.0.0.2", "--password", "p", "--db", m_db}).exitCode,
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"CD2"_s, u"--ip"_s, u"127.0.0.2"_s, u"--password"_s, u"p"_s,
+                  u"--db"_s, m_db})
+                 .exitCode,
              0);
     {
-        QSettings settings(file("orneta.ini"), QSettings::IniFormat);
-        settings.setValue("archive/password", "1234");
+        QSettings settings(file(u"orneta.ini"_s), QSettings::IniFormat);
+        settings.setValue("archive/password", u"1234"_s);
     }
-    const Result restored = run({"restore", backup.lines.value(0), "--db", m_db});
+    const Result restored = run({u"restore"_s, backup.lines.value(0), u"--db"_s, m_db});
     QCOMPARE(restored.exitCode, 1);
     QCOMPARE(restored.lines.size(), 1);
-    QVERIFY2(restored.lines.first().startsWith("Ошибка: "), qPrintable(restored.lines.first()));
-    QCOMPARE(run({"registers", "list", "--db", m_db}).lines, (QStringList{"AB1\t127.0.0.1", "CD2\t127.0.0.2"}));
-    QVERIFY(!QFileInfo::exists(file("bazess_2.accdb")));
+    QVERIFY2(restored.lines.first().startsWith(u"Ошибка: "_s), qPrintable(restored.lines.first()));
+    QCOMPARE(run({u"registers"_s, u"list"_s, u"--db"_s, m_db}).lines,
+             (QStringList{u"AB1\t127.0.0.1"_s, u"CD2\t127.0.0.2"_s}));
+    QVERIFY(!QFileInfo::exists(file(u"bazess_2.accdb"_s)));
 }
 
 void TestCli::reports_data()
@@ -692,12 +725,13 @@ void TestCli::reports()
     QFETCH(QString, out);
     QFETCH(QByteArray, start);
     SimulatedRegister sim;
-    startRegister(sim, {"--z-reports", "2", "--docs-per-z", "5"});
-    QCOMPARE(run({"journal", "update", "--zn", Serial, "--db", m_db}).exitCode, 0);
+    startRegister(sim, {u"--z-reports"_s, u"2"_s, u"--docs-per-z"_s, u"5"_s});
+    QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db}).exitCode, 0);
 
     tpl.replace(QLatin1String("FIXTURES"), qEnvironmentVariable("ORNETA_FIXTURES"));
-    const Result result = run({"report", tpl, "--out", file(out), "--zn", Serial, "--from", "01-01-00", "--db", m_db},
-                              qEnvironmentVariable("ORNETA_FIXTURES") + "/../..");
+    const Result result =
+        run({u"report"_s, tpl, u"--out"_s, file(out), u"--zn"_s, Serial, u"--from"_s, u"01-01-00"_s, u"--db"_s, m_db},
+            qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s);
     QCOMPARE(result.exitCode, 0);
     const QByteArray bytes = contents(file(out));
     QVERIFY(bytes.size() > 500);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 QByteArray LoggedRequest::header(const QByteArray &name) const
 {
     for (const QByteArray &line : headerLines) {
@@ -50,7 +52,7 @@ bool SimulatedRegister::start(const QStringList &arguments)
     clearRequestLog();
     m_arguments = arguments;
     if (!m_process.start(executablePath(),
-                         QStringList{QStringLiteral("--request-log"), m_dir.filePath("requests.log")} + arguments)) {
+                         QStringList{QStringLiteral("--request-log"), m_dir.filePath(u"requests.log"_s)} + arguments)) {
         m_error = m_process.errorString();
         return false;
     }
@@ -64,7 +66,7 @@ void SimulatedRegister::stop()
 
 QList<LoggedRequest> SimulatedRegister::requestLog() const
 {
-    QFile file(m_dir.filePath("requests.log"));
+    QFile file(m_dir.filePath(u"requests.log"_s));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray log = file.readAll();
@@ -98,7 +100,7 @@ QList<LoggedRequest> SimulatedRegister::requestLog() const
 
 void SimulatedRegister::clearRequestLog()
 {
-    QFile file(m_dir.filePath("requests.log"));
+    QFile file(m_dir.filePath(u"requests.log"_s));
     if (file.exists())
         file.resize(0);
 }

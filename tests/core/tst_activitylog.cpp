@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestActivityLog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -9,7 +11,7 @@ private Q_SLOTS:
     {
         ActivityLog log;
         log.append(QStringLiteral("a\r\nb\nc"));
-        QCOMPARE(log.lines(), QStringList({QString(), "a", "b", "c"}));
+        QCOMPARE(log.lines(), QStringList({QString(), u"a"_s, u"b"_s, u"c"_s}));
     }
 
     void dropsOldestLinesPastCapacity()

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestJson : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -34,7 +36,7 @@ private Q_SLOTS:
 
     void keepsKeyOrder()
     {
-        const JsonValue root = JsonValue::parse("[{\"z\":1,\"a\":2,\"m\":3}]");
+        const JsonValue root = JsonValue::parse(u"[{\"z\":1,\"a\":2,\"m\":3}]"_s);
         QCOMPARE(root.size(), 1);
         const JsonValue o = root.at(0);
         QCOMPARE(o.size(), 3);

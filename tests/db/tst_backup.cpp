@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 QByteArray readAll(const QString &path)
@@ -145,10 +147,11 @@ private Q_SLOTS:
         // A second start within the same second replaces that archive.
         backup(QStringLiteral("15-12-26"), QStringLiteral("08 00 00"));
         QDir arch(m_dir.filePath(QStringLiteral("Arch")));
-        QCOMPARE(arch.entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"14-12-26", "15-12-26"}));
+        QCOMPARE(arch.entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{u"14-12-26"_s, u"15-12-26"_s}));
         QCOMPARE(QDir(arch.filePath(QStringLiteral("14-12-26"))).entryList(QDir::Files),
-                 (QStringList{"09 05 07.zip", "17 30 00.zip"}));
-        QCOMPARE(QDir(arch.filePath(QStringLiteral("15-12-26"))).entryList(QDir::Files), QStringList{"08 00 00.zip"});
+                 (QStringList{u"09 05 07.zip"_s, u"17 30 00.zip"_s}));
+        QCOMPARE(QDir(arch.filePath(QStringLiteral("15-12-26"))).entryList(QDir::Files),
+                 QStringList{u"08 00 00.zip"_s});
     }
 
     void firstStartCreatesTheDatabase()
@@ -214,7 +217,7 @@ private Q_SLOTS:
         // No temporary file is left behind.
         QCOMPARE(
             QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            (QStringList{"bazess.accdb", "bazess_2.accdb"}));
+            (QStringList{u"bazess.accdb"_s, u"bazess_2.accdb"_s}));
     }
 
     void restoreKeepsEveryOlderCopy()
@@ -287,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
         QCOMPARE(
             QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            (QStringList{"bazess.accdb", "bazess_2.accdb", "orneta.ini"}));
+            (QStringList{u"bazess.accdb"_s, u"bazess_2.accdb"_s, u"orneta.ini"_s}));
     }
 
     void refusedRestoreChangesNothing_data()
@@ -373,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(DatabaseRestore::keptFile(databaseFile())));
         QCOMPARE(QDir(m_dir.filePath(QStringLiteral("bazes")))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"bazess.accdb"});
+                 QStringList{u"bazess.accdb"_s});
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -85,7 +87,7 @@ void TestDatabase::nestedTransactionUndoesOnlyItself()
         outer.commit();
     }
     QVERIFY(!db.inTransaction());
-    QCOMPARE(storedTypes(db), (QStringList{"first", "second"}));
+    QCOMPARE(storedTypes(db), (QStringList{u"first"_s, u"second"_s}));
 }
 
 void TestDatabase::preparedStatementsLetTheFileGo()

@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The data sets over a real database file: two registers with journals, one without.
 class TestDataSet : public QObject
 {
@@ -92,11 +94,11 @@ void TestDataSet::chainFollowsTheActiveRegister_data()
     QTest::addColumn<int>("sales");
     QTest::addColumn<QStringList>("untyped");
     QTest::addColumn<QStringList>("order49");
-    QTest::newRow("first register") << "AB1" << QStringList{"1", "2"} << QStringList{"10", "11", "12"}
-                                    << QStringList{"Хліб", "Молоко"} << 3 << QStringList{"Молоко"}
-                                    << QStringList{"Хліб"};
-    QTest::newRow("second register") << "CD2" << QStringList{"7"} << QStringList{"70"} << QStringList{"Сир"} << 1
-                                     << QStringList{"Сир"} << QStringList();
+    QTest::newRow("first register") << "AB1" << QStringList{u"1"_s, u"2"_s} << QStringList{u"10"_s, u"11"_s, u"12"_s}
+                                    << QStringList{u"Хліб"_s, u"Молоко"_s} << 3 << QStringList{u"Молоко"_s}
+                                    << QStringList{u"Хліб"_s};
+    QTest::newRow("second register") << "CD2" << QStringList{u"7"_s} << QStringList{u"70"_s} << QStringList{u"Сир"_s}
+                                     << 1 << QStringList{u"Сир"_s} << QStringList();
     QTest::newRow("register without journal")
         << "EF3" << QStringList() << QStringList() << QStringList() << 0 << QStringList() << QStringList();
 }
@@ -163,15 +165,15 @@ void TestDataSet::detailInsertTakesMasterFields()
     f.qry_ch->post();
     QCOMPARE(f.qry_z->dateTime(QStringLiteral("data_z")), QDateTime(QDate(2026, 12, 3), QTime(21, 0)));
     QCOMPARE(f.qry_z->integer(QStringLiteral("z")), 8);
-    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), QStringList{"80"});
+    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), QStringList{u"80"_s});
     QCOMPARE(column(f.qry_pr, QStringLiteral("name_pr")), QStringList{QStringLiteral("Чай")});
     QVERIFY(f.qry_z->integer(QStringLiteral("id_zn")) > 0);
 
     // Fetched again from the file, the rows are there.
     f.qry_z->refresh();
-    QCOMPARE(column(f.qry_z, QStringLiteral("z")), (QStringList{"7", "8"}));
+    QCOMPARE(column(f.qry_z, QStringLiteral("z")), (QStringList{u"7"_s, u"8"_s}));
     QCOMPARE(f.qry_z->integer(QStringLiteral("z")), 8);
-    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), QStringList{"80"});
+    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), QStringList{u"80"_s});
     QCOMPARE(f.qry_ch->dateTime(QStringLiteral("data_ch")), QDateTime());
 }
 
@@ -212,15 +214,15 @@ void TestDataSet::editPostCancelDelete()
 
     zn.locate(QStringLiteral("zn"), QStringLiteral("EF3"));
     zn.deleteCurrent();
-    QCOMPARE(column(&zn, QStringLiteral("zn")), (QStringList{"AB1", "CD2"}));
+    QCOMPARE(column(&zn, QStringLiteral("zn")), (QStringList{u"AB1"_s, u"CD2"_s}));
     // An inserted row nobody filled in is dropped when the user moves on.
     zn.insert();
     zn.first();
     QCOMPARE(zn.rowCount(), 2);
 
     zn.refresh();
-    QCOMPARE(column(&zn, QStringLiteral("zn")), (QStringList{"AB1", "CD2"}));
-    QCOMPARE(column(&zn, QStringLiteral("ip")), (QStringList{"127.0.0.10", "127.0.0.2"}));
+    QCOMPARE(column(&zn, QStringLiteral("zn")), (QStringList{u"AB1"_s, u"CD2"_s}));
+    QCOMPARE(column(&zn, QStringLiteral("ip")), (QStringList{u"127.0.0.10"_s, u"127.0.0.2"_s}));
     QVERIFY(zn.bof());
     zn.next();
     zn.next();
@@ -242,7 +244,7 @@ void TestDataSet::valuesAreBoundNotPasted()
     QVERIFY(f.qry_zn->locate(QStringLiteral("zn"), odd));
     f.qry_z->execSql(QStringLiteral("DELETE FROM tb_z WHERE zn=:zn AND z=:z"), {{QStringLiteral("z"), 1}});
     f.setActiveRegister(QStringLiteral("AB1"));
-    QCOMPARE(column(f.qry_z, QStringLiteral("z")), (QStringList{"1", "2"}));
+    QCOMPARE(column(f.qry_z, QStringLiteral("z")), (QStringList{u"1"_s, u"2"_s}));
 }
 
 void TestDataSet::sortAndFilterKeepTheCurrentRow()
@@ -251,10 +253,11 @@ void TestDataSet::sortAndFilterKeepTheCurrentRow()
     QCOMPARE(rep.rowCount(), 3);
     const QStringList fetched = column(&rep, QStringLiteral("sum_pr"));
     rep.sortBy(QStringLiteral("name_pr DESC, sum_pr ASC"));
-    QCOMPARE(column(&rep, QStringLiteral("sum_pr")), (QStringList{"12.50", "25.00", "30.00"}));
+    QCOMPARE(column(&rep, QStringLiteral("sum_pr")), (QStringList{u"12.50"_s, u"25.00"_s, u"30.00"_s}));
     QCOMPARE(rep.currentRow(), 0);
     QVERIFY(rep.locate(QStringLiteral("sum_pr"), 25.0));
-    rep.setFilter([](const DataSet &ds, int row) { return ds.valueAt(row, ds.fieldIndex("qty_pr")).toDouble() > 1; });
+    rep.setFilter(
+        [](const DataSet &ds, int row) { return ds.valueAt(row, ds.fieldIndex(u"qty_pr"_s)).toDouble() > 1; });
     QCOMPARE(rep.rowCount(), 1);
     QCOMPARE(rep.displayText(QStringLiteral("sum_pr")), QStringLiteral("25.00"));
     rep.clearFilter();
@@ -275,9 +278,9 @@ void TestDataSet::textSortOrder_data()
     QTest::addColumn<QStringList>("expected");
     // Code-point order; NULL (shown empty) before every text; equal texts keep the second key's order.
     QTest::newRow("ascending") << "type ASC, kf DESC"
-                               << QStringList{"", "B", "a", "b:2", "b:1", "ХЛ", "Яблуко", "Ґ"};
+                               << QStringList{u""_s, u"B"_s, u"a"_s, u"b:2"_s, u"b:1"_s, u"ХЛ"_s, u"Яблуко"_s, u"Ґ"_s};
     QTest::newRow("descending") << "type DESC, kf ASC"
-                                << QStringList{"Ґ", "Яблуко", "ХЛ", "b:1", "b:2", "a", "B", ""};
+                                << QStringList{u"Ґ"_s, u"Яблуко"_s, u"ХЛ"_s, u"b:1"_s, u"b:2"_s, u"a"_s, u"B"_s, u""_s};
 }
 
 void TestDataSet::textSortOrder()
@@ -305,14 +308,14 @@ void TestDataSet::documentsStaySortedByNumber()
     f.qry_ch->insert();
     f.qry_ch->setValue(QStringLiteral("di_chek"), 5);
     f.qry_ch->post();
-    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), (QStringList{"5", "10", "11", "12"}));
+    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), (QStringList{u"5"_s, u"10"_s, u"11"_s, u"12"_s}));
     QCOMPARE(f.qry_ch->currentRow(), 0);
     f.qry_ch->setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
     f.qry_ch->open();
-    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), (QStringList{"5", "10", "11", "12"}));
+    QCOMPARE(column(f.qry_ch, QStringLiteral("di_chek")), (QStringList{u"5"_s, u"10"_s, u"11"_s, u"12"_s}));
     // The pick lists were read at start.
-    QCOMPARE(f.typePickList, (QStringList{"ХЛ", "МОЛ"}));
-    QCOMPARE(f.kfPickList, (QStringList{"1905", "401"}));
+    QCOMPARE(f.typePickList, (QStringList{u"ХЛ"_s, u"МОЛ"_s}));
+    QCOMPARE(f.kfPickList, (QStringList{u"1905"_s, u"401"_s}));
     QVERIFY(f.qry_kf->eof());
 }
 

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The restore command and the reference-table commands on a real database file.
 class TestReferenceCommands : public QObject
 {
@@ -20,13 +22,13 @@ private:
     Session m_session;
     CommandContext m_context{m_log, m_prompts, m_session};
 
-    QString databaseFile() const { return m_dir->filePath("bazes/bazess.accdb"); }
+    QString databaseFile() const { return m_dir->filePath(u"bazes/bazess.accdb"_s); }
     void addRegister(const QString &zn)
     {
         DataSet &ds = *m_form2->qry_zn;
         ds.insert();
-        ds.setValue("zn", zn);
-        ds.setValue("ip", "127.0.0.1");
+        ds.setValue(u"zn"_s, zn);
+        ds.setValue(u"ip"_s, u"127.0.0.1"_s);
         ds.post();
     }
     void exec(const QString &sql) { m_form2->con_tb.exec(sql); }
@@ -43,14 +45,14 @@ private Q_SLOTS:
 
     void restoreReplacesTheDatabaseAndRestarts()
     {
-        addRegister("ПБ1");
+        addRegister(u"ПБ1"_s);
         m_form2->con_tb.close();
-        DatabaseBackup backup(databaseFile(), "3791");
+        DatabaseBackup backup(databaseFile(), u"3791"_s);
         backup.prepare();
-        const QString archive = DatabaseBackup::archiveFile(m_dir->path(), "15-12-26", "10 00 00");
+        const QString archive = DatabaseBackup::archiveFile(m_dir->path(), u"15-12-26"_s, u"10 00 00"_s);
         backup.write(archive);
         QVERIFY(m_form2->openAtStart(databaseFile(), m_prompts));
-        addRegister("ПБ2");
+        addRegister(u"ПБ2"_s);
 
         int restarts = 0;
         m_prompts.fileAnswers.enqueue(archive);
@@ -58,9 +60,9 @@ private Q_SLOTS:
         QCOMPARE(restarts, 1);
         const RecordingPrompts::Prompt dialog = m_prompts.prompts.last();
         QCOMPARE(dialog.kind, RecordingPrompts::Prompt::OpenFile);
-        QCOMPARE(dialog.text, m_dir->filePath("bazes/Arch"));
+        QCOMPARE(dialog.text, m_dir->filePath(u"bazes/Arch"_s));
         QCOMPARE(dialog.fileName, QStringLiteral("*.*"));
-        QVERIFY(dialog.filter.contains("*.zip"));
+        QVERIFY(dialog.filter.contains(u"*.zip"_s));
         QVERIFY(!m_form2->con_tb.isOpen());
 
         // What the next start opens: the archived database with one register.
@@ -68,14 +70,14 @@ private Q_SLOTS:
         QVERIFY(next.openAtStart(databaseFile(), m_prompts));
         QCOMPARE(next.qry_zn->rowCount(), 1);
         TForm2 kept;
-        QVERIFY(kept.openAtStart(m_dir->filePath("bazes/bazess_2.accdb"), m_prompts));
+        QVERIFY(kept.openAtStart(m_dir->filePath(u"bazes/bazess_2.accdb"_s), m_prompts));
         QCOMPARE(kept.qry_zn->rowCount(), 2);
     }
 
     void refusedRestoreReopensTheCurrentDatabase()
     {
-        addRegister("ПБ1");
-        const QString archive = m_dir->filePath("not-a-backup.zip");
+        addRegister(u"ПБ1"_s);
+        const QString archive = m_dir->filePath(u"not-a-backup.zip"_s);
         QFile f(archive);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK broken");
@@ -88,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(m_prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
         QVERIFY(m_form2->qry_zn->isOpen());
         QCOMPARE(m_form2->qry_zn->rowCount(), 1);
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("bazes/bazess_2.accdb")));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(u"bazes/bazess_2.accdb"_s)));
     }
 
     void cancelledRestoreLeavesTheViewsEmpty()
@@ -102,14 +104,14 @@ private Q_SLOTS:
 
     void refrehkfListsEveryCode()
     {
-        exec("insert into tb_kf(kf) values (2203000000)");
-        exec("insert into tb_kf(kf) values (1905)");
+        exec(u"insert into tb_kf(kf) values (2203000000)"_s);
+        exec(u"insert into tb_kf(kf) values (1905)"_s);
         m_form2->qry_kf->refresh();
         m_form2->qry_kf->last();
         ReferenceTables::Refrehkf(*m_form2);
-        QCOMPARE(m_form2->kfPickList, (QStringList{"2203000000", "1905"}));
+        QCOMPARE(m_form2->kfPickList, (QStringList{u"2203000000"_s, u"1905"_s}));
         QVERIFY(m_form2->qry_kf->eof());
-        exec("delete from tb_kf");
+        exec(u"delete from tb_kf"_s);
         m_form2->qry_kf->refresh();
         ReferenceTables::Refrehkf(*m_form2);
         QCOMPARE(m_form2->kfPickList, QStringList());
@@ -117,28 +119,28 @@ private Q_SLOTS:
 
     void deleteRemovesTheFocusedRecordAndReopens()
     {
-        addRegister("ПБ1");
-        exec("insert into tb_pr(di_pr, name_pr, qty_pr, zn) values (1, 'Пиво', 2, 'ПБ1')");
-        exec("insert into tb_k(name_pr, type, kf) values ('Пиво', 'пив', 2203000000)");
-        exec("insert into tb_k(name_pr, type, kf) values (NULL, 'хлеб', 1905)"); // made on the tab: no name
+        addRegister(u"ПБ1"_s);
+        exec(u"insert into tb_pr(di_pr, name_pr, qty_pr, zn) values (1, 'Пиво', 2, 'ПБ1')"_s);
+        exec(u"insert into tb_k(name_pr, type, kf) values ('Пиво', 'пив', 2203000000)"_s);
+        exec(u"insert into tb_k(name_pr, type, kf) values (NULL, 'хлеб', 1905)"_s); // made on the tab: no name
         for (DataSet *ds : {m_form2->qry_f, m_form2->qry_k, m_form2->qry_pz})
             ds->refresh();
         QCOMPARE(m_form2->qry_pz->rowCount(), 1);
         QCOMPARE(m_form2->qry_k->rowCount(), 0);
 
-        QVERIFY(m_form2->qry_f->locate("type", "пив"));
-        ReferenceTables::deleteAbbreviation(m_context, *m_form2, "пив");
+        QVERIFY(m_form2->qry_f->locate(u"type"_s, u"пив"_s));
+        ReferenceTables::deleteAbbreviation(m_context, *m_form2, u"пив"_s);
         QCOMPARE(m_log.lines().last(), QStringLiteral("пив"));
         QCOMPARE(m_form2->qry_f->sql(), QStringLiteral("select * from tb_k ORDER BY  name_pr ASC"));
         QCOMPARE(m_form2->qry_f->rowCount(), 1);
-        QCOMPARE(m_form2->qry_f->text("type"), QStringLiteral("хлеб"));
+        QCOMPARE(m_form2->qry_f->text(u"type"_s), QStringLiteral("хлеб"));
         // The Order 49 summary and the untyped names see the change at once.
         QCOMPARE(m_form2->qry_pz->rowCount(), 0);
         QCOMPARE(m_form2->qry_k->rowCount(), 1);
 
         // A record without a name is deleted as well.
         m_form2->qry_f->first();
-        ReferenceTables::deleteAbbreviation(m_context, *m_form2, "хлеб");
+        ReferenceTables::deleteAbbreviation(m_context, *m_form2, u"хлеб"_s);
         QCOMPARE(m_form2->qry_f->rowCount(), 0);
     }
 };

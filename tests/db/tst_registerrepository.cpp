@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The register list as values, on a real database file, checked against what the
 // list's data set (the grid's) reads from the same file.
 class TestRegisterRepository : public QObject
@@ -29,7 +31,7 @@ private:
 
 void TestRegisterRepository::init()
 {
-    m_path = m_dir.filePath(QStringLiteral("%1.accdb").arg(QTest::currentTestFunction()));
+    m_path = m_dir.filePath(QStringLiteral("%1.accdb").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile::remove(m_path);
     m_db = std::make_unique<Database>();
     m_db->open(m_path);
@@ -43,9 +45,9 @@ void TestRegisterRepository::cleanup()
 void TestRegisterRepository::rowsAreWhatTheGridShows()
 {
     RegisterRepository registers(*m_db);
-    const qint64 first = registers.add({0, "AB1", "10.0.0.1", "11", QString()});
-    registers.add({0, "CD2", "10.0.0.2", QString(), QString()});
-    RegisterRow row = *registers.find("AB1");
+    const qint64 first = registers.add({0, u"AB1"_s, u"10.0.0.1"_s, u"11"_s, QString()});
+    registers.add({0, u"CD2"_s, u"10.0.0.2"_s, QString(), QString()});
+    RegisterRow row = *registers.find(u"AB1"_s);
     QCOMPARE(row.id, first);
     row.inf = QStringLiteral("ТОВ «Ромашка»\r\nм. Київ");
     registers.save(row);
@@ -56,13 +58,13 @@ void TestRegisterRepository::rowsAreWhatTheGridShows()
     DataSet &zn = *grid.qry_zn;
     QCOMPARE(zn.rowCount(), 2);
     zn.first();
-    QCOMPARE(zn.text("zn"), QStringLiteral("AB1"));
-    QCOMPARE(zn.text("ip"), QStringLiteral("10.0.0.1"));
-    QCOMPARE(zn.text("pass"), QStringLiteral("11"));
-    QCOMPARE(zn.text("inf"), row.inf);
+    QCOMPARE(zn.text(u"zn"_s), QStringLiteral("AB1"));
+    QCOMPARE(zn.text(u"ip"_s), QStringLiteral("10.0.0.1"));
+    QCOMPARE(zn.text(u"pass"_s), QStringLiteral("11"));
+    QCOMPARE(zn.text(u"inf"_s), row.inf);
     zn.next();
-    QCOMPARE(zn.text("zn"), QStringLiteral("CD2"));
-    QVERIFY(zn.value("pass").isNull());
+    QCOMPARE(zn.text(u"zn"_s), QStringLiteral("CD2"));
+    QVERIFY(zn.value(u"pass"_s).isNull());
 
     registers.remove(first);
     const QList<RegisterRow> left = registers.all();
@@ -75,11 +77,11 @@ void TestRegisterRepository::findTakesTheFirstRowOfASerial()
 {
     m_db->exec(QStringLiteral("INSERT INTO tb_zn (zn, ip) VALUES ('SN', 'first'), ('SN', 'second'), (NULL, 'none')"));
     RegisterRepository registers(*m_db);
-    QCOMPARE(registers.find("SN")->ip, QStringLiteral("first"));
+    QCOMPARE(registers.find(u"SN"_s)->ip, QStringLiteral("first"));
     // A row without a serial is the one an empty serial finds, as in the grid.
     QCOMPARE(registers.find(QString())->ip, QStringLiteral("none"));
-    QVERIFY(!registers.find("sn"));
-    QVERIFY(!registers.find("SN' OR '1'='1"));
+    QVERIFY(!registers.find(u"sn"_s));
+    QVERIFY(!registers.find(u"SN' OR '1'='1"_s));
 }
 
 void TestRegisterRepository::listRefusals_data()
@@ -103,12 +105,12 @@ void TestRegisterRepository::listRefusals()
     ActivityLog log;
     Session session;
     CommandContext context{log, prompts, session};
-    QVERIFY(RegisterList::add(registers, context, "AB1", "10.0.0.1", "1"));
+    QVERIFY(RegisterList::add(registers, context, u"AB1"_s, u"10.0.0.1"_s, u"1"_s));
     QVERIFY(prompts.messages().isEmpty());
 
-    const bool done = command == "add"      ? RegisterList::add(registers, context, zn, "10.0.0.9", "9")
-                      : command == "remove" ? RegisterList::remove(registers, context, zn)
-                                            : bool(RegisterList::listed(registers, context, zn));
+    const bool done = command == u"add"_s      ? RegisterList::add(registers, context, zn, u"10.0.0.9"_s, u"9"_s)
+                      : command == u"remove"_s ? RegisterList::remove(registers, context, zn)
+                                               : bool(RegisterList::listed(registers, context, zn));
     QVERIFY(!done);
     QCOMPARE(prompts.messages().size(), 1);
     QCOMPARE(prompts.messages().first().caption, QStringLiteral("Ошибка"));

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsCsvCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -49,11 +51,11 @@ void TestGoodsCsvCommands::saveBeforeAnyCheck()
     GoodsGrid grid;
     GoodsCsvCommands::save(m_context, grid);
     QCOMPARE(m_session.RegisterSerial, QStringLiteral("PPO"));
-    QVERIFY(QDir(documents() + "/PPO").exists());
+    QVERIFY(QDir(documents() + u"/PPO"_s).exists());
     const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
     QCOMPARE(dialog.kind, RecordingPrompts::Prompt::SaveFile);
     QCOMPARE(dialog.text, documents());
-    QCOMPARE(dialog.fileName, documents() + "/PPO/PPO_" + QDate::currentDate().toString("dd-MM-yy"));
+    QCOMPARE(dialog.fileName, documents() + u"/PPO/PPO_"_s + QDate::currentDate().toString(u"dd-MM-yy"_s));
     QCOMPARE(Formats::current().shortTime, QStringLiteral("hh-nn"));
     QCOMPARE(m_prompts.messages().size(), 0); // cancelled
 }
@@ -63,11 +65,11 @@ void TestGoodsCsvCommands::saveUnderTheSerialAndAppendCsv()
     m_session.RegisterSerial = QStringLiteral("../ПН4001");
     GoodsGrid grid;
     grid.setRows(3);
-    const QString target = documents() + "/x.csv";
+    const QString target = documents() + u"/x.csv"_s;
     m_prompts.fileAnswers.enqueue(target);
     GoodsCsvCommands::save(m_context, grid);
-    QVERIFY(QDir(documents() + "/.._ПН4001").exists()); // the serial cannot leave the documents folder
-    QVERIFY(QFile::exists(target + ".csv"));
+    QVERIFY(QDir(documents() + u"/.._ПН4001"_s).exists()); // the serial cannot leave the documents folder
+    QVERIFY(QFile::exists(target + u".csv"_s));
     QCOMPARE(m_log.lines().last(), QStringLiteral("запись файла"));
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
 }
@@ -75,7 +77,7 @@ void TestGoodsCsvCommands::saveUnderTheSerialAndAppendCsv()
 void TestGoodsCsvCommands::saveFailure()
 {
     GoodsGrid grid;
-    m_prompts.fileAnswers.enqueue(documents() + "/no/such/folder/x");
+    m_prompts.fileAnswers.enqueue(documents() + u"/no/such/folder/x"_s);
     GoodsCsvCommands::save(m_context, grid);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка записи файла"));
 }
@@ -83,7 +85,7 @@ void TestGoodsCsvCommands::saveFailure()
 void TestGoodsCsvCommands::openLoadsTheGrid()
 {
     m_session.RegisterSerial = QStringLiteral("4001");
-    const QString path = m_home->filePath("goods.csv");
+    const QString path = m_home->filePath(u"goods.csv"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBF\xD0\xBA\xD0\xBE\xD0\xB4;b\r\n1;\xD0\xBF\xD0\xB8\xD0\xB2\xD0\xBE\r\n");
@@ -93,11 +95,11 @@ void TestGoodsCsvCommands::openLoadsTheGrid()
     grid.setEdited(1, 1, true);
     GoodsCsvCommands::open(m_context, grid);
     const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
-    QCOMPARE(dialog.text, documents() + "/4001");
+    QCOMPARE(dialog.text, documents() + u"/4001"_s);
     QCOMPARE(dialog.fileName, QStringLiteral("*.csv"));
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
     QCOMPARE(grid.rows(), 2);
-    QCOMPARE(grid.rowTexts(0).mid(0, 3), QStringList({"код", "b", "название"}));
+    QCOMPARE(grid.rowTexts(0).mid(0, 3), QStringList({u"код"_s, u"b"_s, u"название"_s}));
     QCOMPARE(grid.cell(1, 1), QStringLiteral("пиво"));
     QVERIFY(!grid.isEdited(1, 1));
 }
@@ -118,7 +120,7 @@ void TestGoodsCsvCommands::openFailureKeepsTheGrid()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
-    const QString path = m_home->filePath("goods.csv");
+    const QString path = m_home->filePath(u"goods.csv"_s);
     if (!content.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

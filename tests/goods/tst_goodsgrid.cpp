@@ -4,6 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -116,16 +118,20 @@ void TestGoodsGrid::paste_data()
 
     const QString lfOnly = QStringLiteral("a\tb\tc\nd\te\tf\n");
     QTest::newRow("key, LF only: last field of each line lost")
-        << false << lfOnly << QStringList{"a", "b", ""} << QStringList{"d", "e", ""};
-    QTest::newRow("menu, LF only: nothing") << true << lfOnly << QStringList{"", "", ""} << QStringList{"", "", ""};
+        << false << lfOnly << QStringList{u"a"_s, u"b"_s, u""_s} << QStringList{u"d"_s, u"e"_s, u""_s};
+    QTest::newRow("menu, LF only: nothing")
+        << true << lfOnly << QStringList{u""_s, u""_s, u""_s} << QStringList{u""_s, u""_s, u""_s};
     QTest::newRow("key, last line without end")
-        << false << QStringLiteral("a\tb\r\nc\td") << QStringList{"a", "b", ""} << QStringList{"c", "", ""};
+        << false << QStringLiteral("a\tb\r\nc\td") << QStringList{u"a"_s, u"b"_s, u""_s}
+        << QStringList{u"c"_s, u""_s, u""_s};
     QTest::newRow("menu, last line without end")
-        << true << QStringLiteral("a\tb\r\nc\td") << QStringList{"a", "b", ""} << QStringList{"", "", ""};
-    QTest::newRow("menu, CR only") << true << QStringLiteral("a\tb\rc\r") << QStringList{"a", "b", ""}
-                                   << QStringList{"c", "", ""};
+        << true << QStringLiteral("a\tb\r\nc\td") << QStringList{u"a"_s, u"b"_s, u""_s}
+        << QStringList{u""_s, u""_s, u""_s};
+    QTest::newRow("menu, CR only") << true << QStringLiteral("a\tb\rc\r") << QStringList{u"a"_s, u"b"_s, u""_s}
+                                   << QStringList{u"c"_s, u""_s, u""_s};
     QTest::newRow("key, CR only stays on its row")
-        << false << QStringLiteral("a\rb\t") << QStringList{"a\rb", "", ""} << QStringList{"", "", ""};
+        << false << QStringLiteral("a\rb\t") << QStringList{u"a\rb"_s, u""_s, u""_s}
+        << QStringList{u""_s, u""_s, u""_s};
 }
 
 void TestGoodsGrid::paste()

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsRead : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -34,10 +36,11 @@ void TestGoodsRead::readFillsAndSorts()
     QFETCH(QString, model);
     QFETCH(int, columns);
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", QString::number(goods), "--model", model}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, QString::number(goods), u"--model"_s, model}),
+             qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(5000, {"x", "y"});
+    grid.setRowTexts(5000, {u"x"_s, u"y"_s});
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
 
@@ -54,8 +57,8 @@ void TestGoodsRead::readFillsAndSorts()
     QCOMPARE(grid.cell(0, goods + 1), QString());
     QCOMPARE(run.counter.first(), QStringLiteral("Чтение"));
     QCOMPARE(run.counter.last(), QString::number(goods));
-    const QStringList tail = run.log.lines().mid(run.log.lines().indexOf("чтение кодов из РРО"));
-    QCOMPARE(tail, QStringList({"чтение кодов из РРО", "Get запрос /cgi/tbl/PLU", "JSON stop"}));
+    const QStringList tail = run.log.lines().mid(run.log.lines().indexOf(u"чтение кодов из РРО"_s));
+    QCOMPARE(tail, QStringList({u"чтение кодов из РРО"_s, u"Get запрос /cgi/tbl/PLU"_s, u"JSON stop"_s}));
 }
 
 void TestGoodsRead::mappedRowsLandInTheirRows()
@@ -68,56 +71,59 @@ void TestGoodsRead::mappedRowsLandInTheirRows()
         "{\"Code\":7,\"Name\":\"Сир\",\"Price\":100,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":2,\"Flg\":0,"
         "\"UktZed\":\"0406\",\"BarCode\":\"4820000000024\"}]");
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--goods", goodsFile(dir, json)}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--goods"_s, goodsFile(dir, json)}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
     QCOMPARE(grid.rows(), 5);
-    QCOMPARE(grid.rowTexts(1), QStringList({"3", " ", "Хліб", "9.00", "1", "2", "3", "0.500", "128", ""}));
-    QCOMPARE(grid.rowTexts(2),
-             QStringList({"7", "0406", "Сир", "100", "1", "2", "3", "2", "0", "4820000000024"}));
-    QCOMPARE(grid.rowTexts(3), QStringList({"12", "2203", "Пиво \"Світле\"", "12.50", "1", "2", "3", "1.000", "0",
-                                            "4820000000017"}));
+    QCOMPARE(grid.rowTexts(1),
+             QStringList({u"3"_s, u" "_s, u"Хліб"_s, u"9.00"_s, u"1"_s, u"2"_s, u"3"_s, u"0.500"_s, u"128"_s, u""_s}));
+    QCOMPARE(grid.rowTexts(2), QStringList({u"7"_s, u"0406"_s, u"Сир"_s, u"100"_s, u"1"_s, u"2"_s, u"3"_s, u"2"_s,
+                                            u"0"_s, u"4820000000024"_s}));
+    QCOMPARE(grid.rowTexts(3), QStringList({u"12"_s, u"2203"_s, u"Пиво \"Світле\""_s, u"12.50"_s, u"1"_s, u"2"_s,
+                                            u"3"_s, u"1.000"_s, u"0"_s, u"4820000000017"_s}));
 }
 
 void TestGoodsRead::goodsRequestFails()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "5", "--fail", "/cgi/tbl/PLU=500"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"5"_s, u"--fail"_s, u"/cgi/tbl/PLU=500"_s}),
+             qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, {"1", "2"});
+    grid.setRowTexts(1, {u"1"_s, u"2"_s});
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
     QVERIFY(!task);
     QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
-    QVERIFY(run.logHas("Нет связи с РРО"));
+    QVERIFY(run.logHas(u"Нет связи с РРО"_s));
     QCOMPARE(grid.rows(), 10000); // as it was, not sorted
-    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({u"1"_s, u"2"_s}));
     QCOMPARE(run.counter.last(), QStringLiteral("0"));
 }
 
 void TestGoodsRead::modelAnswerUnreadable()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "5", "--garbage", "/cgi/dev_info"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"5"_s, u"--garbage"_s, u"/cgi/dev_info"_s}),
+             qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, {"1", "2"});
+    grid.setRowTexts(1, {u"1"_s, u"2"_s});
     std::shared_ptr<BackgroundTask> task;
     QVERIFY_THROWS_EXCEPTION(AppError, GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task));
-    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({u"1"_s, u"2"_s}));
     QVERIFY(run.prompts.messages().isEmpty());
 }
 
 void TestGoodsRead::goodsAnswerRefused_data()
 {
     QTest::addColumn<QStringList>("simulator");
-    QTest::newRow("not an array") << QStringList({"--sample-goods", "5", "--garbage", "/cgi/tbl/PLU"});
+    QTest::newRow("not an array") << QStringList({u"--sample-goods"_s, u"5"_s, u"--garbage"_s, u"/cgi/tbl/PLU"_s});
     // One more goods than the grid's rows below the titles.
     QTest::newRow("more goods than the grid holds")
-        << QStringList({"--sample-goods", QString::number(GridLimits::MaxRows)});
+        << QStringList({u"--sample-goods"_s, QString::number(GridLimits::MaxRows)});
 }
 
 void TestGoodsRead::goodsAnswerRefused()
@@ -127,21 +133,21 @@ void TestGoodsRead::goodsAnswerRefused()
     QVERIFY2(sim.start(simulator), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, {"1", "2"});
+    grid.setRowTexts(1, {u"1"_s, u"2"_s});
     std::shared_ptr<BackgroundTask> task;
     GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
     QCOMPARE(run.prompts.messages().size(), 1);
     QVERIFY(run.prompts.lastMessage().startsWith(
         QStringLiteral("Ошибка: Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ")));
     QCOMPARE(grid.rows(), 10000);
-    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({"1", "2"}));
-    QVERIFY(!run.logHas("JSON stop"));
+    QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({u"1"_s, u"2"_s}));
+    QVERIFY(!run.logHas(u"JSON stop"_s));
 }
 
 void TestGoodsRead::moreGoodsThanRows()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--sample-goods", "1200"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"1200"_s}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
     grid.setRows(10);

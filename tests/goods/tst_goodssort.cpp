@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 void fillCodes(GoodsGrid &grid, const QStringList &codes)
 {
@@ -39,9 +41,12 @@ void TestGoodsSort::sortByCode_data()
     QTest::addColumn<QStringList>("codes"); // "" ends the goods
     QTest::addColumn<QStringList>("sorted");
     QTest::addColumn<int>("rows");
-    QTest::newRow("numeric not text") << QStringList{"10", "9", "100"} << QStringList{"9", "10", "100"} << 5;
-    QTest::newRow("letters count as 0") << QStringList{"5", "1", "A7"} << QStringList{"A7", "1", "5"} << 5;
-    QTest::newRow("gap cuts the grid") << QStringList{"3", "1", "2", "", "9", "8"} << QStringList{"1", "2", "3"} << 5;
+    QTest::newRow("numeric not text") << QStringList{u"10"_s, u"9"_s, u"100"_s}
+                                      << QStringList{u"9"_s, u"10"_s, u"100"_s} << 5;
+    QTest::newRow("letters count as 0") << QStringList{u"5"_s, u"1"_s, u"A7"_s} << QStringList{u"A7"_s, u"1"_s, u"5"_s}
+                                        << 5;
+    QTest::newRow("gap cuts the grid") << QStringList{u"3"_s, u"1"_s, u"2"_s, u""_s, u"9"_s, u"8"_s}
+                                       << QStringList{u"1"_s, u"2"_s, u"3"_s} << 5;
     QTest::newRow("empty grid") << QStringList{} << QStringList{} << 2;
 }
 

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsWire : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -22,27 +24,27 @@ void TestGoodsWire::rowFromJson_data()
 
     const QString tail = QStringLiteral(",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1.000,\"Flg\":128");
     auto row = [](const char *code, const QString &ukt, const QString &name, const QString &barcode = {}) {
-        return QStringList{QString::fromUtf8(code), ukt,  name, "12.50", "1", "2", "3", "1.000", "128",
-                           barcode};
+        return QStringList{
+            QString::fromUtf8(code), ukt, name, u"12.50"_s, u"1"_s, u"2"_s, u"3"_s, u"1.000"_s, u"128"_s, barcode};
     };
-    QTest::newRow("plain") << "{\"Code\":5,\"Name\":\"Хліб\"" + tail + "}" << row("5", " ", "Хліб") << true;
-    QTest::newRow("name with #") << "{\"Code\":5,\"Name\":\"2203#   Пиво\",\"UktZed\":7" + tail + "}"
-                                 << row("5", "2203", "Пиво") << true;
-    QTest::newRow("name starts with #") << "{\"Code\":5,\"Name\":\"#Пиво#2\"" + tail + "}"
-                                        << row("5", " ", "Пиво#2") << true;
-    QTest::newRow("UktZed key") << "{\"Code\":5,\"Name\":\"Пиво\",\"UktZed\":\"2203\"" + tail + "}"
-                                << row("5", "2203", "Пиво") << true;
-    QTest::newRow("barcode number") << "{\"Code\":5,\"Name\":\"x\"" + tail + ",\"BarCode\":4820000000017}"
-                                    << row("5", " ", "x", "4820000000017") << true;
+    QTest::newRow("plain") << u"{\"Code\":5,\"Name\":\"Хліб\""_s + tail + u"}"_s << row("5", u" "_s, u"Хліб"_s) << true;
+    QTest::newRow("name with #") << u"{\"Code\":5,\"Name\":\"2203#   Пиво\",\"UktZed\":7"_s + tail + u"}"_s
+                                 << row("5", u"2203"_s, u"Пиво"_s) << true;
+    QTest::newRow("name starts with #") << u"{\"Code\":5,\"Name\":\"#Пиво#2\""_s + tail + u"}"_s
+                                        << row("5", u" "_s, u"Пиво#2"_s) << true;
+    QTest::newRow("UktZed key") << u"{\"Code\":5,\"Name\":\"Пиво\",\"UktZed\":\"2203\""_s + tail + u"}"_s
+                                << row("5", u"2203"_s, u"Пиво"_s) << true;
+    QTest::newRow("barcode number") << u"{\"Code\":5,\"Name\":\"x\""_s + tail + u",\"BarCode\":4820000000017}"_s
+                                    << row("5", u" "_s, u"x"_s, u"4820000000017"_s) << true;
     QTest::newRow("empty values become one blank")
         << "{\"Code\":5,\"Name\":\"\",\"Price\":\"\",\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1.000,\"Flg\":128,"
            "\"BarCode\":\"\"}"
-        << QStringList{"5", " ", " ", "\"\"", "1", "2", "3", "1.000", "128", " "} << true;
-    QTest::newRow("escapes") << "{\"Code\":5,\"Name\":\"a\\\\\\\"b\\\\/c \\\"d\\\"\"" + tail + "}"
-                             << row("5", " ", "a\"b/c \"d\"") << true;
+        << QStringList{u"5"_s, u" "_s, u" "_s, u"\"\""_s, u"1"_s, u"2"_s, u"3"_s, u"1.000"_s, u"128"_s, u" "_s} << true;
+    QTest::newRow("escapes") << u"{\"Code\":5,\"Name\":\"a\\\\\\\"b\\\\/c \\\"d\\\"\""_s + tail + u"}"_s
+                             << row("5", u" "_s, u"a\"b/c \"d\""_s) << true;
     QTest::newRow("no Price: stops after the name")
-        << QStringLiteral("{\"Code\":5,\"Name\":\"x\",\"Dep\":1}") << QStringList{"5", " ", "x"} << false;
-    QTest::newRow("no Name: only the code") << QStringLiteral("{\"Code\":5}") << QStringList{"5"} << false;
+        << QStringLiteral("{\"Code\":5,\"Name\":\"x\",\"Dep\":1}") << QStringList{u"5"_s, u" "_s, u"x"_s} << false;
+    QTest::newRow("no Name: only the code") << QStringLiteral("{\"Code\":5}") << QStringList{u"5"_s} << false;
     QTest::newRow("not an object") << QStringLiteral("[1]") << QStringList{} << false;
 }
 
@@ -66,7 +68,8 @@ void TestGoodsWire::goodsObject_data()
     QTest::addColumn<bool>("barcodes");
     QTest::addColumn<QString>("object");
 
-    const QStringList base{"7", "2203", "Пиво", "12,50", "1", "2", "3", "1,234,5", "0", "4820000000017"};
+    const QStringList base{u"7"_s, u"2203"_s, u"Пиво"_s,    u"12,50"_s, u"1"_s,
+                           u"2"_s, u"3"_s,    u"1,234,5"_s, u"0"_s,     u"4820000000017"_s};
     QTest::newRow("name prefix, barcode")
         << base << false << true
         << QStringLiteral("{\"Code\":7,\"Name\":\"2203# Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
@@ -76,14 +79,14 @@ void TestGoodsWire::goodsObject_data()
         << QStringLiteral("{\"Code\":7,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                           "\"Qty\":1.234,5,\"Flg\":0,\"UktZed\":2203}");
     QStringList zeroBarcode = base;
-    zeroBarcode[9] = "0";
-    zeroBarcode[1] = "5";
+    zeroBarcode[9] = u"0"_s;
+    zeroBarcode[1] = u"5"_s;
     QTest::newRow("barcode 0, one-character code")
         << zeroBarcode << false << true
         << QStringLiteral("{\"Code\":7,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                           "\"Qty\":1.234,5,\"Flg\":0}");
     QStringList quoted = base.mid(0, 9);
-    quoted[2] = "Пиво \"Львівське\" 0\\5";
+    quoted[2] = u"Пиво \"Львівське\" 0\\5"_s;
     QTest::newRow("quote and backslash in the name, 9 columns")
         << quoted << true << true
         << QStringLiteral("{\"Code\":7,\"Name\":\"Пиво \\\"Львівське\\\" 0/5\",\"Price\":12.50,\"Dep\":1,"

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestGoodsWorkbookCommands : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ private Q_SLOTS:
 
 private:
     QString documents() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
-    QString fixture(const QString &name) const { return qEnvironmentVariable("ORNETA_FIXTURES") + '/' + name; }
+    QString fixture(const QString &name) const { return qEnvironmentVariable("ORNETA_FIXTURES") + u'/' + name; }
     void openFile(GoodsGrid &grid, const QString &path)
     {
         m_prompts.fileAnswers.enqueue(path);
@@ -62,36 +64,36 @@ void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
     QList<QStringList> goods;
     for (int code : {30, 4, 200, 17}) {
         const QStringList row{QString::number(code),
-                              "2203000000",
+                              u"2203000000"_s,
                               QStringLiteral("Товар %1; \"А\"").arg(code),
-                              "12.50",
-                              "1",
-                              "",
-                              "А",
-                              "0",
-                              "0",
+                              u"12.50"_s,
+                              u"1"_s,
+                              u""_s,
+                              u"А"_s,
+                              u"0"_s,
+                              u"0"_s,
                               QStringLiteral("0048200%1").arg(code)};
         grid.setRowTexts(int(goods.size()) + 1, row);
         goods << row;
     }
-    m_prompts.fileAnswers.enqueue(documents() + "/ПБ4101234567/goods");
+    m_prompts.fileAnswers.enqueue(documents() + u"/ПБ4101234567/goods"_s);
     GoodsWorkbookCommands::save(m_context, grid);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
     QCOMPARE(m_prompts.prompts.at(0).text, documents());
-    QVERIFY(m_prompts.prompts.at(0).fileName.startsWith(documents() + "/ПБ4101234567/ПБ4101234567_"));
+    QVERIFY(m_prompts.prompts.at(0).fileName.startsWith(documents() + u"/ПБ4101234567/ПБ4101234567_"_s));
     QCOMPARE(m_log.lines().mid(m_log.lines().size() - 2),
-             (QStringList{QDir::toNativeSeparators(documents() + "/ПБ4101234567"), "запись файла"}));
-    const QString saved = documents() + "/ПБ4101234567/goods.xlsx";
+             (QStringList{QDir::toNativeSeparators(documents() + u"/ПБ4101234567"_s), u"запись файла"_s}));
+    const QString saved = documents() + u"/ПБ4101234567/goods.xlsx"_s;
     XlsxReader reader;
     QVERIFY(reader.open(saved));
-    QCOMPARE(reader.sheetNames(), QStringList{"ПБ4101234567"});
+    QCOMPARE(reader.sheetNames(), QStringList{u"ПБ4101234567"_s});
 
     GoodsGrid loaded;
     loaded.setColumns(12); // cut to the sheet's ten columns
     openFile(loaded, saved);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
     QCOMPARE(m_prompts.prompts.at(2).fileName, QStringLiteral("*.xls*"));
-    QCOMPARE(m_prompts.prompts.at(2).text, documents() + "/ПБ4101234567");
+    QCOMPARE(m_prompts.prompts.at(2).text, documents() + u"/ПБ4101234567"_s);
     QCOMPARE(m_log.lines().last(), QStringLiteral("чтение файла"));
     QCOMPARE(loaded.rows(), 15000);
     QCOMPARE(loaded.columns(), 10);
@@ -111,20 +113,24 @@ void TestGoodsWorkbookCommands::sheetLayouts_data()
     const QStringList titles9 = GoodsGrid::titles().mid(0, 9);
     QTest::newRow("name-prefix, 9 columns")
         << QList<QStringList>{titles9,
-                              {"7", "2203000000#  Пиво", "25.50", "1", "2", "А", "0", "0"},
-                              {"3", "1905#Хлеб", "12", "1", "1", "Б", "1", "0"}}
+                              {u"7"_s, u"2203000000#  Пиво"_s, u"25.50"_s, u"1"_s, u"2"_s, u"А"_s, u"0"_s, u"0"_s},
+                              {u"3"_s, u"1905#Хлеб"_s, u"12"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s}}
         << 10
-        << QList<QStringList>{{"3", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", ""},
-                              {"7", "2203000000", "Пиво", "25.50", "1", "2", "А", "0", "0", ""}};
+        << QList<QStringList>{
+               {u"3"_s, u"1905"_s, u"Хлеб"_s, u"12"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s, u""_s},
+               {u"7"_s, u"2203000000"_s, u"Пиво"_s, u"25.50"_s, u"1"_s, u"2"_s, u"А"_s, u"0"_s, u"0"_s, u""_s}};
     QTest::newRow("mixed, widened once")
         << QList<QStringList>{GoodsGrid::titles(),
-                              {"5", "1905#Хлеб", "12", "1", "1", "Б", "1", "0", "0", "482"},
-                              {"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483"},
-                              {"9", "0402#Молоко", "30", "1", "1", "Б", "1", "0", "0", "484"}}
+                              {u"5"_s, u"1905#Хлеб"_s, u"12"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s, u"0"_s,
+                               u"482"_s},
+                              {u"2"_s, u"2203"_s, u"Пиво"_s, u"25"_s, u"1"_s, u"2"_s, u"А"_s, u"0"_s, u"0"_s, u"483"_s},
+                              {u"9"_s, u"0402#Молоко"_s, u"30"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s, u"0"_s,
+                               u"484"_s}}
         << 11
-        << QList<QStringList>{{"2", "2203", "Пиво", "25", "1", "2", "А", "0", "0", "483", ""},
-                              {"5", "1905", "Хлеб", "12", "1", "1", "Б", "1", "0", "0", "482"},
-                              {"9", "0402", "Молоко", "30", "1", "1", "Б", "1", "0", "0", "484"}};
+        << QList<QStringList>{
+               {u"2"_s, u"2203"_s, u"Пиво"_s, u"25"_s, u"1"_s, u"2"_s, u"А"_s, u"0"_s, u"0"_s, u"483"_s, u""_s},
+               {u"5"_s, u"1905"_s, u"Хлеб"_s, u"12"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s, u"0"_s, u"482"_s},
+               {u"9"_s, u"0402"_s, u"Молоко"_s, u"30"_s, u"1"_s, u"1"_s, u"Б"_s, u"1"_s, u"0"_s, u"0"_s, u"484"_s}};
 }
 
 void TestGoodsWorkbookCommands::sheetLayouts()
@@ -132,8 +138,8 @@ void TestGoodsWorkbookCommands::sheetLayouts()
     QFETCH(QList<QStringList>, sheet);
     QFETCH(int, columns);
     QFETCH(QList<QStringList>, expected);
-    const QString path = m_home->filePath("sheet.xlsx");
-    QVERIFY(XlsxWriter::write(path, "PPO", sheet));
+    const QString path = m_home->filePath(u"sheet.xlsx"_s);
+    QVERIFY(XlsxWriter::write(path, u"PPO"_s, sheet));
     GoodsGrid grid;
     openFile(grid, path);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
@@ -151,9 +157,9 @@ void TestGoodsWorkbookCommands::numericOrderOfManyGoods()
         codes << c * 7 % 1000 + 1;
     std::shuffle(codes.begin(), codes.end(), *QRandomGenerator::global());
     for (int code : codes)
-        sheet << QStringList{QString::number(code), "", "Товар"};
-    const QString path = m_home->filePath("many.xlsx");
-    QVERIFY(XlsxWriter::write(path, "PPO", sheet));
+        sheet << QStringList{QString::number(code), u""_s, u"Товар"_s};
+    const QString path = m_home->filePath(u"many.xlsx"_s);
+    QVERIFY(XlsxWriter::write(path, u"PPO"_s, sheet));
     GoodsGrid grid;
     openFile(grid, path);
     std::sort(codes.begin(), codes.end());
@@ -166,8 +172,8 @@ void TestGoodsWorkbookCommands::failuresKeepTheGrid_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("truncated") << fixture("broken-truncated.xlsx") << "Ошибка: Ошибка чтения файла\n";
-    QTest::newRow("text as xls") << fixture("broken-text.xls") << "Ошибка: Ошибка чтения файла\n";
+    QTest::newRow("truncated") << fixture(u"broken-truncated.xlsx"_s) << "Ошибка: Ошибка чтения файла\n";
+    QTest::newRow("text as xls") << fixture(u"broken-text.xls"_s) << "Ошибка: Ошибка чтения файла\n";
     QTest::newRow("title row only") << "titles-only"
                                     << "Ошибка: Ошибка чтения файла\nв книге нет строк товаров";
 }
@@ -176,16 +182,16 @@ void TestGoodsWorkbookCommands::failuresKeepTheGrid()
 {
     QFETCH(QString, file);
     QFETCH(QString, message);
-    if (file == "titles-only") {
-        file = m_home->filePath("titles.xlsx");
-        QVERIFY(XlsxWriter::write(file, "PPO", {GoodsGrid::titles()}));
+    if (file == u"titles-only"_s) {
+        file = m_home->filePath(u"titles.xlsx"_s);
+        QVERIFY(XlsxWriter::write(file, u"PPO"_s, {GoodsGrid::titles()}));
     }
     GoodsGrid grid;
-    grid.setRowTexts(1, {"1", "", "Хлеб"});
+    grid.setRowTexts(1, {u"1"_s, u""_s, u"Хлеб"_s});
     const int rows = grid.rows();
     openFile(grid, file);
     QVERIFY2(m_prompts.lastMessage().startsWith(message), qPrintable(m_prompts.lastMessage()));
-    QVERIFY(m_prompts.lastMessage().size() > message.size() || message.endsWith("товаров"));
+    QVERIFY(m_prompts.lastMessage().size() > message.size() || message.endsWith(u"товаров"_s));
     QCOMPARE(grid.rows(), rows);
     QCOMPARE(grid.cell(2, 1), QStringLiteral("Хлеб"));
 }
@@ -194,10 +200,11 @@ void TestGoodsWorkbookCommands::saveFailureIsReported()
 {
     GoodsGrid grid;
     // A folder stands where the file should go.
-    QDir().mkpath(m_home->filePath("taken.xlsx"));
-    m_prompts.fileAnswers.enqueue(m_home->filePath("taken"));
+    QDir().mkpath(m_home->filePath(u"taken.xlsx"_s));
+    m_prompts.fileAnswers.enqueue(m_home->filePath(u"taken"_s));
     GoodsWorkbookCommands::save(m_context, grid);
-    QVERIFY2(m_prompts.lastMessage().startsWith("Ошибка: Ошибка записи файла\n"), qPrintable(m_prompts.lastMessage()));
+    QVERIFY2(m_prompts.lastMessage().startsWith(u"Ошибка: Ошибка записи файла\n"_s),
+             qPrintable(m_prompts.lastMessage()));
 }
 
 QTEST_GUILESS_MAIN(TestGoodsWorkbookCommands)

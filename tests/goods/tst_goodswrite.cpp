@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString Goods5 = QStringLiteral(
     "[{\"Code\":1,\"Name\":\"Хліб\",\"Price\":9.00,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":0.500,\"Flg\":0},"
@@ -16,7 +18,7 @@ const QString Goods5 = QStringLiteral(
 QStringList row(const char *code, const QString &ukt, const QString &name, const char *price = "12,50",
                 const char *barcode = "")
 {
-    return {QString::fromUtf8(code), ukt, name, QString::fromUtf8(price), "1", "2", "3", "1", "0",
+    return {QString::fromUtf8(code),   ukt, name, QString::fromUtf8(price), u"1"_s, u"2"_s, u"3"_s, u"1"_s, u"0"_s,
             QString::fromUtf8(barcode)};
 }
 } // namespace
@@ -69,12 +71,12 @@ void TestGoodsWrite::refusedBatchSizeSendsNothing()
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, row("5", "", "Сир"));
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "0", run.progress), QString());
+    grid.setRowTexts(1, row("5", u""_s, u"Сир"_s));
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"0"_s, run.progress), QString());
     QCOMPARE(sim.requestLog().size(), 0);
     QCOMPARE(run.prompts.messages().size(), 1);
     QCOMPARE(run.prompts.messages().first().caption, QStringLiteral("Ошибка"));
-    QVERIFY(run.prompts.messages().first().text.contains("\"0\""));
+    QVERIFY(run.prompts.messages().first().text.contains(u"\"0\""_s));
 }
 
 void TestGoodsWrite::requests_data()
@@ -85,7 +87,8 @@ void TestGoodsWrite::requests_data()
     QTest::addColumn<QString>("uktAfter");         // column 1 of row 1 after the write
 
     QTest::newRow("new code by plain POST first, then PATCH")
-        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("5", "", "Сир"), row("7", "", "Масло")}
+        << QStringList{u"--model"_s, u"MG-07.04"_s}
+        << QList<QStringList>{row("5", u""_s, u"Сир"_s), row("7", u""_s, u"Масло"_s)}
         << QList<QByteArray>{"",
                              "[{\"Code\":7,\"Name\":\"Масло\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                              "\"Qty\":1,\"Flg\":0}]",
@@ -94,24 +97,24 @@ void TestGoodsWrite::requests_data()
                              "\"Flg\":0}]"}
         << "";
     QTest::newRow("code 12 is new beside code 1")
-        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("12", "", "Сир")}
+        << QStringList{u"--model"_s, u"MG-07.04"_s} << QList<QStringList>{row("12", u""_s, u"Сир"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Сир\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                                  "\"Qty\":1,\"Flg\":0}]"}
         << "";
     QTest::newRow("name escaping, MG-02 with an empty UKT ZED")
-        << QStringList{"--model", "MG-02"} << QList<QStringList>{row("12", "", "Пиво \"Zoo\" 0\\5")}
+        << QStringList{u"--model"_s, u"MG-02"_s} << QList<QStringList>{row("12", u""_s, u"Пиво \"Zoo\" 0\\5"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво \\\"Zoo\\\" 0/5\",\"Price\":12.50,\"Dep\":1,"
                                  "\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0,\"UktZed\":0}]"}
         << "0";
     QTest::newRow("BEP:V.480 puts the code in front of the name")
-        << QStringList{"--model", "BEP:V.480"} << QList<QStringList>{row("12", "2203", "Пиво")}
+        << QStringList{u"--model"_s, u"BEP:V.480"_s} << QList<QStringList>{row("12", u"2203"_s, u"Пиво"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"2203# Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
                                  "\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "2203";
     QTest::newRow("barcode 0, empty and blank go without the key")
-        << QStringList{"--model", "MG-07.04"}
-        << QList<QStringList>{row("12", "", "a", "3", "0"), row("13", "", "b", "3", ""),
-                              row("14", "", "c", "3", "4820000000017"), row("15", "", "d", "3", " ")}
+        << QStringList{u"--model"_s, u"MG-07.04"_s}
+        << QList<QStringList>{row("12", u""_s, u"a"_s, "3", "0"), row("13", u""_s, u"b"_s, "3", ""),
+                              row("14", u""_s, u"c"_s, "3", "4820000000017"), row("15", u""_s, u"d"_s, "3", " ")}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"a\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
                                  "\"Flg\":0},{\"Code\":13,\"Name\":\"b\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,"
                                  "\"Qty\":1,\"Flg\":0},{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,"
@@ -119,23 +122,23 @@ void TestGoodsWrite::requests_data()
                                  "\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "";
     QTest::newRow("BEP:V.480 with a blank UKT ZED: no code in front of the name")
-        << QStringList{"--model", "BEP:V.480"} << QList<QStringList>{row("12", "  ", "Пиво")}
+        << QStringList{u"--model"_s, u"BEP:V.480"_s} << QList<QStringList>{row("12", u"  "_s, u"Пиво"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
                                  "\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "  ";
     QTest::newRow("MG-02 with a blank UKT ZED")
-        << QStringList{"--model", "MG-02"} << QList<QStringList>{row("12", "  ", "Пиво")}
+        << QStringList{u"--model"_s, u"MG-02"_s} << QList<QStringList>{row("12", u"  "_s, u"Пиво"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\",\"Price\":12.50,\"Dep\":1,\"Grp\":2,"
                                  "\"Tax\":3,\"Qty\":1,\"Flg\":0,\"UktZed\":0}]"}
         << "0";
     QTest::newRow("a line break in a name goes out escaped")
-        << QStringList{"--model", "MG-07.04"} << QList<QStringList>{row("12", "", "Пиво\r\nсвітле")}
+        << QStringList{u"--model"_s, u"MG-07.04"_s} << QList<QStringList>{row("12", u""_s, u"Пиво\r\nсвітле"_s)}
         << QList<QByteArray>{"", "[{\"Code\":12,\"Name\":\"Пиво\\u000d\\u000aсвітле\",\"Price\":12.50,\"Dep\":1,"
                                  "\"Grp\":2,\"Tax\":3,\"Qty\":1,\"Flg\":0}]"}
         << "";
     QTest::newRow("no barcode in the table dump")
-        << QStringList{"--model", "MG-07.04", "--barcode", "off"}
-        << QList<QStringList>{row("14", "", "c", "3", "4820000000017")}
+        << QStringList{u"--model"_s, u"MG-07.04"_s, u"--barcode"_s, u"off"_s}
+        << QList<QStringList>{row("14", u""_s, u"c"_s, "3", "4820000000017")}
         << QList<QByteArray>{"", "[{\"Code\":14,\"Name\":\"c\",\"Price\":3,\"Dep\":1,\"Grp\":2,\"Tax\":3,\"Qty\":1,"
                                  "\"Flg\":0}]"}
         << "";
@@ -149,12 +152,12 @@ void TestGoodsWrite::requests()
     QFETCH(QString, uktAfter);
     QTemporaryDir dir;
     SimulatedRegister sim;
-    QVERIFY2(sim.start(simArgs + QStringList{"--goods", goodsFile(dir, Goods5)}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start(simArgs + QStringList{u"--goods"_s, goodsFile(dir, Goods5)}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
     for (int i = 0; i < rows.size(); ++i)
         grid.setRowTexts(i + 1, rows[i]);
-    GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+    GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
 
     QList<QByteArray> sent;
     for (const auto &[override, body] : goodsWrites(sim))
@@ -169,53 +172,54 @@ void TestGoodsWrite::emptyGridSendsNothing()
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(2, row("5", "", "after the end"));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+    grid.setRowTexts(2, row("5", u""_s, u"after the end"_s));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
     QCOMPARE(report, QStringLiteral("Записано по № 0 ,Пропущено №\r\n"));
     QVERIFY(goodsWrites(sim).isEmpty());
-    QVERIFY(run.logHas("запись кодов РРО"));
-    QVERIFY(run.logHas("BarCode = 0") == false);
+    QVERIFY(run.logHas(u"запись кодов РРО"_s));
+    QVERIFY(run.logHas(u"BarCode = 0"_s) == false);
 }
 
 void TestGoodsWrite::skippedRowsAndBatches()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--model", "MG-07.04"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--model"_s, u"MG-07.04"_s}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, row("21", "", ""));
-    grid.setRowTexts(2, row("22", "", ""));
-    grid.setRowTexts(3, row("23", "", "c"));
-    grid.setRowTexts(4, row("24", "", "d"));
-    grid.setRowTexts(5, row("25", "", "e"));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "2", run.progress);
+    grid.setRowTexts(1, row("21", u""_s, u""_s));
+    grid.setRowTexts(2, row("22", u""_s, u""_s));
+    grid.setRowTexts(3, row("23", u""_s, u"c"_s));
+    grid.setRowTexts(4, row("24", u""_s, u"d"_s));
+    grid.setRowTexts(5, row("25", u""_s, u"e"_s));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"2"_s, run.progress);
     QCOMPARE(report, QStringLiteral("Записано по № 25 ,Пропущено №1, 2, \r\n"));
     // Batch 1 holds only skipped rows: nothing sent, both lines still written.
     const QStringList lines = run.log.lines();
-    const qsizetype first = lines.indexOf(") s ]");
+    const qsizetype first = lines.indexOf(u") s ]"_s);
     QVERIFY(first > 0);
     QCOMPARE(lines.at(first + 1), QStringLiteral(" N ]"));
     QCOMPARE(lines.at(first + 2), QStringLiteral(") s ]"));
-    QVERIFY(lines.at(first + 3).startsWith(" N [{\"Code\":23,"));
+    QVERIFY(lines.at(first + 3).startsWith(u" N [{\"Code\":23,"_s));
     QCOMPARE(goodsWrites(sim).size(), 2); // batches 2 and 3
-    QCOMPARE(run.counter, QStringList({"0", "2", "4", "5"}));
-    QVERIFY(run.logHas("загрузка 4"));
-    QVERIFY(run.logHas("загрузка 5"));
-    QVERIFY(lines.contains("BarCode = 0") == false);
+    QCOMPARE(run.counter, QStringList({u"0"_s, u"2"_s, u"4"_s, u"5"_s}));
+    QVERIFY(run.logHas(u"загрузка 4"_s));
+    QVERIFY(run.logHas(u"загрузка 5"_s));
+    QVERIFY(lines.contains(u"BarCode = 0"_s) == false);
 }
 
 void TestGoodsWrite::refusedGoodsInTheReport()
 {
     QTemporaryDir dir;
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--model", "MG-07.04", "--goods", goodsFile(dir, Goods5)}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--model"_s, u"MG-07.04"_s, u"--goods"_s, goodsFile(dir, Goods5)}),
+             qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, row("5", "", "ok"));
-    grid.setRowTexts(2, row("6", "", "bad price", "1,234"));
-    grid.setRowTexts(3, row("7", "", "bad tax"));
-    grid.setCell(6, 3, "9");
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "100", run.progress);
+    grid.setRowTexts(1, row("5", u""_s, u"ok"_s));
+    grid.setRowTexts(2, row("6", u""_s, u"bad price"_s, "1,234"));
+    grid.setRowTexts(3, row("7", u""_s, u"bad tax"_s));
+    grid.setCell(6, 3, u"9"_s);
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
     QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"
                                     " код № 6, ошибка  Price\r\n"
                                     " код № 7, ошибка  Tax\r\n"));
@@ -225,8 +229,8 @@ void TestGoodsWrite::refusedGoodsInTheReport()
 void TestGoodsWrite::linkFailureBetweenBatches()
 {
     GoodsGrid grid;
-    grid.setRowTexts(1, row("31", "", "a"));
-    grid.setRowTexts(2, row("32", "", "b"));
+    grid.setRowTexts(1, row("31", u""_s, u"a"_s));
+    grid.setRowTexts(2, row("32", u""_s, u"b"_s));
     // A full run tells how many requests the simulator must answer; the second
     // batch (a challenge and its answer) then finds the connection gone.
     int answered = 0;
@@ -234,16 +238,16 @@ void TestGoodsWrite::linkFailureBetweenBatches()
         SimulatedRegister sim;
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         GoodsRun run;
-        QVERIFY(!GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress).isEmpty());
+        QVERIFY(!GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress).isEmpty());
         answered = int(sim.requestLog().size()) - 2;
     }
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--drop-after", QString::number(answered)}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--drop-after"_s, QString::number(answered)}), qPrintable(sim.errorString()));
     GoodsRun run;
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress), QString());
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress), QString());
     QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
-    QVERIFY(run.logHas("загрузка 1"));
-    QVERIFY(!run.logHas("загрузка 2"));
+    QVERIFY(run.logHas(u"загрузка 1"_s));
+    QVERIFY(!run.logHas(u"загрузка 2"_s));
     QCOMPARE(goodsWrites(sim).size(), 1);
     QCOMPARE(run.counter.last(), QStringLiteral("2"));
 }
@@ -252,15 +256,16 @@ void TestGoodsWrite::unreachableRegisterOneMessage()
 {
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, row("5", "", "Сир"));
-    QCOMPARE(GoodsWrite::run(run.context, {"SIM", "127.0.0.1:1", "1"}, grid, "100", run.progress), QString());
+    grid.setRowTexts(1, row("5", u""_s, u"Сир"_s));
+    QCOMPARE(GoodsWrite::run(run.context, {u"SIM"_s, u"127.0.0.1:1"_s, u"1"_s}, grid, u"100"_s, run.progress),
+             QString());
     QCOMPARE(run.prompts.messages().size(), 1);
     // The program's words first, the link's own detail on a second line.
     const QStringList lines = run.prompts.lastMessage().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(lines.at(1).contains(QStringLiteral("127.0.0.1")));
-    QVERIFY(!run.logHas("запись кодов РРО"));
+    QVERIFY(!run.logHas(u"запись кодов РРО"_s));
 }
 
 void TestGoodsWrite::nonNumberSendsNothing_data()
@@ -292,14 +297,14 @@ void TestGoodsWrite::nonNumberSendsNothing()
     QFETCH(QString, message);
     QFETCH(bool, asked);
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--model", model}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--model"_s, model}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    grid.setRowTexts(1, row("5", "", "Сир", "2,50", "4820000000017"));
-    grid.setRowTexts(2, row("6", "", "Масло"));
-    grid.setRowTexts(3, row("7", "", "", "x")); // no name: skipped, so never checked
+    grid.setRowTexts(1, row("5", u""_s, u"Сир"_s, "2,50", "4820000000017"));
+    grid.setRowTexts(2, row("6", u""_s, u"Масло"_s));
+    grid.setRowTexts(3, row("7", u""_s, u""_s, "x")); // no name: skipped, so never checked
     grid.setCell(column, 2, text);
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, "1", run.progress), QString());
+    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress), QString());
     QCOMPARE(run.prompts.messages().size(), 1);
     QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: ") + message);
     QCOMPARE(run.selected, QPoint(column, 2));
@@ -327,7 +332,7 @@ void TestGoodsWrite::readTableWritesBack()
         "\"BarCode\":4820000000017,\"UktZed\":406},"
         "{\"Code\":7,\"Name\":\"Масло\",\"Price\":45.10,\"Dep\":2,\"Grp\":1,\"Tax\":1,\"Qty\":1,\"Flg\":0}]");
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--goods", goodsFile(dir, goods)}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--goods"_s, goodsFile(dir, goods)}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid read;
     std::shared_ptr<BackgroundTask> task;
@@ -337,7 +342,7 @@ void TestGoodsWrite::readTableWritesBack()
 
     const QString path = dir.filePath(file);
     GoodsGrid loaded;
-    if (file.endsWith(".csv")) {
+    if (file.endsWith(u".csv"_s)) {
         QVERIFY(GoodsCsvCommands::saveFile(run.context, read, path));
         QVERIFY(GoodsCsvCommands::loadFile(run.context, loaded, path));
     } else {
@@ -345,7 +350,7 @@ void TestGoodsWrite::readTableWritesBack()
         QVERIFY(GoodsWorkbookCommands::loadFile(run.context, loaded, path));
     }
     sim.clearRequestLog();
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), loaded, "2", run.progress);
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), loaded, u"2"_s, run.progress);
     QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"));
     QStringList codes;
     for (const auto &[override, body] : goodsWrites(sim)) {
@@ -356,7 +361,7 @@ void TestGoodsWrite::readTableWritesBack()
         for (qsizetype i = 0; i < sent.size(); ++i)
             codes << sent.at(i)[QStringLiteral("Code")].value();
     }
-    QCOMPARE(codes, QStringList({"1", "5", "7"}));
+    QCOMPARE(codes, QStringList({u"1"_s, u"5"_s, u"7"_s}));
 
     GoodsGrid again;
     GoodsRead::run(run.context, targetOf(sim), again, run.progress, task);
@@ -371,15 +376,15 @@ void TestGoodsWrite::readTableWritesBack()
 void TestGoodsWrite::stopBetweenBatches()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({"--model", "MG-07.04"}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--model"_s, u"MG-07.04"_s}), qPrintable(sim.errorString()));
     GoodsRun run;
     run.stopAfter = 2;
     GoodsGrid grid;
     for (int r = 1; r <= 5; ++r)
-        grid.setRowTexts(r, row(QByteArray::number(20 + r).constData(), "", "x"));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, "2", run.progress);
+        grid.setRowTexts(r, row(QByteArray::number(20 + r).constData(), u""_s, u"x"_s));
+    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"2"_s, run.progress);
     QCOMPARE(report, QStringLiteral("Запись остановлена: записано 2 из 5\r\nЗаписано по № 22 ,Пропущено №\r\n"));
-    QCOMPARE(run.written, QStringList({"0/5", "2/5"}));
+    QCOMPARE(run.written, QStringList({u"0/5"_s, u"2/5"_s}));
     QCOMPARE(goodsWrites(sim).size(), 1); // the first batch stays written
     QVERIFY(goodsWrites(sim).first().second.startsWith("[{\"Code\":21,"));
 }
@@ -389,12 +394,12 @@ void TestGoodsWrite::codeList_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("found");
-    QTest::newRow("exact") << QStringList{"1", "12"} << "12" << true;
-    QTest::newRow("1 is not 12") << QStringList{"1"} << "12" << false;
-    QTest::newRow("12 is not 1") << QStringList{"12"} << "1" << false;
-    QTest::newRow("point stands for any character") << QStringList{"15"} << "1." << true;
-    QTest::newRow("broken pattern is not found") << QStringList{"15"} << "1(" << false;
-    QTest::newRow("quoted code on the register") << QStringList{"\"5\""} << "5" << true;
+    QTest::newRow("exact") << QStringList{u"1"_s, u"12"_s} << "12" << true;
+    QTest::newRow("1 is not 12") << QStringList{u"1"_s} << "12" << false;
+    QTest::newRow("12 is not 1") << QStringList{u"12"_s} << "1" << false;
+    QTest::newRow("point stands for any character") << QStringList{u"15"_s} << "1." << true;
+    QTest::newRow("broken pattern is not found") << QStringList{u"15"_s} << "1(" << false;
+    QTest::newRow("quoted code on the register") << QStringList{u"\"5\""_s} << "5" << true;
     QTest::newRow("empty list") << QStringList{} << "5" << false;
 }
 

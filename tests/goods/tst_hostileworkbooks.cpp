@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 
 namespace
@@ -214,7 +216,7 @@ private Q_SLOTS:
             // The stream is read to its end, whatever the headers claim; the
             // check sum of a crafted entry may then refuse it.
             if (ok)
-                QCOMPARE(read.rows, (QList<QStringList>{{"x", ""}, {"", "7"}}));
+                QCOMPARE(read.rows, (QList<QStringList>{{u"x"_s, u""_s}, {u""_s, u"7"_s}}));
             else
                 QVERIFY(!error.isEmpty());
         } else {

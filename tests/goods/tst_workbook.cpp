@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TestWorkbook : public QObject
 {
     Q_OBJECT
@@ -19,9 +21,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("goods.xlsx"));
         QList<QStringList> rows(15000, QStringList(10, QString()));
-        rows[0] = QStringList{"код",    "УкТ ЗеТ", "название", "цена",    "отдел",
-                              "группа", "налог",   "кол-во",   "признак", "штрих код"};
-        rows[1] = QStringList{"007", "2203000000", " Пиво \"Light\"; 0,5", "12.50", "1", "", "А", "1.000", "0", ""};
+        rows[0] = QStringList{u"код"_s,    u"УкТ ЗеТ"_s, u"название"_s, u"цена"_s,    u"отдел"_s,
+                              u"группа"_s, u"налог"_s,   u"кол-во"_s,   u"признак"_s, u"штрих код"_s};
+        rows[1] = QStringList{
+            u"007"_s, u"2203000000"_s, u" Пиво \"Light\"; 0,5"_s, u"12.50"_s, u"1"_s, u""_s, u"А"_s, u"1.000"_s, u"0"_s,
+            u""_s};
         rows[14999][9] = QStringLiteral("4820000000000");
         QString error;
         QVERIFY2(XlsxWriter::write(path, QStringLiteral("ПБ4101234567"), rows, &error), qPrintable(error));
@@ -44,20 +48,20 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("goods.xlsx"));
-        QVERIFY(XlsxWriter::write(path, QStringLiteral("PPO"), {{"a"}}));
+        QVERIFY(XlsxWriter::write(path, QStringLiteral("PPO"), {{u"a"_s}}));
         const QByteArray before = [&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
         QString error;
-        QVERIFY(!XlsxWriter::write(path, QStringLiteral("bad[name]"), {{"b"}}, &error));
+        QVERIFY(!XlsxWriter::write(path, QStringLiteral("bad[name]"), {{u"b"_s}}, &error));
         QVERIFY(!error.isEmpty());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QVERIFY(!XlsxWriter::write(dir.filePath(QStringLiteral("missing/dir/x.xlsx")), QStringLiteral("PPO"), {{"b"}},
-                                   &error));
+        QVERIFY(!XlsxWriter::write(dir.filePath(QStringLiteral("missing/dir/x.xlsx")), QStringLiteral("PPO"),
+                                   {{u"b"_s}}, &error));
     }
 
     void wideGridsExport()
@@ -104,11 +108,12 @@ private Q_SLOTS:
         // Row 5 holds only a formatted empty cell: the used area ends at row 3.
         QCOMPARE(sheet.rowCount(), 3);
         QCOMPARE(sheet.columnCount(), 6);
-        QCOMPARE(sheet.rows.at(0), (QStringList{"код", "УкТ ЗеТ", "", "", "", ""}));
-        QCOMPARE(sheet.rows.at(1), (QStringList{"12", "Молоко 2,5% ", "12.5", "", "4820000000000", "TRUE"}));
-        QCOMPARE(sheet.rows.at(2), (QStringList{"0.3", "2203000000#Пиво", "", "2 шт", "", ""}));
+        QCOMPARE(sheet.rows.at(0), (QStringList{u"код"_s, u"УкТ ЗеТ"_s, u""_s, u""_s, u""_s, u""_s}));
+        QCOMPARE(sheet.rows.at(1),
+                 (QStringList{u"12"_s, u"Молоко 2,5% "_s, u"12.5"_s, u""_s, u"4820000000000"_s, u"TRUE"_s}));
+        QCOMPARE(sheet.rows.at(2), (QStringList{u"0.3"_s, u"2203000000#Пиво"_s, u""_s, u"2 шт"_s, u""_s, u""_s}));
         QVERIFY(reader.readSheet(1, sheet));
-        QCOMPARE(sheet.rows, (QList<QStringList>{{"a", "1"}}));
+        QCOMPARE(sheet.rows, (QList<QStringList>{{u"a"_s, u"1"_s}}));
     }
 
     void readsLegacyWorkbooks()
@@ -119,16 +124,17 @@ private Q_SLOTS:
         QCOMPARE(sheet.name, QStringLiteral("ПБ4101"));
         QCOMPARE(sheet.rowCount(), 3);
         QCOMPARE(sheet.columnCount(), 9);
-        QCOMPARE(sheet.rows.at(1),
-                 (QStringList{"12", "2203000000#  Пиво светлое", "25.5", "1", "1", "А", "0", "0", "4820000000000"}));
-        QCOMPARE(sheet.rows.at(2), (QStringList{"3", "1905", "Хлеб", "12", "1", "2", "Б", "1.25", ""}));
+        QCOMPARE(sheet.rows.at(1), (QStringList{u"12"_s, u"2203000000#  Пиво светлое"_s, u"25.5"_s, u"1"_s, u"1"_s,
+                                                u"А"_s, u"0"_s, u"0"_s, u"4820000000000"_s}));
+        QCOMPARE(sheet.rows.at(2),
+                 (QStringList{u"3"_s, u"1905"_s, u"Хлеб"_s, u"12"_s, u"1"_s, u"2"_s, u"Б"_s, u"1.25"_s, u""_s}));
     }
 
     void anXlsxUnderAnXlsNameOpens()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("goods.xls"));
-        QVERIFY(XlsxWriter::write(path, QStringLiteral("PPO"), {{"код"}, {"1"}}));
+        QVERIFY(XlsxWriter::write(path, QStringLiteral("PPO"), {{u"код"_s}, {u"1"_s}}));
         WorkbookSheet sheet;
         QString error;
         QVERIFY2(WorkbookFile::readFirstSheet(path, sheet, &error), qPrintable(error));

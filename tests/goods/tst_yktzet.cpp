@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestYktzet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,18 +21,18 @@ void TestYktzet::laterNameWins()
     QTemporaryDir dir;
     RecordingPrompts prompts;
     TForm2 data;
-    QVERIFY(data.openAtStart(dir.filePath("bazess.accdb"), prompts));
-    const QList<QVariantMap> rows = {{{"n", "b"}, {"t", "Пиво"}, {"k", 2203}},
-                                     {{"n", "a"}, {"t", "світле"}, {"k", 2204}},
-                                     {{"n", "c"}, {"t", "пиво"}, {"k", 9999}}};
+    QVERIFY(data.openAtStart(dir.filePath(u"bazess.accdb"_s), prompts));
+    const QList<QVariantMap> rows = {{{u"n"_s, u"b"_s}, {u"t"_s, u"Пиво"_s}, {u"k"_s, 2203}},
+                                     {{u"n"_s, u"a"_s}, {u"t"_s, u"світле"_s}, {u"k"_s, 2204}},
+                                     {{u"n"_s, u"c"_s}, {u"t"_s, u"пиво"_s}, {u"k"_s, 9999}}};
     for (const QVariantMap &row : rows)
-        data.con_tb.exec("INSERT INTO tb_k (name_pr, type, kf) VALUES (:n, :t, :k)", row);
+        data.con_tb.exec(u"INSERT INTO tb_k (name_pr, type, kf) VALUES (:n, :t, :k)"_s, row);
     data.qry_f->refresh();
 
     GoodsGrid grid;
-    grid.setRowTexts(1, {"1", "", "Пиво світле"});
-    grid.setRowTexts(2, {"2", "old", "Хліб"});
-    grid.setRowTexts(3, {"3", "", "ПИВО"});
+    grid.setRowTexts(1, {u"1"_s, u""_s, u"Пиво світле"_s});
+    grid.setRowTexts(2, {u"2"_s, u"old"_s, u"Хліб"_s});
+    grid.setRowTexts(3, {u"3"_s, u""_s, u"ПИВО"_s});
     YKTZET(*data.qry_f, grid);
     QCOMPARE(grid.cell(1, 1).toDouble(), 2203.0);
     QCOMPARE(grid.cell(1, 2), QStringLiteral("old"));

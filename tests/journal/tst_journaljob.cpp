@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Serial = QStringLiteral("SM4101000001"); // the simulator's own serial number
@@ -72,22 +74,22 @@ private Q_SLOTS:
     void wholeDownloadThenNothingNew()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "5"}), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"5"_s}), qPrintable(sim.errorString()));
         JobRig rig(sim);
         QSignalSpy completed(rig.job.get(), &JournalJob::downloadCompleted);
         QSignalSpy zReportsStored(rig.job.get(), &JournalJob::zReportsStored);
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
-        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: завершено"});
+        QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: завершено"_s});
         QCOMPARE(completed.size(), 1);
         QVERIFY(!zReportsStored.isEmpty());
-        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
-        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{u"/cgi/tbl/FDay?s=0"_s, u"/cgi/tbl/FDay?s=-1"_s}));
+        QCOMPARE(rig.journalRequests(sim), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
         // Five documents and the Z-report mark of each day.
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 18);
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE type_ch='Z отчёт' ORDER BY z")),
-                 (QStringList{"6", "12", "18"}));
+                 (QStringList{u"6"_s, u"12"_s, u"18"_s}));
         QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
         QVERIFY(rig.log.lines().contains(QStringLiteral("Get запрос /cgi/tbl/FDay?s= 0")));
         QVERIFY(rig.log.lines().contains(QStringLiteral("mAX z0")));
@@ -97,15 +99,15 @@ private Q_SLOTS:
         rig.db.prompts.prompts.clear();
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::NoData);
-        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: нет данных"});
-        QCOMPARE(rig.fiscalDayRequests(sim), QStringList{"/cgi/tbl/FDay?s=3"});
+        QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: нет данных"_s});
+        QCOMPARE(rig.fiscalDayRequests(sim), QStringList{u"/cgi/tbl/FDay?s=3"_s});
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 18);
     }
 
     void serialMismatchDoesNothing()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--z-reports", "2"}), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start({u"--z-reports"_s, u"2"_s}), qPrintable(sim.errorString()));
         JobRig rig(sim, QStringLiteral("SM4101999999"));
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::SerialMismatch);
@@ -119,10 +121,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("storedBefore"); // Z reports read by a first run
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("requested");
-        QTest::newRow("nothing stored, from 1") << 0 << "1" << QStringList{"1", "2", "3", "4"};
-        QTest::newRow("nothing stored, from 3") << 0 << "3" << QStringList{"3", "4"};
-        QTest::newRow("below last read") << 2 << "1" << QStringList{"3", "4"};
-        QTest::newRow("above last read") << 2 << "4" << QStringList{"4"};
+        QTest::newRow("nothing stored, from 1") << 0 << "1" << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+        QTest::newRow("nothing stored, from 3") << 0 << "3" << QStringList{u"3"_s, u"4"_s};
+        QTest::newRow("below last read") << 2 << "1" << QStringList{u"3"_s, u"4"_s};
+        QTest::newRow("above last read") << 2 << "4" << QStringList{u"4"_s};
     }
     void startingNumber()
     {
@@ -132,13 +134,13 @@ private Q_SLOTS:
         SimulatedRegister sim;
         JobRig rig(sim);
         if (storedBefore > 0) {
-            QVERIFY(sim.start({"--z-reports", QString::number(storedBefore), "--docs-per-z", "3"}));
+            QVERIFY(sim.start({u"--z-reports"_s, QString::number(storedBefore), u"--docs-per-z"_s, u"3"_s}));
             rig.pointAt(sim);
             rig.run();
             QCOMPARE(rig.job->outcome(), JournalJob::Completed);
         }
         // The same seed gives the same first days, now with more of them.
-        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"3"_s}));
         rig.pointAt(sim);
         rig.job->startingNumber = start;
         rig.run();
@@ -152,7 +154,7 @@ private Q_SLOTS:
     void stopMidTransfer()
     {
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "3", "--delay-ms", "600"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"3"_s, u"--delay-ms"_s, u"600"_s}));
         JobRig rig(sim);
         QElapsedTimer sinceStop;
         QObject::connect(rig.job.get(), &JournalJob::updateCaptionChanged, rig.job.get(), [&](const QString &caption) {
@@ -168,28 +170,29 @@ private Q_SLOTS:
         QVERIFY2(stopTook < 1000, qPrintable(QString::number(stopTook)));
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 0);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
-        QCOMPARE(rig.messages(), QStringList{"РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 0 из 3"});
+        QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 0 из 3"_s});
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("Обновить"));
 
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "3"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"3"_s}));
         rig.pointAt(sim);
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
-        QCOMPARE(rig.journalRequests(sim), (QStringList{"1", "2", "3"}));
-        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")), (QStringList{"1", "2", "3"}));
+        QCOMPARE(rig.journalRequests(sim), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")),
+                 (QStringList{u"1"_s, u"2"_s, u"3"_s}));
     }
 
     // A register that does not answer gives one message, not one per request.
     void registerDownOneMessage()
     {
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "1"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"1"_s}));
         JobRig rig(sim);
         sim.stop();
         rig.session.RegisterSerial = Serial; // as a check before left it
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::LinkFailed);
-        QCOMPARE(rig.messages(), QStringList{"Ошибка: Нет связи с РРО. Проверте настройки"});
+        QCOMPARE(rig.messages(), QStringList{u"Ошибка: Нет связи с РРО. Проверте настройки"_s});
     }
 
     // A journal answer that breaks in the middle leaves no row of its Z report; the
@@ -197,7 +200,7 @@ private Q_SLOTS:
     void brokenZReportIsReadAgain()
     {
         SimulatedRegister clean;
-        QVERIFY(clean.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        QVERIFY(clean.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s}));
         JobRig reference(clean);
         reference.run();
         const QStringList expected =
@@ -206,20 +209,20 @@ private Q_SLOTS:
             reference.db.rows(QStringLiteral("SELECT di_chek, code_pr, qty_pr, sum_pr FROM tb_pr ORDER BY di_chek, pr"));
 
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4", "--garbage", "/cgi/ejourn?Z=2"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s, u"--garbage"_s, u"/cgi/ejourn?Z=2"_s}));
         JobRig rig(sim);
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Failed);
-        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), QStringList{"1"});
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), QStringList{u"1"_s});
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("чтение Z- 2"));
 
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s}));
         rig.pointAt(sim);
         rig.db.prompts.prompts.clear();
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
-        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=3", "/cgi/tbl/FDay?s=-1"}));
-        QCOMPARE(rig.journalRequests(sim), (QStringList{"2", "3"}));
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{u"/cgi/tbl/FDay?s=3"_s, u"/cgi/tbl/FDay?s=-1"_s}));
+        QCOMPARE(rig.journalRequests(sim), (QStringList{u"2"_s, u"3"_s}));
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT z, di_chek, type_ch, sum_ch FROM tb_ch ORDER BY z, di_chek")), expected);
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek, code_pr, qty_pr, sum_pr FROM tb_pr ORDER BY di_chek, pr")),
                  expectedLines);
@@ -232,12 +235,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("storedZ");
         const QString linkFailure = QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки");
-        QTest::newRow("fiscal days refused") << QStringList{"--fail", "/cgi/tbl/FDay?s=0=500"}
+        QTest::newRow("fiscal days refused") << QStringList{u"--fail"_s, u"/cgi/tbl/FDay?s=0=500"_s}
                                              << int(JournalJob::LinkFailed) << QStringList{linkFailure} << 0;
-        QTest::newRow("journal refused") << QStringList{"--fail", "/cgi/ejourn?Z=2=500"} << int(JournalJob::LinkFailed)
-                                         << QStringList{linkFailure} << 2;
-        QTest::newRow("empty journal answer") << QStringList{"--empty", "/cgi/ejourn?Z=2"}
-                                              << int(JournalJob::EmptyAnswer) << QStringList{} << 2;
+        QTest::newRow("journal refused") << QStringList{u"--fail"_s, u"/cgi/ejourn?Z=2=500"_s}
+                                         << int(JournalJob::LinkFailed) << QStringList{linkFailure} << 2;
+        QTest::newRow("empty journal answer")
+            << QStringList{u"--empty"_s, u"/cgi/ejourn?Z=2"_s} << int(JournalJob::EmptyAnswer) << QStringList{} << 2;
     }
     void failures()
     {
@@ -246,19 +249,20 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(int, storedZ);
         SimulatedRegister sim;
-        QVERIFY(sim.start(QStringList{"--z-reports", "2", "--docs-per-z", "2"} + faults));
+        QVERIFY(sim.start(QStringList{u"--z-reports"_s, u"2"_s, u"--docs-per-z"_s, u"2"_s} + faults));
         JobRig rig(sim);
         rig.run();
         QCOMPARE(int(rig.job->outcome()), outcome);
         QCOMPARE(rig.messages(), messages);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), storedZ);
-        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), storedZ ? QStringList{"1"} : QStringList{});
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")),
+                 storedZ ? QStringList{u"1"_s} : QStringList{});
     }
 
     void secondStartRefusedWhileRunning()
     {
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "1", "--docs-per-z", "1", "--delay-ms", "300"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"1"_s, u"--docs-per-z"_s, u"1"_s, u"--delay-ms"_s, u"300"_s}));
         JobRig rig(sim);
         QEventLoop loop;
         QObject::connect(rig.job.get(), &JournalJob::finished, &loop, &QEventLoop::quit);
@@ -266,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(rig.job->isRunning());
         rig.job->readNewZReports(rig.target);
         loop.exec();
-        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{"/cgi/tbl/FDay?s=0", "/cgi/tbl/FDay?s=-1"}));
+        QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{u"/cgi/tbl/FDay?s=0"_s, u"/cgi/tbl/FDay?s=-1"_s}));
     }
 };
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Serial = QStringLiteral("SM4101000001");
@@ -49,11 +51,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<qint64>("highest");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("no brackets") << day(1) + QLatin1Char(',') + day(2) << qint64(0) << QStringList{"1", "2"};
-        QTest::newRow("single object") << day(3) << qint64(0) << QStringList{"3"};
-        QTest::newRow("equal skipped") << "[" + day(2) + "," + day(3) + "]" << qint64(2) << QStringList{"3"};
+        QTest::newRow("no brackets") << day(1) + QLatin1Char(',') + day(2) << qint64(0) << QStringList{u"1"_s, u"2"_s};
+        QTest::newRow("single object") << day(3) << qint64(0) << QStringList{u"3"_s};
+        QTest::newRow("equal skipped") << u"["_s + day(2) + u","_s + day(3) + u"]"_s << qint64(2)
+                                       << QStringList{u"3"_s};
         QTest::newRow("descending kept in order")
-            << "[" + day(5) + "," + day(4) + "," + day(3) + "]" << qint64(3) << QStringList{"5", "4"};
+            << u"["_s + day(5) + u","_s + day(4) + u","_s + day(3) + u"]"_s << qint64(3) << QStringList{u"5"_s, u"4"_s};
         QTest::newRow("empty answer") << "" << qint64(0) << QStringList{};
     }
     void fiscalDays()
@@ -79,8 +82,8 @@ private Q_SLOTS:
                  QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
         QCOMPARE(db.data->qry_z->rowCount(), 1);
         QCOMPARE(db.data->qry_z->dateTime(QStringLiteral("data_z")), UnixToLocalTime(1767571200 + 86400));
-        QCOMPARE(log.lines().mid(1), (QStringList{"ParseComplJson_Z", "TJSONObject ", "[" + day(1, "1250.50") + "]",
-                                                  "joHdrAr.Count 1"}));
+        QCOMPARE(log.lines().mid(1), (QStringList{u"ParseComplJson_Z"_s, u"TJSONObject "_s,
+                                                  u"["_s + day(1, u"1250.50"_s) + u"]"_s, u"joHdrAr.Count 1"_s}));
     }
 
     void fiscalDaysBrokenKeepsEarlier()
@@ -88,9 +91,10 @@ private Q_SLOTS:
         JournalTestData db;
         db.addRegister(Serial);
         ActivityLog log;
-        QVERIFY_THROWS_EXCEPTION(AppError, db.store(log).ParseComplJson_Z(
-                                               "[" + day(1) + ",{\"id\":2,\"Date\":\"x\"}," + day(3) + "]", 0));
-        QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z")), QStringList{"1"});
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            db.store(log).ParseComplJson_Z(u"["_s + day(1) + u",{\"id\":2,\"Date\":\"x\"},"_s + day(3) + u"]"_s, 0));
+        QCOMPARE(db.rows(QStringLiteral("SELECT z FROM tb_z")), QStringList{u"1"_s});
     }
 
     void documentsStored()
@@ -106,15 +110,17 @@ private Q_SLOTS:
         const QString cash = QStringLiteral("{\"DI\":3,\"datetime\":1767600200,\"IO\":[{\"IO\":{\"sum\":-50.00}}]}");
         store.ParseEjourn_Z(ejourn(1, {sale(1), refund, cash, zMark()}), 0);
 
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, sum_ch, sum_ch2, sum_disc FROM tb_ch ORDER BY id_ch")),
-                 (QStringList{"1|1|" + Serial + "|Фиск.чек|12.50||", "2|1|" + Serial + "|Возврат|||",
-                              "3|1|" + Serial + "|Вн/Вд|-50.00||", "4|1|" + Serial + "|Z отчёт|||"}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn "
-                                        "FROM tb_pr ORDER BY pr")),
-                 (QStringList{"1|42|42|Хліб|1|12.5|12.5|1|" + Serial, "2|7|7|Сир \"Р\"|-2|5|-10|\"Б\"|" + Serial}));
+        QCOMPARE(db.rows(QStringLiteral(
+                     "SELECT di_chek, z, zn, type_ch, sum_ch, sum_ch2, sum_disc FROM tb_ch ORDER BY id_ch")),
+                 (QStringList{u"1|1|"_s + Serial + u"|Фиск.чек|12.50||"_s, u"2|1|"_s + Serial + u"|Возврат|||"_s,
+                              u"3|1|"_s + Serial + u"|Вн/Вд|-50.00||"_s, u"4|1|"_s + Serial + u"|Z отчёт|||"_s}));
+        QCOMPARE(
+            db.rows(QStringLiteral("SELECT di_chek, code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn "
+                                   "FROM tb_pr ORDER BY pr")),
+            (QStringList{u"1|42|42|Хліб|1|12.5|12.5|1|"_s + Serial, u"2|7|7|Сир \"Р\"|-2|5|-10|\"Б\"|"_s + Serial}));
         QCOMPARE(db.rows(QStringLiteral("SELECT data_ch FROM tb_ch WHERE di_chek=4")).value(0),
                  UnixToLocalTime(1767650000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        QCOMPARE(log.lines().mid(log.lines().size() - 2), (QStringList{"NO > 0 ", "STOP ejourn "}));
+        QCOMPARE(log.lines().mid(log.lines().size() - 2), (QStringList{u"NO > 0 "_s, u"STOP ejourn "_s}));
     }
 
     // An empty list is an empty journal however it is written: its "нет данных"
@@ -134,7 +140,7 @@ private Q_SLOTS:
         ActivityLog log;
         db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, z, zn, type_ch, data_ch FROM tb_ch")),
-                 QStringList{"0|4|" + Serial + "|нет данных|"});
+                 QStringList{u"0|4|"_s + Serial + u"|нет данных|"_s});
         QCOMPARE(log.lines().last(), QStringLiteral("NO = 0=") + list + QStringLiteral("="));
     }
 
@@ -160,19 +166,20 @@ private Q_SLOTS:
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
-        store.ParseComplJson_Z("[" + day(1) + "," + day(2) + "]", 0);
+        store.ParseComplJson_Z(u"["_s + day(1) + u","_s + day(2) + u"]"_s, 0);
         store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
         db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
         db.data->qry_z->last();
         const QString broken = ejourn(2, {sale(3), QStringLiteral("{\"DI\":4,\"F\":[]}"), sale(5), zMark()});
         QVERIFY_THROWS_EXCEPTION(AppError, store.ParseEjourn_Z(broken, 2));
-        QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")), (QStringList{"1|1", "1|2"}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{"1"});
+        QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")),
+                 (QStringList{u"1|1"_s, u"1|2"_s}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{u"1"_s});
         QCOMPARE(db.data->qry_ch->rowCount(), 0);
         // Read again whole, nothing is stored twice.
         store.ParseEjourn_Z(ejourn(2, {sale(3), sale(4), sale(5), zMark()}), 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),
-                 (QStringList{"3", "4", "5", "6"}));
+                 (QStringList{u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
         QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 4);
     }
 };

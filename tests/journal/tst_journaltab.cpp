@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Serial = QStringLiteral("SM4101000001");
@@ -130,7 +132,8 @@ private Q_SLOTS:
     void windowLivesThroughDownload()
     {
         SimulatedRegister sim;
-        QVERIFY2(sim.start({"--z-reports", "3", "--docs-per-z", "3", "--delay-ms", "150"}), qPrintable(sim.errorString()));
+        QVERIFY2(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"3"_s, u"--delay-ms"_s, u"150"_s}),
+                 qPrintable(sim.errorString()));
         DownloadRig rig(sim);
         JournalTab &tab = *rig.tab;
         JournalJob &job = *part<JournalJob>(&tab);
@@ -177,7 +180,7 @@ private Q_SLOTS:
     {
         const QString other = QStringLiteral("SM4101000002");
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "3", "--docs-per-z", "4"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s}));
         DownloadRig rig(sim);
         rig.db.addRegister(other, sim.address(), sim.password());
         rig.db.data->setActiveRegister(Serial);
@@ -203,7 +206,7 @@ private Q_SLOTS:
     void stopButtonMidTransfer()
     {
         SimulatedRegister sim;
-        QVERIFY(sim.start({"--z-reports", "4", "--docs-per-z", "3", "--delay-ms", "400"}));
+        QVERIFY(sim.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"3"_s, u"--delay-ms"_s, u"400"_s}));
         DownloadRig rig(sim);
         JournalTab &tab = *rig.tab;
         JournalJob &job = *part<JournalJob>(&tab);
@@ -316,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(part<QMenu>(rig.tab, "PopupMenu4")->isVisible());
         part<QMenu>(rig.tab, "PopupMenu4")->hide();
         part<QAction>(rig.tab, "N30")->trigger();
-        QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch")), QStringList{"2"});
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT di_chek FROM tb_ch")), QStringList{u"2"_s});
         QCOMPARE(rig.db.count(QStringLiteral("tb_pr"), Serial), 1);
     }
 
@@ -362,8 +365,8 @@ private Q_SLOTS:
         part<QAction>(rig.tab, "N30")->trigger();
         const QVariantMap serial{{QStringLiteral("zn"), Serial}};
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
-                 (QStringList{"2", "3"}));
-        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{"2"});
+                 (QStringList{u"2"_s, u"3"_s}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{u"2"_s});
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Other), 3);
         QCOMPARE(db.count(QStringLiteral("tb_pr"), Other), 2);
         QCOMPARE(db.data->qry_z->currentRow(), 0);
@@ -387,7 +390,7 @@ private Q_SLOTS:
 
     void deleteJournalKeepsOtherRegister()
     {
-        TwoRegisters rig("[" + day(1) + "," + day(2) + "]", {sale(1), zMark()});
+        TwoRegisters rig(u"["_s + day(1) + u","_s + day(2) + u"]"_s, {sale(1), zMark()});
         JournalTestData &db = rig.db;
         // The selected Z report (2) has no documents: the deletion still takes all.
         db.data->qry_z->last();

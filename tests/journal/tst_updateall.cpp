@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 // Two simulated registers listed beside one that answers nowhere, and the journal tab.
@@ -19,7 +21,7 @@ struct UpdateRig {
         db.addRegister(QStringLiteral("AB1"), QStringLiteral("127.0.0.1:1"));
         const QStringList serials{QStringLiteral("SM4101000001"), QStringLiteral("SM4101000002")};
         for (int i = 0; i < 2; ++i) {
-            if (!sims[i].start(QStringList{"--serial", serials[i], "--seed", QString::number(i + 3)} + options))
+            if (!sims[i].start(QStringList{u"--serial"_s, serials[i], u"--seed"_s, QString::number(i + 3)} + options))
                 qFatal("simulator: %s", qPrintable(sims[i].errorString()));
             db.addRegister(serials[i], sims[i].address(), sims[i].password());
         }
@@ -47,7 +49,7 @@ private Q_SLOTS:
 
     void storesEveryRegister()
     {
-        UpdateRig rig({"--z-reports", "3", "--docs-per-z", "4"});
+        UpdateRig rig({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s});
         QCOMPARE(part<QPushButton>(rig.tab, "UpdateAll")->text(), QStringLiteral("Обновить все"));
         QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
         QVERIFY(!part<QPushButton>(rig.tab, "Button2")->isEnabled());
@@ -66,7 +68,7 @@ private Q_SLOTS:
 
     void stopEndsEveryDownload()
     {
-        UpdateRig rig({"--z-reports", "40", "--docs-per-z", "2", "--delay-ms", "200"});
+        UpdateRig rig({u"--z-reports"_s, u"40"_s, u"--docs-per-z"_s, u"2"_s, u"--delay-ms"_s, u"200"_s});
         QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(part<UpdateAllDialog>(rig.tab)->status(1).startsWith(QStringLiteral("Z-отчёт ")), 20000);
         QTest::mouseClick(part<QPushButton>(rig.tab, "Button8"), Qt::LeftButton);

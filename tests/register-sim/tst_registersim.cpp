@@ -8,12 +8,17 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
+using namespace Qt::StringLiterals;
+
 // The simulated register's behaviour that the program's own tests rely on.
 class TestRegisterSim : public QObject {
     Q_OBJECT
 
 private:
-    static QString fixture(const char *name) { return qEnvironmentVariable("ORNETA_FIXTURES") + u'/' + name; }
+    static QString fixture(const char *name)
+    {
+        return qEnvironmentVariable("ORNETA_FIXTURES") + u'/' + QString::fromUtf8(name);
+    }
 
     // GET with the right password.
     static HttpFetch::Reply get(const SimulatedRegister &reg, const QString &path)
@@ -86,15 +91,15 @@ void TestRegisterSim::digest()
     QFETCH(QString, password);
     QFETCH(long, status);
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--password", "secret", "--algorithm", algorithm}), qPrintable(reg.errorString()));
+    QVERIFY2(reg.start({u"--password"_s, u"secret"_s, u"--algorithm"_s, algorithm}), qPrintable(reg.errorString()));
 
-    const auto reply = HttpFetch(reg.baseUrl() + "/cgi/status", password).run();
+    const auto reply = HttpFetch(reg.baseUrl() + u"/cgi/status"_s, password).run();
     QCOMPARE(reply.curlCode, 0);
     QCOMPARE(reply.status, status);
     const QByteArray challenge = reply.headerLine("WWW-Authenticate:");
     QVERIFY2(challenge.contains("Digest realm=\"register\", qop=\"auth\", nonce=\""), challenge.constData());
     QVERIFY(challenge.contains(", opaque=\""));
-    QVERIFY(challenge.endsWith(", algorithm=" + algorithm.toLatin1()));
+    QVERIFY(challenge.endsWith(QByteArray(", algorithm=" + algorithm.toLatin1())));
 
     // The first request goes without credentials; then the answers follow.
     const auto log = reg.requestLog();
@@ -107,10 +112,10 @@ void TestRegisterSim::replayedAnswerIsRefused()
 {
     SimulatedRegister reg;
     QVERIFY2(reg.start(), qPrintable(reg.errorString()));
-    QCOMPARE(get(reg, "/cgi/status").status, 200L);
+    QCOMPARE(get(reg, u"/cgi/status"_s).status, 200L);
     const QByteArray answer = "Authorization:" + reg.requestLog().last().header("Authorization");
 
-    HttpFetch replay(reg.baseUrl() + "/cgi/status");
+    HttpFetch replay(reg.baseUrl() + u"/cgi/status"_s);
     replay.extraHeaders << answer;
     QCOMPARE(replay.run().status, 401L);
 }
@@ -132,51 +137,52 @@ void TestRegisterSim::writeLogKeepsHeaderBytes()
     QVERIFY(r.header("Content-Type").isNull());
     QVERIFY(r.body.startsWith("[{\"Code\":1,"));
     QVERIFY(r.raw.startsWith("POST /cgi/tbl/PLU HTTP/1.0\r\n"));
-    QVERIFY(r.raw.endsWith("\r\n\r\n" + r.body));
+    QVERIFY(r.raw.endsWith(QByteArray("\r\n\r\n" + r.body)));
 }
 
 void TestRegisterSim::goodsWrites()
 {
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--goods", fixture("sim-goods.json")}), qPrintable(reg.errorString()));
+    QVERIFY2(reg.start({u"--goods"_s, fixture("sim-goods.json")}), qPrintable(reg.errorString()));
     const QString codePattern = QStringLiteral("\"Code\":(.*?),");
-    QCOMPARE(matches(codePattern, QString::fromUtf8(get(reg, "/cgi/tbl/PLU").body)), QStringList({"1", "5", "12"}));
+    QCOMPARE(matches(codePattern, QString::fromUtf8(get(reg, u"/cgi/tbl/PLU"_s).body)),
+             QStringList({u"1"_s, u"5"_s, u"12"_s}));
 
     // A new code by plain POST; numbers come back as they were written.
     auto reply = write(reg, "[{\"Code\":7,\"Name\":\"Чай \\\"Лісовий\\\"\",\"Price\":12.50,\"Dep\":1,\"Grp\":3,"
                             "\"Tax\":1,\"Qty\":1.000,\"Flg\":0}]");
     QCOMPARE(reply.body, QByteArray("[]"));
-    QByteArray table = get(reg, "/cgi/tbl/PLU").body;
+    QByteArray table = get(reg, u"/cgi/tbl/PLU"_s).body;
     QVERIFY(table.contains("{\"Code\":7,\"Name\":\"Чай \\\"Лісовий\\\"\",\"Price\":12.50,\"Dep\":1,\"Grp\":3,"
                            "\"Tax\":1,\"Qty\":1.000,\"Flg\":0}"));
 
     // The same code again is refused; the override " PATCH" changes it.
     reply = write(reg, "[{\"Code\":7,\"Name\":\"x\",\"Price\":1,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":1,\"Flg\":0}]");
-    QCOMPARE(matches("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}", QString::fromUtf8(reply.body), 3),
-             QStringList{"Code"});
+    QCOMPARE(matches(u"{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"_s, QString::fromUtf8(reply.body), 3),
+             QStringList{u"Code"_s});
     reply = write(reg, "[{\"Code\":7,\"Name\":\"Чай\",\"Price\":13.5,\"Dep\":1,\"Grp\":3,\"Tax\":1,\"Qty\":2,"
                        "\"Flg\":0,\"UktZed\":902}]",
                   " PATCH");
     QCOMPARE(reply.body, QByteArray("[]"));
-    table = get(reg, "/cgi/tbl/PLU").body;
+    table = get(reg, u"/cgi/tbl/PLU"_s).body;
     QVERIFY(table.contains("{\"Code\":7,\"Name\":\"Чай\",\"Price\":13.5,\"Dep\":1,\"Grp\":3,\"Tax\":1,\"Qty\":2,"
                            "\"Flg\":0,\"UktZed\":902}"));
-    QCOMPARE(matches(codePattern, QString::fromUtf8(table)), QStringList({"1", "5", "7", "12"}));
+    QCOMPARE(matches(codePattern, QString::fromUtf8(table)), QStringList({u"1"_s, u"5"_s, u"7"_s, u"12"_s}));
 
     // A change of a code the register does not have is refused.
     reply = write(reg, "[{\"Code\":99,\"Name\":\"x\",\"Price\":1,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":1,\"Flg\":0}]",
                   " PATCH");
-    QCOMPARE(matches("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}", QString::fromUtf8(reply.body)),
-             QStringList{"99,"});
+    QCOMPARE(matches(u"{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"_s, QString::fromUtf8(reply.body)),
+             QStringList{u"99,"_s});
 
     // " PUT" with "[]" as a form body clears the table.
-    HttpFetch clear(reg.baseUrl() + "/cgi/tbl/PLU", reg.password());
+    HttpFetch clear(reg.baseUrl() + u"/cgi/tbl/PLU"_s, reg.password());
     clear.override = " PUT";
     clear.body = "[]";
     clear.post = clear.formContentType = clear.http10 = true;
     QCOMPARE(clear.run().status, 200L);
     QCOMPARE(reg.requestLog().last().header("Content-Type"), QByteArray(" application/x-www-form-urlencoded"));
-    QCOMPARE(get(reg, "/cgi/tbl/PLU").body, QByteArray("[]"));
+    QCOMPARE(get(reg, u"/cgi/tbl/PLU"_s).body, QByteArray("[]"));
 }
 
 void TestRegisterSim::refusedGoods_data()
@@ -201,26 +207,27 @@ void TestRegisterSim::refusedGoods()
     QFETCH(QByteArray, goods);
     QFETCH(QString, field);
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--barcode", "off"}), qPrintable(reg.errorString()));
+    QVERIFY2(reg.start({u"--barcode"_s, u"off"_s}), qPrintable(reg.errorString()));
     const auto reply = write(reg, "[{\"Code\":3,\"Name\":\"ok\",\"Price\":1,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":1,"
                                   "\"Flg\":0}," + goods + "]");
     QCOMPARE(reply.status, 200L);
     // The program's own pattern over the answer: group 1 the code and its comma, group 3 the field.
     const QString pattern = QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}");
     const QString text = QString::fromUtf8(reply.body);
-    QCOMPARE(matches(pattern, text, 1), QStringList{"7,"});
+    QCOMPARE(matches(pattern, text, 1), QStringList{u"7,"_s});
     QCOMPARE(matches(pattern, text, 3), QStringList{field});
-    QCOMPARE(matches("\"Code\":(.*?),", QString::fromUtf8(get(reg, "/cgi/tbl/PLU").body)), QStringList{"3"});
+    QCOMPARE(matches(u"\"Code\":(.*?),"_s, QString::fromUtf8(get(reg, u"/cgi/tbl/PLU"_s).body)), QStringList{u"3"_s});
 }
 
 void TestRegisterSim::journalIsDeterministic()
 {
-    const QStringList options{"--z-reports", "3", "--docs-per-z", "8", "--sample-goods", "20"};
+    const QStringList options{u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"8"_s, u"--sample-goods"_s, u"20"_s};
     SimulatedRegister a, b, c;
-    QVERIFY2(a.start(options + QStringList{"--seed", "42"}), qPrintable(a.errorString()));
-    QVERIFY2(b.start(options + QStringList{"--seed", "42"}), qPrintable(b.errorString()));
-    QVERIFY2(c.start(options + QStringList{"--seed", "43"}), qPrintable(c.errorString()));
-    for (const QString path : {"/cgi/tbl/FDay?s=-1", "/cgi/ejourn?Z=1", "/cgi/ejourn?Z=3", "/cgi/tbl/PLU"}) {
+    QVERIFY2(a.start(options + QStringList{u"--seed"_s, u"42"_s}), qPrintable(a.errorString()));
+    QVERIFY2(b.start(options + QStringList{u"--seed"_s, u"42"_s}), qPrintable(b.errorString()));
+    QVERIFY2(c.start(options + QStringList{u"--seed"_s, u"43"_s}), qPrintable(c.errorString()));
+    for (const QString &path :
+         {u"/cgi/tbl/FDay?s=-1"_s, u"/cgi/ejourn?Z=1"_s, u"/cgi/ejourn?Z=3"_s, u"/cgi/tbl/PLU"_s}) {
         const QByteArray first = get(a, path).body;
         QVERIFY(!first.isEmpty());
         QCOMPARE(get(b, path).body, first);
@@ -231,60 +238,61 @@ void TestRegisterSim::journalIsDeterministic()
 void TestRegisterSim::journalContents()
 {
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--z-reports", "4", "--docs-per-z", "40", "--seed", "7"}), qPrintable(reg.errorString()));
+    QVERIFY2(reg.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"40"_s, u"--seed"_s, u"7"_s}),
+             qPrintable(reg.errorString()));
 
     // The program's fiscal-day pattern finds every day; the last match is the newest Z.
     const QString fiscalDay = QStringLiteral(
         "\"id\":(.*?),\"valid\":1,\"Date\":(.*?),\"STax0\":(.*?),\"STax1\":(.*?),\"STax2\":(.*?),\"STax3\":(.*?),"
         "\"STax4\":(.*?),\"SRet0\":(.*?),\"SRet1\":(.*?),\"SRet2\":(.*?),\"SRet3\":(.*?),\"SRet4\":(.*?),"
         "\"NChk\":(.*?),\"NRet\":(.*?)}");
-    const QString all = QString::fromUtf8(get(reg, "/cgi/tbl/FDay?s=-1").body);
-    QCOMPARE(matches(fiscalDay, all), QStringList({"1", "2", "3", "4"}));
-    QCOMPARE(get(reg, "/cgi/tbl/FDay?s=4").body, QByteArray("{}"));
-    QVERIFY(get(reg, "/cgi/tbl/FDay?s=3").body.startsWith("{\"id\":4,\"valid\":1,\"Date\":"));
-    QVERIFY(get(reg, "/cgi/tbl/FDay?s=2").body.startsWith("[{\"id\":3,"));
-    QCOMPARE(get(reg, "/cgi/ejourn?Z=5").status, 404L);
+    const QString all = QString::fromUtf8(get(reg, u"/cgi/tbl/FDay?s=-1"_s).body);
+    QCOMPARE(matches(fiscalDay, all), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QCOMPARE(get(reg, u"/cgi/tbl/FDay?s=4"_s).body, QByteArray("{}"));
+    QVERIFY(get(reg, u"/cgi/tbl/FDay?s=3"_s).body.startsWith("{\"id\":4,\"valid\":1,\"Date\":"));
+    QVERIFY(get(reg, u"/cgi/tbl/FDay?s=2"_s).body.startsWith("[{\"id\":3,"));
+    QCOMPARE(get(reg, u"/cgi/ejourn?Z=5"_s).status, 404L);
 
     const JsonValue days = JsonValue::parse(all);
     QSet<QString> kinds, forms;
     qint64 lastDocument = 0;
     for (int z = 1; z <= 4; ++z) {
         QString error;
-        const JsonValue answer = JsonValue::parse(QString::fromUtf8(get(reg, "/cgi/ejourn?Z=" + QString::number(z)).body),
-                                                  &error);
+        const JsonValue answer =
+            JsonValue::parse(QString::fromUtf8(get(reg, u"/cgi/ejourn?Z="_s + QString::number(z)).body), &error);
         QVERIFY2(answer.isObject(), qPrintable(error));
-        QCOMPARE(answer["Z"].value(), QString::number(z));
-        const JsonValue docs = answer["ejourn"];
+        QCOMPARE(answer[u"Z"_s].value(), QString::number(z));
+        const JsonValue docs = answer[u"ejourn"_s];
         QCOMPARE(docs.size(), 41);
         int sales = 0, returns = 0;
         for (qsizetype i = 0; i + 1 < docs.size(); ++i) {
             const JsonValue doc = docs.at(i);
             // Numbers run on across days; the Z report before takes one of its own.
-            QCOMPARE(doc["DI"].value().toLongLong(), lastDocument + 1 + (i == 0 && z > 1 ? 1 : 0));
-            lastDocument = doc["DI"].value().toLongLong();
-            QVERIFY(doc["datetime"].isNumber());
-            for (const QString kind : {"F", "R", "IO"})
+            QCOMPARE(doc[u"DI"_s].value().toLongLong(), lastDocument + 1 + (i == 0 && z > 1 ? 1 : 0));
+            lastDocument = doc[u"DI"_s].value().toLongLong();
+            QVERIFY(doc[u"datetime"_s].isNumber());
+            for (const QString &kind : {u"F"_s, u"R"_s, u"IO"_s})
                 if (doc.contains(kind))
                     kinds << kind;
-            sales += doc.contains("F");
-            returns += doc.contains("R");
-            const JsonValue lines = doc.contains("F") ? doc["F"] : doc["R"];
+            sales += doc.contains(u"F"_s);
+            returns += doc.contains(u"R"_s);
+            const JsonValue lines = doc.contains(u"F"_s) ? doc[u"F"_s] : doc[u"R"_s];
             for (qsizetype k = 0; k < lines.size(); ++k) {
-                if (lines.at(k).contains("D"))
-                    kinds << "D";
-                if (lines.at(k).contains("P"))
-                    forms << lines.at(k)["P"]["no"].value();
+                if (lines.at(k).contains(u"D"_s))
+                    kinds << u"D"_s;
+                if (lines.at(k).contains(u"P"_s))
+                    forms << lines.at(k)[u"P"_s][u"no"_s].value();
             }
         }
         const JsonValue report = docs.at(docs.size() - 1);
-        QVERIFY(report.contains("Z1"));
-        QVERIFY(!report.contains("DI"));
-        QCOMPARE(report["datetime"].value(), days.at(z - 1)["Date"].value());
-        QCOMPARE(days.at(z - 1)["NChk"].value().toInt(), sales);
-        QCOMPARE(days.at(z - 1)["NRet"].value().toInt(), returns);
+        QVERIFY(report.contains(u"Z1"_s));
+        QVERIFY(!report.contains(u"DI"_s));
+        QCOMPARE(report[u"datetime"_s].value(), days.at(z - 1)[u"Date"_s].value());
+        QCOMPARE(days.at(z - 1)[u"NChk"_s].value().toInt(), sales);
+        QCOMPARE(days.at(z - 1)[u"NRet"_s].value().toInt(), returns);
     }
-    QCOMPARE(kinds, QSet<QString>({"F", "R", "IO", "D"}));
-    QCOMPARE(forms, QSet<QString>({"1", "2", "3", "4", "5"}));
+    QCOMPARE(kinds, QSet<QString>({u"F"_s, u"R"_s, u"IO"_s, u"D"_s}));
+    QCOMPARE(forms, QSet<QString>({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
 }
 
 void TestRegisterSim::stateKeyOrder_data()
@@ -292,11 +300,12 @@ void TestRegisterSim::stateKeyOrder_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("serials");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("serial then comma") << QStringList{"--serial", "ZN123"} << QStringList{"ZN123"} << QStringList{};
-    QTest::newRow("serial last") << QStringList{"--serial", "ZN123", "--serial-last"} << QStringList{}
+    QTest::newRow("serial then comma") << QStringList{u"--serial"_s, u"ZN123"_s} << QStringList{u"ZN123"_s}
+                                       << QStringList{};
+    QTest::newRow("serial last") << QStringList{u"--serial"_s, u"ZN123"_s, u"--serial-last"_s} << QStringList{}
                                  << QStringList{};
-    QTest::newRow("two messages") << QStringList{"--message", "Папір", "--message", "Зміна > 24 год"}
-                                  << QStringList{"SM4101000001"} << QStringList{"Папір", "Зміна > 24 год"};
+    QTest::newRow("two messages") << QStringList{u"--message"_s, u"Папір"_s, u"--message"_s, u"Зміна > 24 год"_s}
+                                  << QStringList{u"SM4101000001"_s} << QStringList{u"Папір"_s, u"Зміна > 24 год"_s};
 }
 
 void TestRegisterSim::stateKeyOrder()
@@ -305,12 +314,12 @@ void TestRegisterSim::stateKeyOrder()
     QFETCH(QStringList, serials);
     QFETCH(QStringList, messages);
     SimulatedRegister reg;
-    QVERIFY2(reg.start(options + QStringList{"--model", "BEP:V.480.01"}), qPrintable(reg.errorString()));
-    const QString state = QString::fromUtf8(get(reg, "/cgi/state").body);
-    QCOMPARE(matches("{\"e\":\"(.*?)\"}", state), messages);
-    QCOMPARE(matches("\"model\":\"(.*?)\"", state), QStringList{"BEP:V.480.01"});
-    QCOMPARE(matches("\"serial\":\"(.*?)\",", state), serials);
-    QCOMPARE(JsonValue::parse(QString::fromUtf8(get(reg, "/cgi/dev_info").body))["dev_ver"].value(),
+    QVERIFY2(reg.start(options + QStringList{u"--model"_s, u"BEP:V.480.01"_s}), qPrintable(reg.errorString()));
+    const QString state = QString::fromUtf8(get(reg, u"/cgi/state"_s).body);
+    QCOMPARE(matches(u"{\"e\":\"(.*?)\"}"_s, state), messages);
+    QCOMPARE(matches(u"\"model\":\"(.*?)\""_s, state), QStringList{u"BEP:V.480.01"_s});
+    QCOMPARE(matches(u"\"serial\":\"(.*?)\","_s, state), serials);
+    QCOMPARE(JsonValue::parse(QString::fromUtf8(get(reg, u"/cgi/dev_info"_s).body))[u"dev_ver"_s].value(),
              QStringLiteral("BEP:V.480.01"));
 }
 
@@ -327,8 +336,8 @@ void TestRegisterSim::tableDump()
     QFETCH(QString, barcode);
     QFETCH(bool, mentioned);
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--barcode", barcode}), qPrintable(reg.errorString()));
-    const auto reply = get(reg, "/cgi/tbl");
+    QVERIFY2(reg.start({u"--barcode"_s, barcode}), qPrintable(reg.errorString()));
+    const auto reply = get(reg, u"/cgi/tbl"_s);
     QVERIFY(reply.headerLine("Content-Encoding").isEmpty());
     const QByteArray text = inflate(reply.body);
     QVERIFY(text.startsWith("{\"tables\":[{\"name\":\"PLU\""));
@@ -338,18 +347,18 @@ void TestRegisterSim::tableDump()
 void TestRegisterSim::headerAndPermittedAddresses()
 {
     SimulatedRegister reg;
-    QVERIFY2(reg.start({"--header-line", "ТОВ \"Ромашка\"", "--header-line", "вул. Садова 1/2"}),
+    QVERIFY2(reg.start({u"--header-line"_s, u"ТОВ \"Ромашка\""_s, u"--header-line"_s, u"вул. Садова 1/2"_s}),
              qPrintable(reg.errorString()));
-    const QString header = QString::fromUtf8(get(reg, "/cgi/tbl/Hdr").body);
+    const QString header = QString::fromUtf8(get(reg, u"/cgi/tbl/Hdr"_s).body);
     // The register escapes quotes and slashes; the program shows them as they come.
-    QCOMPARE(matches("{\"id\":(.*?),\"Param\":(.*?),\"Line\":\"(.*?)\"}", header, 3),
-             QStringList({"ТОВ \\\"Ромашка\\\"", "вул. Садова 1\\/2"}));
+    QCOMPARE(matches(u"{\"id\":(.*?),\"Param\":(.*?),\"Line\":\"(.*?)\"}"_s, header, 3),
+             QStringList({u"ТОВ \\\"Ромашка\\\""_s, u"вул. Садова 1\\/2"_s}));
 
-    QCOMPARE(get(reg, "/cgi/tbl/whiteIP").body, QByteArray("[]"));
-    QCOMPARE(get(reg, "/cgi/proc/register").status, 200L);
-    QCOMPARE(get(reg, "/cgi/tbl/whiteIP").body, QByteArray("[{\"id\":1,\"IP\":\"127.0.0.1\"}]"));
-    QCOMPARE(get(reg, "/cgi/proc/register?clear").status, 200L);
-    QCOMPARE(get(reg, "/cgi/tbl/whiteIP").body, QByteArray("[]"));
+    QCOMPARE(get(reg, u"/cgi/tbl/whiteIP"_s).body, QByteArray("[]"));
+    QCOMPARE(get(reg, u"/cgi/proc/register"_s).status, 200L);
+    QCOMPARE(get(reg, u"/cgi/tbl/whiteIP"_s).body, QByteArray("[{\"id\":1,\"IP\":\"127.0.0.1\"}]"));
+    QCOMPARE(get(reg, u"/cgi/proc/register?clear"_s).status, 200L);
+    QCOMPARE(get(reg, u"/cgi/tbl/whiteIP"_s).body, QByteArray("[]"));
 }
 
 void TestRegisterSim::faults_data()
@@ -359,16 +368,17 @@ void TestRegisterSim::faults_data()
     QTest::addColumn<int>("curlCode");
     QTest::addColumn<long>("status");
     QTest::addColumn<bool>("json");
-    QTest::newRow("fail by path") << QStringList{"--fail", "/cgi/ejourn=500"} << "/cgi/ejourn?Z=1" << 0 << 500L
+    QTest::newRow("fail by path") << QStringList{u"--fail"_s, u"/cgi/ejourn=500"_s} << "/cgi/ejourn?Z=1" << 0 << 500L
                                   << false;
-    QTest::newRow("fail by target") << QStringList{"--fail", "/cgi/tbl/FDay?s=-1=503"} << "/cgi/tbl/FDay?s=-1" << 0
-                                    << 503L << false;
-    QTest::newRow("other target answered") << QStringList{"--fail", "/cgi/tbl/FDay?s=-1=503"} << "/cgi/tbl/FDay?s=0"
-                                           << 0 << 200L << true;
-    QTest::newRow("garbage") << QStringList{"--garbage", "/cgi/dev_info"} << "/cgi/dev_info" << 0 << 200L << false;
-    QTest::newRow("empty") << QStringList{"--empty", "/cgi/status"} << "/cgi/status" << 0 << 200L << false;
-    QTest::newRow("dropped") << QStringList{"--drop-after", "1"} << "/cgi/status" << int(CURLE_GOT_NOTHING) << 401L
+    QTest::newRow("fail by target") << QStringList{u"--fail"_s, u"/cgi/tbl/FDay?s=-1=503"_s} << "/cgi/tbl/FDay?s=-1"
+                                    << 0 << 503L << false;
+    QTest::newRow("other target answered")
+        << QStringList{u"--fail"_s, u"/cgi/tbl/FDay?s=-1=503"_s} << "/cgi/tbl/FDay?s=0" << 0 << 200L << true;
+    QTest::newRow("garbage") << QStringList{u"--garbage"_s, u"/cgi/dev_info"_s} << "/cgi/dev_info" << 0 << 200L
                              << false;
+    QTest::newRow("empty") << QStringList{u"--empty"_s, u"/cgi/status"_s} << "/cgi/status" << 0 << 200L << false;
+    QTest::newRow("dropped") << QStringList{u"--drop-after"_s, u"1"_s} << "/cgi/status" << int(CURLE_GOT_NOTHING)
+                             << 401L << false;
 }
 
 void TestRegisterSim::faults()
@@ -379,7 +389,7 @@ void TestRegisterSim::faults()
     QFETCH(long, status);
     QFETCH(bool, json);
     SimulatedRegister reg;
-    QVERIFY2(reg.start(options + QStringList{"--z-reports", "1"}), qPrintable(reg.errorString()));
+    QVERIFY2(reg.start(options + QStringList{u"--z-reports"_s, u"1"_s}), qPrintable(reg.errorString()));
     const auto reply = get(reg, path);
     QCOMPARE(reply.curlCode, curlCode);
     QCOMPARE(reply.status, status);

@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 
 namespace
@@ -93,9 +95,9 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             const QByteArray &r = requests[i];
             const QByteArray path = i < 2 ? "/cgi/status" : "/cgi/state";
-            QVERIFY2(r.startsWith("GET " + path + " HTTP/1.1\r\n"), r.constData());
-            QVERIFY(r.contains("\r\nHost: " + sim.address().toLatin1() + "\r\n"));
-            QVERIFY(r.contains("\r\nReferer: http://" + sim.address().toLatin1() + "/index.html\r\n"));
+            QVERIFY2(r.startsWith(QByteArray("GET " + path + " HTTP/1.1\r\n")), r.constData());
+            QVERIFY(r.contains(QByteArray("\r\nHost: " + sim.address().toLatin1() + "\r\n")));
+            QVERIFY(r.contains(QByteArray("\r\nReferer: http://" + sim.address().toLatin1() + "/index.html\r\n")));
             QVERIFY(r.contains("\r\nAccept-Encoding: gzip, deflate, sdch, identity\r\n"));
             QCOMPARE(r.contains("\r\nAuthorization: Digest username=\"1\""), i % 2 == 1);
             QVERIFY(!r.contains("Cookie"));
@@ -140,16 +142,16 @@ private Q_SLOTS:
             QVERIFY2(r.startsWith("POST /cgi/tbl/PLU HTTP/1.0\r\n"), r.constData());
             QVERIFY(r.contains("\r\nConnection: keep-alive\r\n"));
             QVERIFY(!r.contains("\r\nExpect:"));
-            QVERIFY(r.contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"));
-            QVERIFY(r.endsWith("\r\n\r\n" + body));
+            QVERIFY(r.contains(QByteArray("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n")));
+            QVERIFY(r.endsWith(QByteArray("\r\n\r\n" + body)));
             if (override.isEmpty())
                 QVERIFY(!r.contains("X-HTTP-Method-Override"));
             else
-                QVERIFY(r.contains("\r\nX-HTTP-Method-Override: " + override.toLatin1() + "\r\n"));
+                QVERIFY(r.contains(QByteArray("\r\nX-HTTP-Method-Override: " + override.toLatin1() + "\r\n")));
             if (contentType.isEmpty())
                 QVERIFY(!r.contains("Content-Type"));
             else
-                QVERIFY(r.contains("\r\nContent-Type: " + contentType.toLatin1() + "\r\n"));
+                QVERIFY(r.contains(QByteArray("\r\nContent-Type: " + contentType.toLatin1() + "\r\n")));
         }
         QVERIFY(requests[1].contains("Authorization: Digest username=\"1\""));
         QCOMPARE(run.log.lines().count(QStringLiteral("Аутентификация Digest")), 1);
@@ -209,25 +211,25 @@ private Q_SLOTS:
                             QStringLiteral("ПН0001")};
         QTest::newRow("reports model, serial and no message") << b << true << "MG-02"
                                                               << "ПН0001" << QString() << "ПН0001" << false;
-        QTest::newRow("MD5-sess") << b + QStringList{"--algorithm", "MD5-sess"} << true << "MG-02"
+        QTest::newRow("MD5-sess") << b + QStringList{u"--algorithm"_s, u"MD5-sess"_s} << true << "MG-02"
                                   << "ПН0001" << QString() << "ПН0001" << false;
         QTest::newRow("two messages: the second shows")
-            << b + QStringList{"--message", "перша", "--message", "друга"} << true << "MG-02"
+            << b + QStringList{u"--message"_s, u"перша"_s, u"--message"_s, u"друга"_s} << true << "MG-02"
             << "ПН0001"
             << "  сообщение друга"
             << "ПН0001" << false;
         QTest::newRow("serial as last key is not taken")
-            << b + QStringList{"--serial-last"} << true << "MG-02" << ppo << QString() << aSerial << false;
+            << b + QStringList{u"--serial-last"_s} << true << "MG-02" << ppo << QString() << aSerial << false;
         QTest::newRow("empty status stops quietly")
-            << b + QStringList{"--empty", "/cgi/status"} << true << a1 << ppo << aStat << aSerial << false;
-        QTest::newRow("state not JSON") << b + QStringList{"--garbage", "/cgi/state"} << true << a1 << ppo << QString()
-                                        << aSerial << false;
-        QTest::newRow("status 500") << b + QStringList{"--fail", "/cgi/status=500"} << true << a1 << ppo << aStat
+            << b + QStringList{u"--empty"_s, u"/cgi/status"_s} << true << a1 << ppo << aStat << aSerial << false;
+        QTest::newRow("state not JSON") << b + QStringList{u"--garbage"_s, u"/cgi/state"_s} << true << a1 << ppo
+                                        << QString() << aSerial << false;
+        QTest::newRow("status 500") << b + QStringList{u"--fail"_s, u"/cgi/status=500"_s} << true << a1 << ppo << aStat
                                     << aSerial << true;
-        QTest::newRow("state 500") << b + QStringList{"--fail", "/cgi/state=500"} << true << a1 << ppo << aStat
+        QTest::newRow("state 500") << b + QStringList{u"--fail"_s, u"/cgi/state=500"_s} << true << a1 << ppo << aStat
                                    << aSerial << true;
         QTest::newRow("connection dropped")
-            << b + QStringList{"--drop-after", "1"} << true << a1 << ppo << aStat << aSerial << true;
+            << b + QStringList{u"--drop-after"_s, u"1"_s} << true << a1 << ppo << aStat << aSerial << true;
         QTest::newRow("unreachable") << b << false << a1 << ppo << aStat << aSerial << true;
     }
     void check()
@@ -284,15 +286,15 @@ private Q_SLOTS:
         const QString tooLarge = QStringLiteral("Ответ РРО слишком велик");
         const QString damaged = QStringLiteral("Ответ РРО повреждён");
         // 80 KB on the wire that inflate to 80 MiB.
-        QTest::newRow("inflates without end") << QStringList{"--bomb", "/cgi/tbl"} << "/cgi/tbl" << true << tooLarge
-                                              << tooLarge;
-        QTest::newRow("broken zlib stream") << QStringList{"--garbage", "/cgi/tbl"} << "/cgi/tbl" << true << damaged
-                                            << damaged;
-        QTest::newRow("answer over 64 MiB") << QStringList{"--oversize", "/cgi/state"} << "/cgi/state" << false
-                                            << tooLarge << tooLarge;
+        QTest::newRow("inflates without end")
+            << QStringList{u"--bomb"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true << tooLarge << tooLarge;
+        QTest::newRow("broken zlib stream")
+            << QStringList{u"--garbage"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true << damaged << damaged;
+        QTest::newRow("answer over 64 MiB")
+            << QStringList{u"--oversize"_s, u"/cgi/state"_s} << "/cgi/state" << false << tooLarge << tooLarge;
         // A byte every 300 ms never trips the read time-out; the deadline ends it.
-        QTest::newRow("trickle") << QStringList{"--trickle", "/cgi/state"} << "/cgi/state" << false
-                                 << LinkFailure << noLink;
+        QTest::newRow("trickle") << QStringList{u"--trickle"_s, u"/cgi/state"_s} << "/cgi/state" << false << LinkFailure
+                                 << noLink;
         QTest::newRow("no server") << QStringList{} << "" << false << LinkFailure << noLink;
     }
     void hostileAnswers()
@@ -396,13 +398,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("inf");
-        QStringList five{"ТОВ \"Ромашка\"", "м. Київ", "вул. Садова, 5", "ПН 1234567890", "Дякуємо!"};
+        QStringList five{u"ТОВ \"Ромашка\""_s, u"м. Київ"_s, u"вул. Садова, 5"_s, u"ПН 1234567890"_s, u"Дякуємо!"_s};
         QTest::newRow("five lines")
             << five
             << QStringLiteral("ТОВ \\\"Ромашка\\\"\r\nм. Київ\r\nвул. Садова, 5\r\nПН 1234567890\r\nДякуємо!\r\n");
         const QString long1(200, u'а'), long2(200, u'б');
         QTest::newRow("longer than 255") << QStringList{long1, long2}
-                                         << (long1 + QStringLiteral("\r\n") + long2).left(255);
+                                         << QString(long1 + QStringLiteral("\r\n") + long2).left(255);
     }
     void header()
     {
@@ -424,8 +426,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("500") << QStringList{"--fail", "/cgi/tbl/Hdr=500"} << false;
-        QTest::newRow("not JSON") << QStringList{"--garbage", "/cgi/tbl/Hdr"} << true;
+        QTest::newRow("500") << QStringList{u"--fail"_s, u"/cgi/tbl/Hdr=500"_s} << false;
+        QTest::newRow("not JSON") << QStringList{u"--garbage"_s, u"/cgi/tbl/Hdr"_s} << true;
     }
     // A failed header read stores nothing; an answer without header lines stores
     // an empty header.
@@ -458,8 +460,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("completed");
         QTest::newRow("cleared") << QStringList{} << true;
-        QTest::newRow("garbage answer") << QStringList{"--garbage", "/cgi/tbl/PLU"} << true;
-        QTest::newRow("500") << QStringList{"--fail", "/cgi/tbl/PLU=500"} << false;
+        QTest::newRow("garbage answer") << QStringList{u"--garbage"_s, u"/cgi/tbl/PLU"_s} << true;
+        QTest::newRow("500") << QStringList{u"--fail"_s, u"/cgi/tbl/PLU=500"_s} << false;
     }
     void clear()
     {

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The sales filter and the report commands' data preparation over a real database file.
 class TestSalesFilter : public QObject {
     Q_OBJECT
@@ -63,15 +65,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("params");
         const QString head = QStringLiteral("select * from tb_pr WHERE data_pr BETWEEN :datN AND :datK");
         const QString tail = QStringLiteral(" AND zn=:zn AND di_pr IS NOT NULL");
-        QTest::newRow("все, no codes") << "все" << "" << "" << true << head + tail << QStringList{"datK", "datN"};
-        QTest::newRow("typed tax text") << "1' OR '1'='1" << "" << "" << true
-                                        << head + " AND tax_pr = :tax" + tail << QStringList{"datK", "datN", "tax"};
-        QTest::newRow("one code box only") << "все" << "10" << "" << true << head + tail << QStringList{"datK", "datN"};
-        QTest::newRow("other code box only") << "все" << "" << "10" << true << head + tail
-                                             << QStringList{"datK", "datN"};
-        QTest::newRow("both code boxes") << "2" << "10" << "30" << true
-                                         << head + " AND tax_pr = :tax AND di_pr BETWEEN :codeN AND :codeK" + tail
-                                         << QStringList{"codeK", "codeN", "datK", "datN", "tax"};
+        QTest::newRow("все, no codes") << "все"
+                                       << ""
+                                       << "" << true << head + tail << QStringList{u"datK"_s, u"datN"_s};
+        QTest::newRow("typed tax text") << "1' OR '1'='1"
+                                        << ""
+                                        << "" << true << head + u" AND tax_pr = :tax"_s + tail
+                                        << QStringList{u"datK"_s, u"datN"_s, u"tax"_s};
+        QTest::newRow("one code box only") << "все"
+                                           << "10"
+                                           << "" << true << head + tail << QStringList{u"datK"_s, u"datN"_s};
+        QTest::newRow("other code box only") << "все"
+                                             << ""
+                                             << "10" << true << head + tail << QStringList{u"datK"_s, u"datN"_s};
+        QTest::newRow("both code boxes") << "2"
+                                         << "10"
+                                         << "30" << true
+                                         << head + u" AND tax_pr = :tax AND di_pr BETWEEN :codeN AND :codeK"_s + tail
+                                         << QStringList{u"codeK"_s, u"codeN"_s, u"datK"_s, u"datN"_s, u"tax"_s};
         QTest::newRow("code not a number") << "все" << "1;2" << "30" << false << "" << QStringList{};
     }
 
@@ -98,11 +109,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("codeFrom");
         QTest::addColumn<QString>("codeTo");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("date range, whole days") << "все" << "" << "" << QStringList{"30", "10", "20", "40"};
-        QTest::newRow("tax 1") << "1" << "" << "" << QStringList{"30", "20"};
+        QTest::newRow("date range, whole days") << "все"
+                                                << ""
+                                                << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s};
+        QTest::newRow("tax 1") << "1"
+                               << ""
+                               << "" << QStringList{u"30"_s, u"20"_s};
         QTest::newRow("tax typed with a quote") << "1'" << "" << "" << QStringList{};
-        QTest::newRow("code range") << "все" << "15" << "35" << QStringList{"30", "20"};
-        QTest::newRow("one code box") << "все" << "15" << "" << QStringList{"30", "10", "20", "40"};
+        QTest::newRow("code range") << "все"
+                                    << "15"
+                                    << "35" << QStringList{u"30"_s, u"20"_s};
+        QTest::newRow("one code box") << "все"
+                                      << "15"
+                                      << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s};
         QTest::newRow("bad code: empty, silent") << "все" << "x" << "35" << QStringList{};
     }
 
@@ -117,7 +136,7 @@ private Q_SLOTS:
         const SalesFilter::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
                                        QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
         SalesFilter::apply(sales, panel, log);
-        QCOMPARE(log.lines().mid(1), (QStringList{"01-12-26 00:00:00", "05-12-26 23:59:59"}));
+        QCOMPARE(log.lines().mid(1), (QStringList{u"01-12-26 00:00:00"_s, u"05-12-26 23:59:59"_s}));
         QCOMPARE(codesOf(sales), codes);
         if (codeFrom == QLatin1String("x"))
             QVERIFY(!sales.isOpen());
@@ -127,11 +146,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("apostrophe") << "Сок 'Я" << QStringList{"30"};
-        QTest::newRow("percent is a percent") << "100%" << QStringList{"10"};
-        QTest::newRow("underscore is an underscore") << "a_b" << QStringList{"20"};
-        QTest::newRow("any case") << "СКИДКА" << QStringList{"10", "40"};
-        QTest::newRow("emptied: all rows") << "" << QStringList{"30", "10", "20", "40", "50"};
+        QTest::newRow("apostrophe") << "Сок 'Я" << QStringList{u"30"_s};
+        QTest::newRow("percent is a percent") << "100%" << QStringList{u"10"_s};
+        QTest::newRow("underscore is an underscore") << "a_b" << QStringList{u"20"_s};
+        QTest::newRow("any case") << "СКИДКА" << QStringList{u"10"_s, u"40"_s};
+        QTest::newRow("emptied: all rows") << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s};
     }
 
     void nameFilter()
@@ -152,11 +171,11 @@ private Q_SLOTS:
         filter.titleClick(sales, QStringLiteral("di_pr"));
         filter.titleClick(sales, QStringLiteral("di_pr"));
         SalesFilter::setNameFilter(sales, QStringLiteral("скидка"));
-        QCOMPARE(codesOf(sales), (QStringList{"40", "10"}));
+        QCOMPARE(codesOf(sales), (QStringList{u"40"_s, u"10"_s}));
         SalesFilter::apply(sales, {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
                                    QStringLiteral("все"), {}, {}},
                            log);
-        QCOMPARE(codesOf(sales), (QStringList{"10", "40"}));
+        QCOMPARE(codesOf(sales), (QStringList{u"10"_s, u"40"_s}));
     }
 
     void titleClicksToggleEachColumn()
@@ -169,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr DESC"));
         filter.titleClick(sales, QStringLiteral("di_pr"));
         QCOMPARE(sales.sortSpec(), QStringLiteral("di_pr ASC"));
-        QCOMPARE(codesOf(sales), (QStringList{"10", "20", "30", "40", "50"}));
+        QCOMPARE(codesOf(sales), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s}));
         filter.titleClick(sales, QStringLiteral("data_pr"));
         QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr ASC"));
         sales.close();
@@ -180,10 +199,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QChar>("typed");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("digit") << QChar('7') << true;
+        QTest::newRow("digit") << QChar(u'7') << true;
         QTest::newRow("backspace") << QChar(8) << true;
-        QTest::newRow("letter") << QChar('a') << false;
-        QTest::newRow("minus") << QChar('-') << false;
+        QTest::newRow("letter") << QChar(u'a') << false;
+        QTest::newRow("minus") << QChar(u'-') << false;
         QTest::newRow("ctrl+v") << QChar(22) << false;
     }
 
@@ -199,14 +218,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("command");
         QTest::addColumn<bool>("autoSort");
         QTest::addColumn<QStringList>("codes");
-        const QStringList byTitle{"50", "40", "30", "20", "10"};
+        const QStringList byTitle{u"50"_s, u"40"_s, u"30"_s, u"20"_s, u"10"_s};
         QTest::newRow("full, auto-sort") << int(ReportCommands::Command::SalesFull) << true
-                                         << QStringList{"10", "20", "30", "40", "50"};
+                                         << QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s};
         QTest::newRow("full, no auto-sort") << int(ReportCommands::Command::SalesFull) << false << byTitle;
         QTest::newRow("by goods short, no auto-sort")
             << int(ReportCommands::Command::SalesByGoodsShort) << false << byTitle;
         QTest::newRow("by date, no auto-sort") << int(ReportCommands::Command::SalesByGoodsForDate) << false
-                                               << QStringList{"30", "10", "20", "40", "50"};
+                                               << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s};
     }
 
     void salesCommandsSort()
@@ -226,7 +245,7 @@ private Q_SLOTS:
         ReportTemplate tpl;
         tpl.dataSetNames << QStringLiteral("frxDBDataset1");
         const ReportBindings b = ReportCommands::bindings(tpl, reportData(), {});
-        QCOMPARE(b.dataSets.keys(), QStringList{"frxDBDataset1"});
+        QCOMPARE(b.dataSets.keys(), QStringList{u"frxDBDataset1"_s});
         const ReportRows &rows = *b.dataSets.value(QStringLiteral("frxDBDataset1"));
         QStringList snapshot;
         for (int r = 0; r < rows.rowCount(); ++r)
