@@ -7,12 +7,14 @@
 #include "app/RegistersTab.h"
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
+#include "core/WaitWithoutInput.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,14 @@ TForm1::TForm1(CommandContext context, QWidget *parent)
     startInstance = [](const QString &program, const QString &folder) {
         return QProcess::startDetached(program, QCoreApplication::arguments().mid(1), folder);
     };
+    // While a command waits for the register or a background job, the program's
+    // windows show the wait cursor.
+    setWaitIndicator([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 
     QFont font(QStringLiteral("Tahoma"));
     setFont(font);

@@ -1,13 +1,25 @@
 #include "core/WaitWithoutInput.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QGuiApplication>
 #include <QThread>
 #include <QtConcurrent>
 #include <exception>
+
+namespace
+{
+std::function<void(bool)> &waitIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+} // namespace
+
+void setWaitIndicator(std::function<void(bool waiting)> indicator)
+{
+    waitIndicator() = std::move(indicator);
+}
 
 void waitWithoutInput(const std::function<void()> &work)
 {
@@ -30,12 +42,12 @@ void waitWithoutInput(const std::function<void()> &work)
     if (!watcher.isFinished()) {
         // Clicks and keys wait (no second command may start), but the window
         // repaints and shows that the program is busy.
-        const bool windowed = qobject_cast<QGuiApplication *>(app) != nullptr;
-        if (windowed)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const std::function<void(bool)> indicator = waitIndicator();
+        if (indicator)
+            indicator(true);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (windowed)
-            QGuiApplication::restoreOverrideCursor();
+        if (indicator)
+            indicator(false);
     }
     watcher.waitForFinished();
     if (failure)
