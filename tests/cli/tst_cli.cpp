@@ -48,6 +48,8 @@ private:
         QStringList lines;
     };
     Result run(const QStringList &args, const QString &workingDirectory = {});
+    // "registers add" of the register into the test's database, which must succeed.
+    void listRegister(const QString &zn, const QString &address, const QString &password);
     // Starts the register with password "pw7" and lists it in the database under its serial number.
     void startRegister(SimulatedRegister &sim, const QStringList &options = {});
     QString count(const QString &table, const QString &zn);
@@ -106,13 +108,17 @@ void TestCli::init()
     QCOMPARE(added.exitCode, 0);
 }
 
+void TestCli::listRegister(const QString &zn, const QString &address, const QString &password)
+{
+    const Result added = run({u"registers"_s, u"add"_s, u"--zn"_s, zn, u"--ip"_s, address, u"--password"_s, password,
+                              u"--db"_s, m_db});
+    QVERIFY2(added.exitCode == 0, qPrintable(added.lines.join(u'\n')));
+}
+
 void TestCli::startRegister(SimulatedRegister &sim, const QStringList &options)
 {
     QVERIFY2(sim.start(QStringList{u"--password"_s, u"pw7"_s} + options), qPrintable(sim.errorString()));
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Serial, u"--ip"_s, sim.address(), u"--password"_s, u"pw7"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(Serial, sim.address(), u"pw7"_s);
 }
 
 // Rows of a journal table for one register, read straight from the database file.
@@ -157,10 +163,7 @@ void TestCli::startTwoRegisters(SimulatedRegister &first, SimulatedRegister &sec
     startRegister(first, options);
     QVERIFY2(second.start(QStringList{u"--serial"_s, Other, u"--seed"_s, u"5"_s} + options),
              qPrintable(second.errorString()));
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Other, u"--ip"_s, second.address(), u"--password"_s, u"1"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(Other, second.address(), u"1"_s);
 }
 
 void TestCli::commands_data()
@@ -222,10 +225,7 @@ void TestCli::commands()
 
 void TestCli::addedRegisterIsListedWithoutPassword()
 {
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"CD2"_s, u"--ip"_s, u"127.0.0.2"_s, u"--password"_s,
-                  u"hidden-pw"_s, u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(u"CD2"_s, u"127.0.0.2"_s, u"hidden-pw"_s);
     const Result listed = run({u"--db"_s, m_db, u"registers"_s, u"list"_s});
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.lines, (QStringList{u"AB1\t127.0.0.1"_s, u"CD2\t127.0.0.2"_s}));
@@ -276,10 +276,7 @@ void TestCli::registerCommands()
     QFETCH(QStringList, registerOptions);
     SimulatedRegister sim;
     startRegister(sim, QStringList{u"--message"_s, u"Закінчується папір"_s} + registerOptions);
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"XY9"_s, u"--ip"_s, sim.address(), u"--password"_s, u"pw7"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(u"XY9"_s, sim.address(), u"pw7"_s);
     for (QString &arg : args)
         arg = arg == QLatin1String("DB") ? m_db : (arg == QLatin1String("ADDR") ? sim.address() : arg);
     for (QString &line : printed)
@@ -362,10 +359,7 @@ void TestCli::journalIsStoredAndDeleted()
     SimulatedRegister otherSim;
     QVERIFY2(otherSim.start({u"--serial"_s, other, u"--z-reports"_s, u"2"_s, u"--seed"_s, u"5"_s}),
              qPrintable(otherSim.errorString()));
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, other, u"--ip"_s, otherSim.address(), u"--password"_s, u"1"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(other, otherSim.address(), u"1"_s);
 
     const Result updated = run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db});
     QCOMPARE(updated.exitCode, 0);
@@ -422,10 +416,7 @@ void TestCli::checkOfSeveralRegisters()
     QFETCH(QStringList, printed);
     SimulatedRegister first, second;
     startTwoRegisters(first, second, {u"--message"_s, u"Закінчується папір"_s});
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"XY9"_s, u"--ip"_s, first.address(), u"--password"_s, u"pw7"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(u"XY9"_s, first.address(), u"pw7"_s);
     const Result result = run(QStringList{u"check"_s, u"--db"_s, m_db} + chosen);
     QTEST(result.exitCode, "exitCode");
     for (QString &line : printed)
@@ -509,10 +500,7 @@ void TestCli::journalUpdateResumesAStoppedRegister()
     const QStringList journal{u"--serial"_s,     stopping, u"--z-reports"_s, u"6"_s,
                               u"--docs-per-z"_s, u"5"_s,   u"--seed"_s,      u"9"_s};
     QVERIFY2(dropping.start(journal + QStringList{u"--drop-after"_s, u"12"_s}), qPrintable(dropping.errorString()));
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, dropping.address(), u"--password"_s, u"1"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(stopping, dropping.address(), u"1"_s);
 
     const Result stopped = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(stopped.exitCode, 1);
@@ -528,10 +516,7 @@ void TestCli::journalUpdateResumesAStoppedRegister()
     SimulatedRegister back;
     QVERIFY2(back.start(journal), qPrintable(back.errorString()));
     QCOMPARE(run({u"registers"_s, u"remove"_s, u"--zn"_s, stopping, u"--db"_s, m_db}).exitCode, 0);
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, back.address(), u"--password"_s, u"1"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(stopping, back.address(), u"1"_s);
     const Result completed = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(completed.exitCode, 0);
     QCOMPARE(count(u"tb_z"_s, stopping), QStringLiteral("6"));
@@ -545,10 +530,7 @@ void TestCli::journalUpdateResumesAStoppedRegister()
     // The same journal as the register read in one go into a database of its own.
     const QStringList stored{count(u"tb_ch"_s, stopping), count(u"tb_pr"_s, stopping)};
     m_db = file(u"fresh/bazess.accdb"_s);
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, stopping, u"--ip"_s, back.address(), u"--password"_s, u"1"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(stopping, back.address(), u"1"_s);
     QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, stopping, u"--db"_s, m_db}).exitCode, 0);
     QCOMPARE(stored, (QStringList{count(u"tb_ch"_s, stopping), count(u"tb_pr"_s, stopping)}));
 }
@@ -687,10 +669,7 @@ void TestCli::restoreWithAnotherPasswordKeepsTheDatabase()
     const QString folder = QFileInfo(m_db).absolutePath();
     const Result backup = run({u"backup"_s, u"--db"_s, m_db}, folder);
     QCOMPARE(backup.exitCode, 0);
-    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"CD2"_s, u"--ip"_s, u"127.0.0.2"_s, u"--password"_s, u"p"_s,
-                  u"--db"_s, m_db})
-                 .exitCode,
-             0);
+    listRegister(u"CD2"_s, u"127.0.0.2"_s, u"p"_s);
     {
         QSettings settings(file(u"orneta.ini"_s), QSettings::IniFormat);
         settings.setValue("archive/password", u"1234"_s);

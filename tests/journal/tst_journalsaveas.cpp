@@ -1,4 +1,4 @@
-#include "JournalTestData.h"
+#include "JournalTabPage.h"
 #include "TestParts.h"
 
 #include "app/JournalSaveAs.h"
@@ -14,24 +14,20 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace
 {
 const QString Serial = QStringLiteral("SM4101000001");
 
 // A register with one Z report of three receipts, and another register's Z report.
-struct SaveRig {
+struct SaveRig : JournalTabPage {
     SaveRig()
     {
         db.addRegister(QStringLiteral("XY9"));
         store(QStringLiteral("XY9"), 1);
         db.addRegister(Serial);
         store(Serial, 3);
-        page.resize(1100, 600);
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
-        (new QVBoxLayout(&page))->addWidget(tab);
-        page.show();
+        showTab();
     }
     void store(const QString &zn, int receipts)
     {
@@ -50,11 +46,6 @@ struct SaveRig {
             0);
         journal.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1]}").arg(documents.join(QLatin1Char(','))), 0);
     }
-    JournalTestData db;
-    ActivityLog log;
-    Session session;
-    QWidget page;
-    JournalTab *tab;
 };
 } // namespace
 

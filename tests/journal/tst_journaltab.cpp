@@ -1,4 +1,4 @@
-#include "JournalTestData.h"
+#include "JournalTabPage.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 
@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +50,7 @@ QString ejourn(int z, const QStringList &documents)
 
 QString zMark() { return QStringLiteral("{\"datetime\":1767650000,\"Z1\":{}}"); }
 
-struct TabRig {
+struct TabRig : JournalTabPage {
     TabRig()
     {
         db.addRegister(Serial);
@@ -59,21 +58,13 @@ struct TabRig {
         store.ParseComplJson_Z(day(1), 0);
         store.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1,%2]}").arg(sale(1), sale(2)), 0);
         db.data->qry_z->refresh();
-        page.resize(1100, 600);
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
-        (new QVBoxLayout(&page))->addWidget(tab);
-        page.show();
+        showTab();
     }
-    JournalTestData db;
-    ActivityLog log;
-    Session session;
-    QWidget page;
-    JournalTab *tab;
 };
 
 // Two registers with the same journal of Z report 1, the second one active,
 // and the tab over them.
-struct TwoRegisters {
+struct TwoRegisters : JournalTabPage {
     TwoRegisters(const QString &days, const QStringList &documents)
     {
         for (const QString &zn : {Other, Serial}) {
@@ -83,14 +74,8 @@ struct TwoRegisters {
             store.ParseEjourn_Z(ejourn(1, documents), 0);
         }
         db.data->qry_z->refresh();
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
-        (new QVBoxLayout(&page))->addWidget(tab);
+        showTab();
     }
-    JournalTestData db;
-    ActivityLog log;
-    Session session;
-    QWidget page;
-    JournalTab *tab;
 };
 
 // The journal tab on a tab page of its own beside another, over a register

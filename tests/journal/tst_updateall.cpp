@@ -1,4 +1,4 @@
-#include "JournalTestData.h"
+#include "JournalTabPage.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 
@@ -8,14 +8,13 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
 // Two simulated registers listed beside one that answers nowhere, and the journal tab.
-struct UpdateRig {
+struct UpdateRig : JournalTabPage {
     explicit UpdateRig(const QStringList &options)
     {
         db.addRegister(QStringLiteral("AB1"), QStringLiteral("127.0.0.1:1"));
@@ -25,17 +24,9 @@ struct UpdateRig {
                 qFatal("simulator: %s", qPrintable(sims[i].errorString()));
             db.addRegister(serials[i], sims[i].address(), sims[i].password());
         }
-        page.resize(1100, 600);
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
-        (new QVBoxLayout(&page))->addWidget(tab);
-        page.show();
+        showTab();
     }
     SimulatedRegister sims[2];
-    JournalTestData db;
-    ActivityLog log;
-    Session session;
-    QWidget page;
-    JournalTab *tab;
 };
 } // namespace
 
