@@ -51,8 +51,12 @@ bool SimulatedRegister::start(const QStringList &arguments)
     }
     clearRequestLog();
     m_arguments = arguments;
+    // A simulator that builds a large journal or goods table before it listens
+    // takes several seconds under the sanitizers with other tests beside it.
+    constexpr int StartTimeoutMs = 60000;
     if (!m_process.start(executablePath(),
-                         QStringList{QStringLiteral("--request-log"), m_dir.filePath(u"requests.log"_s)} + arguments)) {
+                         QStringList{QStringLiteral("--request-log"), m_dir.filePath(u"requests.log"_s)} + arguments,
+                         StartTimeoutMs)) {
         m_error = m_process.errorString();
         return false;
     }
