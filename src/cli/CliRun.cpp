@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "db/Database.h"
 #include "db/DatabaseFile.h"
-#include "db/RegisterList.h"
+#include "db/repositories/RegisterList.h"
 #include "register/RegisterTarget.h"
 
 CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)

@@ -1,7 +1,7 @@
 #include "cli/EachRegister.h"
 
 #include "cli/CliCommand.h"
-#include "db/RegisterRepository.h"
+#include "db/repositories/RegisterRepository.h"
 #include "register/RegisterCheck.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/EachRegister.h"
 #include "db/Database.h"
-#include "db/JournalRepository.h"
+#include "db/repositories/JournalRepository.h"
 #include "journal/JournalJob.h"
 #include "journal/JournalUpdateAll.h"
 #include "register/RegisterTarget.h"

@@ -2,7 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/EachRegister.h"
-#include "db/RegisterRepository.h"
+#include "db/repositories/RegisterRepository.h"
 #include "register/ClearGoodsTable.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"

@@ -1,7 +1,7 @@
 #include "cli/RegistersCommands.h"
 
 #include "cli/CliCommand.h"
-#include "db/RegisterList.h"
+#include "db/repositories/RegisterList.h"
 
 #include <cstdio>
 

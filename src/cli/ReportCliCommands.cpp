@@ -1,7 +1,7 @@
 #include "cli/ReportCliCommands.h"
 
 #include "cli/CliCommand.h"
-#include "db/RegisterList.h"
+#include "db/repositories/RegisterList.h"
 #include "reports/RegisterReportData.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
-#include "db/JournalViews.h"
+#include "db/repositories/JournalViews.h"
 
 
 namespace

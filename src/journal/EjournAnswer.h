@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Json.h"
-#include "db/JournalRepository.h"
+#include "db/repositories/JournalRepository.h"
 
 #include <QString>
 #include <optional>

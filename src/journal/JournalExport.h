@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/JournalPeriod.h"
+#include "db/repositories/JournalPeriod.h"
 
 #include <QString>
 #include <QStringList>

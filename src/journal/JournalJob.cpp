@@ -1,7 +1,7 @@
 #include "journal/JournalJob.h"
 
 #include "core/AppError.h"
-#include "db/JournalRepository.h"
+#include "db/repositories/JournalRepository.h"
 #include "db/Database.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"

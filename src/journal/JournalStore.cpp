@@ -1,7 +1,7 @@
 #include "journal/JournalStore.h"
 
 #include "core/AppError.h"
-#include "db/JournalRepository.h"
+#include "db/repositories/JournalRepository.h"
 #include "db/Database.h"
 #include "journal/EjournAnswer.h"
 #include "journal/FiscalDay.h"

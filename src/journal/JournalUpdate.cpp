@@ -3,7 +3,7 @@
 #include "core/AppError.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
-#include "db/JournalRepository.h"
+#include "db/repositories/JournalRepository.h"
 #include "journal/JournalDownload.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"

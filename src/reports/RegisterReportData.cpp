@@ -1,6 +1,6 @@
 #include "reports/RegisterReportData.h"
 
-#include "db/JournalViews.h"
+#include "db/repositories/JournalViews.h"
 
 RegisterReportData::RegisterReportData(Database &database, const QString &zn)
     : m_salesLines(QStringLiteral("qry_rep"), database),

@@ -1,15 +1,15 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/CodesTab.h"
-#include "app/DBLookupComboBox.h"
-#include "app/DBMemo.h"
-#include "app/DataGrid.h"
-#include "app/DataNavigator.h"
-#include "app/GoodsGridView.h"
-#include "app/JournalTab.h"
-#include "app/TForm1.h"
-#include "app/TForm3.h"
+#include "app/tabs/CodesTab.h"
+#include "app/widgets/DBLookupComboBox.h"
+#include "app/widgets/DBMemo.h"
+#include "app/widgets/DataGrid.h"
+#include "app/widgets/DataNavigator.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/tabs/JournalTab.h"
+#include "app/main/MainWindow.h"
+#include "app/reports/ReportWindow.h"
 #include "core/BackgroundTask.h"
 #include "db/TForm2.h"
 #include "goods/GoodsGrid.h"
@@ -52,7 +52,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RunState> m_run;
-    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<MainWindow> m_form1;
     TForm2 *m_form2 = nullptr;
 };
 
@@ -70,7 +70,7 @@ void TestDataBinding::init()
     }
     m_run = std::make_unique<RunState>();
     m_run->session.StartDir = QDir::currentPath(); // "Перезапустить" returns here
-    m_form1 = std::make_unique<TForm1>(m_run->context());
+    m_form1 = std::make_unique<MainWindow>(m_run->context());
     m_form2 = new TForm2(m_form1.get());
     QVERIFY(m_form2->openAtStart(path, m_run->prompts));
     m_form1->bindDataModule(*m_form2);
@@ -160,7 +160,7 @@ QString nameOf(const QAction *action)
 
 // The window's commands: its actions but sub-menus, separators and the export
 // entries that are never shown.
-QList<QAction *> commandActions(TForm1 &form)
+QList<QAction *> commandActions(MainWindow &form)
 {
     QList<QAction *> actions;
     for (QAction *action : form.findChildren<QAction *>())
@@ -240,7 +240,7 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::Clipboard: QVERIFY(clipboard->text() != QStringLiteral("7\t\r\n")); break;
     case Effect::GoodsCell: QCOMPARE(grid.cell(0, 1), QStringLiteral("7")); break;
     case Effect::ReportWindow:
-        QVERIFY(part<TForm3>(m_form1.get(), "Form3")->isVisible());
+        QVERIFY(part<ReportWindow>(m_form1.get(), "Form3")->isVisible());
         if (m_form1->task)
             QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
         break;
@@ -258,7 +258,7 @@ void TestDataBinding::tabsAreFilled()
     QVERIFY(part<QWidget>(m_form1.get(), "TabJournal")->findChild<QWidget *>(QStringLiteral("dbgrd1")));
     QVERIFY(part<QWidget>(m_form1.get(), "TabSales")->findChild<QWidget *>(QStringLiteral("dbgrd3")));
     QVERIFY(part<QWidget>(m_form1.get(), "TabCodes")->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
-    QVERIFY(!part<TForm3>(m_form1.get(), "Form3")->isVisible());
+    QVERIFY(!part<ReportWindow>(m_form1.get(), "Form3")->isVisible());
 }
 
 void TestDataBinding::headerLandsInTheActiveRegistersRow()

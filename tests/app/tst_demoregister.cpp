@@ -1,4 +1,4 @@
-#include "app/DemoRegister.h"
+#include "app/main/DemoRegister.h"
 #include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 #include "register/RegisterCheck.h"

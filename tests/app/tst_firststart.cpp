@@ -1,11 +1,11 @@
 #include "RunState.h"
 #include "TestParts.h"
-#include "app/GoodsTab.h"
-#include "app/GuardedApplication.h"
-#include "app/JournalTab.h"
-#include "app/RegistersTab.h"
-#include "app/SalesTab.h"
-#include "app/TForm1.h"
+#include "app/tabs/GoodsTab.h"
+#include "app/main/GuardedApplication.h"
+#include "app/tabs/JournalTab.h"
+#include "app/tabs/RegistersTab.h"
+#include "app/tabs/SalesTab.h"
+#include "app/main/MainWindow.h"
 #include "core/AppError.h"
 #include "db/TForm2.h"
 
@@ -34,7 +34,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RunState> m_state;
-    std::unique_ptr<TForm1> m_form1;
+    std::unique_ptr<MainWindow> m_form1;
 };
 
 void TestFirstStart::init()
@@ -42,7 +42,7 @@ void TestFirstStart::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<RunState>();
     m_state->session.StartDir = QDir::currentPath();
-    m_form1 = std::make_unique<TForm1>(m_state->context());
+    m_form1 = std::make_unique<MainWindow>(m_state->context());
     m_form1->openExternal = [](const QUrl &) {};
     m_form1->startInstance = [](const QString &, const QString &) { return false; };
     auto *form2 = new TForm2(m_form1.get());

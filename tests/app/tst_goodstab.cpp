@@ -1,9 +1,9 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/GoodsGridView.h"
-#include "app/GoodsTab.h"
-#include "app/TForm1.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/tabs/GoodsTab.h"
+#include "app/main/MainWindow.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -226,7 +226,7 @@ void TestGoodsTab::clipboardKeys()
     QApplication::clipboard()->setText(QStringLiteral("m\tn\no\tp\n"));
     w.view.selectionModel()->select(QItemSelection(w.grid.index(9, 0), w.grid.index(9, 0)),
                                     QItemSelectionModel::ClearAndSelect);
-    w.tab.pasteByf(); // LF only: the menu paste writes nothing
+    w.tab.pasteRows(); // LF only: the menu paste writes nothing
     QCOMPARE(w.grid.cell(0, 10), QString());
 
     QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
@@ -301,7 +301,7 @@ void TestGoodsTab::confirmations()
         w.view.setFocus();
         QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
     } else if (command == QLatin1String("menuClearAll")) {
-        w.tab.ClearCells();
+        w.tab.clearAll();
     } else {
         w.tab.findChild<QPushButton *>(command)->click();
     }
@@ -465,7 +465,7 @@ void TestGoodsTab::counterAfterAFileLoad()
     file.close();
     Window w;
     w.prompts.fileAnswers.enqueue(path);
-    w.tab.C1Click();
+    w.tab.openCsv();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("3"));
 }
@@ -474,7 +474,7 @@ void TestGoodsTab::counterAfterAFileLoad()
 void TestGoodsTab::windowMenusReachTheTab()
 {
     RunState run;
-    TForm1 form(run.context());
+    MainWindow form(run.context());
     for (const char *name : {"X2", "C1", "X3", "C2", "menuCopy", "menuPaste", "menuClearAll"})
         QVERIFY2(part<QAction>(&form, name)->isEnabled(), name);
     GoodsGridView *view = part<GoodsGridView>(&form, "StringGrid1");

@@ -1,7 +1,7 @@
 #include "RunState.h"
 #include "TestParts.h"
-#include "app/ApplicationSetup.h"
-#include "app/TForm1.h"
+#include "app/main/ApplicationSetup.h"
+#include "app/main/MainWindow.h"
 #include "core/MhtDocument.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@ private Q_SLOTS:
     void captionSizeAndTabs()
     {
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
         QTabWidget *tabs = part<QTabWidget>(&form, "PageControl1");
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
         QCOMPARE(QLocale().standaloneMonthName(12), QStringLiteral("декабрь"));
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QLocale::setDefault(QLocale::c());
     }
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void menuBarInOrder()
     {
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         QStringList top;
         for (QAction *a : form.menuBar()->actions())
             top << a->text();
@@ -99,7 +99,7 @@ private Q_SLOTS:
     void helpFilesShowInTheProgram()
     {
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         QTemporaryDir other;
         QFile help(QDir(other.path()).filePath(QStringLiteral("Help.mht")));
         QVERIFY(help.open(QIODevice::WriteOnly));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTemporaryDir startDir;
         RunState run;
         run.session.StartDir = startDir.path();
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         QString startedIn;
         form.startInstance = [&](const QString &, const QString &folder) {
             startedIn = QDir::currentPath() + QLatin1Char('|') + folder;
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void aboutShowsOneMessage()
     {
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         part<QAction>(&form, "menuAboutProgram")->trigger();
         QCOMPARE(run.prompts.messages().size(), 1);
         const auto shown = run.prompts.messages().constFirst();
@@ -189,14 +189,14 @@ private Q_SLOTS:
         QCOMPARE(queued->state(), BackgroundTask::Queued);
         {
             RunState run;
-            TForm1 form(run.context());
+            MainWindow form(run.context());
             form.task = queued;
             form.close();
             QVERIFY(!queued->isCancelRequested());
         }
         {
             RunState run;
-            TForm1 form(run.context());
+            MainWindow form(run.context());
             form.task = running;
             form.close();
             QVERIFY(running->isCancelRequested());

@@ -1,4 +1,4 @@
-#include "app/ReadableColumns.h"
+#include "app/widgets/ReadableColumns.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>

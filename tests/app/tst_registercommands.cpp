@@ -1,7 +1,7 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/TForm1.h"
+#include "app/main/MainWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,7 +25,7 @@ private Q_SLOTS:
                             u"--message"_s, u"Зміна"_s}),
                  qPrintable(sim.errorString()));
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         form.setActiveRegisterSource([&] { return RegisterTarget{u"SN42"_s, sim.address(), u"77"_s}; });
         auto *button = form.findChild<QPushButton *>(QStringLiteral("подключить"));
         QVERIFY(button && button->isEnabled());
@@ -45,7 +45,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({u"--password"_s, u"77"_s, u"--delay-ms"_s, u"700"_s}), qPrintable(sim.errorString()));
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         form.show();
         form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), u"77"_s}; });
         int ticks = 0;
@@ -72,7 +72,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start({u"--password"_s, u"77"_s}), qPrintable(sim.errorString()));
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), u"77"_s}; });
         QAction *registration = part<QAction>(&form, "N15"), *cancel = part<QAction>(&form, "N16");
         QVERIFY(registration->isEnabled() && cancel->isEnabled());

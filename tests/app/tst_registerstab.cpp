@@ -1,14 +1,14 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/ActiveRegister.h"
-#include "app/DBEdit.h"
-#include "app/DBLookupComboBox.h"
-#include "app/DBMemo.h"
-#include "app/DataGrid.h"
-#include "app/DataNavigator.h"
-#include "app/RegistersTab.h"
-#include "app/TForm1.h"
+#include "app/main/ActiveRegister.h"
+#include "app/widgets/DBEdit.h"
+#include "app/widgets/DBLookupComboBox.h"
+#include "app/widgets/DBMemo.h"
+#include "app/widgets/DataGrid.h"
+#include "app/widgets/DataNavigator.h"
+#include "app/tabs/RegistersTab.h"
+#include "app/main/MainWindow.h"
 #include "db/TForm2.h"
 
 #include <QComboBox>
@@ -74,7 +74,7 @@ struct Tab : Data {
 
 // The main window bound to the data module.
 struct Window : Data {
-    TForm1 form1{run.context()};
+    MainWindow form1{run.context()};
     QTabWidget &pages = *part<QTabWidget>(&form1, "PageControl1");
 
     Window()

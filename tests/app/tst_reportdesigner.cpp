@@ -1,8 +1,8 @@
 #include "../reports/ReportFixtures.h"
 #include "../reports/TemplateOutline.h"
-#include "app/DesignCanvas.h"
-#include "app/ReportDesigner.h"
-#include "app/TForm3.h"
+#include "app/reports/DesignCanvas.h"
+#include "app/reports/ReportDesigner.h"
+#include "app/reports/ReportWindow.h"
 #include "core/RecordingPrompts.h"
 #include "reports/TemplateReader.h"
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         // The report window opens the designer on its current template.
         RecordingPrompts prompts;
-        TForm3 form(prompts);
+        ReportWindow form(prompts);
         form.loadTemplate(fixture(QStringLiteral("designer.fr3")));
         QVERIFY(form.designerButton->isEnabled());
         bool opened = false;

@@ -1,10 +1,10 @@
 #include "RunState.h"
 #include "TestParts.h"
-#include "app/ActivityIndicator.h"
-#include "app/ReportMenu.h"
-#include "app/ReportPreview.h"
-#include "app/SalesTab.h"
-#include "app/TForm3.h"
+#include "app/widgets/ActivityIndicator.h"
+#include "app/reports/ReportMenu.h"
+#include "app/reports/ReportPreview.h"
+#include "app/tabs/SalesTab.h"
+#include "app/reports/ReportWindow.h"
 #include "core/Formats.h"
 #include "db/TForm2.h"
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
         m_window = std::make_unique<QWidget>();
         m_form2 = std::make_unique<TForm2>();
         QVERIFY(m_form2->openAtStart(path, m_state->prompts));
-        m_form3 = std::make_unique<TForm3>(m_state->prompts);
+        m_form3 = std::make_unique<ReportWindow>(m_state->prompts);
         // The sales tab and the hidden page of the Order 49 dates, as the window holds them.
         m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), m_window.get());
         m_menu = new ReportMenu(*m_form2, *m_form3, *m_sales, new QWidget(m_window.get()),
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void salesReportShowsEveryReceiptLine()
     {
         QCOMPARE(m_form2->qry_pr->rowCount(), 0); // no receipt is chosen
-        m_menu->N23Click();
+        m_menu->salesFull();
         QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
         QCOMPARE(m_form2->qry_pr->rowCount(), 2);
@@ -151,10 +151,10 @@ private Q_SLOTS:
 
     void twoBackgroundCommandsLeaveTheSecond()
     {
-        m_menu->N23Click();
-        m_menu->N31Click();
+        m_menu->salesFull();
+        m_menu->userTemplate();
         QVERIFY(m_form3->isVisible());
-        QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
+        QTRY_VERIFY(!m_form3->indicator->animate());
         QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QCoreApplication::processEvents();
         QVERIFY(texts().contains(QStringLiteral("Пользовательский отчёт")));
@@ -180,7 +180,7 @@ private Q_SLOTS:
             QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
             broken.write("<not a template");
         }
-        m_menu->N31Click();
+        m_menu->userTemplate();
         QVERIFY(!m_form3->Button1->isEnabled());
         std::shared_ptr<BackgroundTask> reportJob = m_lastJob;
         if (slotTaken)
@@ -194,17 +194,17 @@ private Q_SLOTS:
 
     void missingTemplateGivesEmptyReport()
     {
-        m_menu->N24Click(); // RepGr.fr3 is not in this Report folder
-        QTRY_VERIFY(!m_form3->ActivityIndicator1->animate());
-        QCOMPARE(m_form3->frxPreview1->pageCount(), 0);
+        m_menu->salesByGoods(); // RepGr.fr3 is not in this Report folder
+        QTRY_VERIFY(!m_form3->indicator->animate());
+        QCOMPARE(m_form3->preview->pageCount(), 0);
         QVERIFY(m_state->prompts.prompts.isEmpty());
     }
 
     void order49InForeground()
     {
-        m_menu->G2Click();
+        m_menu->order49();
         QVERIFY(m_form3->isVisible());
-        QVERIFY(!m_form3->ActivityIndicator1->animate()); // shown: nothing is being prepared
+        QVERIFY(!m_form3->indicator->animate()); // shown: nothing is being prepared
         QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ") +
                                  Formats::shortDateText(m_state->session.StampTime.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
@@ -212,7 +212,7 @@ private Q_SLOTS:
 
     void closingAfterReceiptsReportRestoresReceipts()
     {
-        m_menu->g3Click();
+        m_menu->receipts();
         QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
         QVERIFY(m_form2->qry_ch->sql().contains(QStringLiteral("BETWEEN")));
         m_form3->close();
@@ -224,7 +224,7 @@ private:
     QStringList texts() const
     {
         QStringList out;
-        for (const ReportPage &page : m_form3->frxReport1.prepared().pages)
+        for (const ReportPage &page : m_form3->report.prepared().pages)
             for (const ReportItem &item : page.items)
                 out << item.text;
         return out;
@@ -236,7 +236,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<BackgroundTask> m_lastJob;
     std::unique_ptr<TForm2> m_form2;
-    std::unique_ptr<TForm3> m_form3;
+    std::unique_ptr<ReportWindow> m_form3;
     SalesTab *m_sales = nullptr;
     ReportMenu *m_menu = nullptr;
 };

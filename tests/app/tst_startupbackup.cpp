@@ -1,5 +1,5 @@
 #include "RunState.h"
-#include "app/StartUp.h"
+#include "app/main/StartUp.h"
 #include "core/Formats.h"
 
 #include <QtTest>

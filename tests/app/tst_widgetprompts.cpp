@@ -1,4 +1,4 @@
-#include "app/WidgetPrompts.h"
+#include "app/widgets/WidgetPrompts.h"
 
 #include <QMessageBox>
 #include <QPushButton>

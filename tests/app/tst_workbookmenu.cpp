@@ -1,7 +1,7 @@
 #include "RunState.h"
 #include "TestParts.h"
-#include "app/GoodsGridView.h"
-#include "app/TForm1.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/main/MainWindow.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@ private Q_SLOTS:
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_CONFIG_HOME");
         RunState run;
-        TForm1 form(run.context());
+        MainWindow form(run.context());
         GoodsGrid &grid = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
         QAction *open = part<QAction>(&form, "X2"), *save = part<QAction>(&form, "X3");
         QVERIFY(open->isEnabled() && save->isEnabled());

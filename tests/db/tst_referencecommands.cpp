@@ -2,7 +2,7 @@
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
 #include "db/DatabaseBackup.h"
-#include "db/ReferenceTables.h"
+#include "db/repositories/ReferenceTables.h"
 #include "db/RestoreCommand.h"
 #include "db/TForm2.h"
 
@@ -108,12 +108,12 @@ private Q_SLOTS:
         exec(u"insert into tb_kf(kf) values (1905)"_s);
         m_form2->qry_kf->refresh();
         m_form2->qry_kf->last();
-        ReferenceTables::Refrehkf(*m_form2);
+        ReferenceTables::reloadCodeLists(*m_form2);
         QCOMPARE(m_form2->kfPickList, (QStringList{u"2203000000"_s, u"1905"_s}));
         QVERIFY(m_form2->qry_kf->eof());
         exec(u"delete from tb_kf"_s);
         m_form2->qry_kf->refresh();
-        ReferenceTables::Refrehkf(*m_form2);
+        ReferenceTables::reloadCodeLists(*m_form2);
         QCOMPARE(m_form2->kfPickList, QStringList());
     }
 

@@ -1,8 +1,8 @@
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
 #include "db/Database.h"
-#include "db/RegisterList.h"
-#include "db/RegisterRepository.h"
+#include "db/repositories/RegisterList.h"
+#include "db/repositories/RegisterRepository.h"
 #include "db/TForm2.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "JournalTestData.h"
 
-#include "app/JournalTab.h"
+#include "app/tabs/JournalTab.h"
 #include "core/ActivityLog.h"
 #include "core/Session.h"
 

@@ -1,8 +1,8 @@
 #include "JournalTabPage.h"
 #include "TestParts.h"
 
-#include "app/JournalSaveAs.h"
-#include "app/JournalTab.h"
+#include "app/tabs/JournalSaveAs.h"
+#include "app/tabs/JournalTab.h"
 #include "core/Formats.h"
 #include "goods/GoodsCsv.h"
 #include "goods/XlsxReader.h"

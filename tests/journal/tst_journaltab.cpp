@@ -2,7 +2,7 @@
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 
-#include "app/JournalTab.h"
+#include "app/tabs/JournalTab.h"
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
 #include "journal/JournalStore.h"

@@ -2,8 +2,8 @@
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 
-#include "app/JournalTab.h"
-#include "app/UpdateAllDialog.h"
+#include "app/tabs/JournalTab.h"
+#include "app/tabs/UpdateAllDialog.h"
 #include "core/Formats.h"
 
 #include <QPushButton>

@@ -2,13 +2,13 @@
 // after a register check, a goods read and a journal download, one picture per
 // tab, and the report window. Usage: orneta-screenshots OUTPUT_FOLDER
 // (run from the program folder, with QT_QPA_PLATFORM=offscreen).
-#include "app/ApplicationSetup.h"
-#include "app/DemoRegister.h"
-#include "app/JournalTab.h"
-#include "app/SalesTab.h"
-#include "app/StartUp.h"
-#include "app/TForm1.h"
-#include "app/TForm3.h"
+#include "app/main/ApplicationSetup.h"
+#include "app/main/DemoRegister.h"
+#include "app/tabs/JournalTab.h"
+#include "app/tabs/SalesTab.h"
+#include "app/main/StartUp.h"
+#include "app/main/MainWindow.h"
+#include "app/reports/ReportWindow.h"
 #include "core/RecordingPrompts.h"
 #include "db/TForm2.h"
 
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     const CommandContext context{log, prompts, session};
     const QString database = start.filePath(QStringLiteral("bazes/bazess.accdb"));
     StartUp::run(context, start.path(), database);
-    TForm1 form1(context);
+    MainWindow form1(context);
     auto *form2 = new TForm2(&form1);
     form2->openAtStart(database, prompts);
     form1.bindDataModule(*form2);
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     form1.findChild<QAction *>(QStringLiteral("N24"))->trigger();
     waitUntil([&] { return idle(form1.task); });
     QCoreApplication::processEvents();
-    save(*form1.findChild<TForm3 *>(), out.filePath(QStringLiteral("report.png")));
+    save(*form1.findChild<ReportWindow *>(), out.filePath(QStringLiteral("report.png")));
     for (const RecordingPrompts::Prompt &prompt : prompts.messages())
         std::fprintf(stderr, "%s: %s\n", qPrintable(prompt.caption), qPrintable(prompt.text));
     return 0;

@@ -1,0 +1,312 @@
+#include "app/main/MainWindow.h"
+
+#include "app/widgets/DBEdit.h"
+#include "app/widgets/DBLookupComboBox.h"
+#include "app/tabs/GoodsTab.h"
+#include "app/widgets/HelpWindow.h"
+#include "app/tabs/RegistersTab.h"
+#include "core/AppError.h"
+#include "core/UserPrompts.h"
+#include "core/WaitWithoutInput.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+const QString DeveloperPage = QStringLiteral("https://orneta.example/");
+const QString VideoLink = QStringLiteral("https://orneta.example/video");
+
+// A plain area that reports clicks.
+class ClickArea : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { Q_EMIT clicked(); }
+};
+} // namespace
+
+MainWindow::MainWindow(CommandContext context, QWidget *parent)
+    : QMainWindow(parent), session(context.session), m_log(context.log), m_prompts(context.prompts)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
+    openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // The new instance gets this one's arguments: a restart in demo mode stays in demo mode.
+    startInstance = [](const QString &program, const QString &folder) {
+        return QProcess::startDetached(program, QCoreApplication::arguments().mid(1), folder);
+    };
+    // While a command waits for the register or a background job, the program's
+    // windows show the wait cursor.
+    setWaitIndicator([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+
+    QFont font(QStringLiteral("Tahoma"));
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(192, 220, 192));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    central->setFixedSize(1167, 652);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *panel = new QWidget(central);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFixedHeight(57);
+    buildTopPanel(panel);
+    layout->addWidget(panel);
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+    setCentralWidget(central);
+    buildTabs();
+    goodsTab = new GoodsTab(context, [this] { return activeRegister(); }, task, TabGoods);
+    (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
+    TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
+    buildMenus();
+    // The goods tab ends grid editing before the check runs.
+    connect(checkButton, &QPushButton::clicked, goodsTab, &GoodsTab::endEditing);
+    connect(checkButton, &QPushButton::clicked, this, &MainWindow::checkRegisterClick);
+    // Leaving the register list posts the row being edited there.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (registersTab && PageControl1->currentWidget() != TabRegisters)
+            registersTab->postPendingRow();
+    });
+    // A fixed window: the client area as designed, whatever the panel's texts ask for.
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(&session, &Session::topPanelChanged, this, [this] {
+        Label1->setText(session.modelText);
+        Label3->setText(session.serialText);
+        LabelStat->setText(session.statusText);
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildTopPanel(QWidget *panel)
+{
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto label = [&](const char *name, const QString &text) {
+        auto *l = new QLabel(text, panel);
+        l->setObjectName(QString::fromLatin1(name));
+        row->addWidget(l);
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Марка"));
+    Label1->setMinimumWidth(90);
+    Label3 = label("Label3", QStringLiteral("PPO"));
+    Label3->setMinimumWidth(100);
+    label("lbl1", QStringLiteral("Оператор  1"));
+    label("lbl2", QStringLiteral("Пароль"));
+    DBEdit1 = new DBEdit(panel);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setEchoMode(QLineEdit::Password);
+    DBEdit1->setReadOnly(true);
+    DBEdit1->setEnabled(false);
+    DBEdit1->setFixedWidth(90);
+    row->addWidget(DBEdit1);
+    label("Label4", QStringLiteral("IP"));
+    DBEdit2 = new DBEdit(panel);
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->setReadOnly(true);
+    DBEdit2->setEnabled(false);
+    DBEdit2->setFixedWidth(130);
+    row->addWidget(DBEdit2);
+    checkButton = new QPushButton(QStringLiteral("проверить РРО"), panel);
+    checkButton->setObjectName(QStringLiteral("подключить"));
+    row->addWidget(checkButton);
+    // Two short lines, so that the register's message beside it has room.
+    label("Label5", QStringLiteral("номер активного РРО"))->setWordWrap(true);
+    DBLookupComboBox1 = new DBLookupComboBox(panel);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumWidth(130);
+    row->addWidget(DBLookupComboBox1);
+    LabelStat = label("LabelStat", QString());
+    // A long message wraps within the panel instead of widening the fixed window.
+    LabelStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LabelStat->setMinimumWidth(190);
+    LabelStat->setWordWrap(true);
+    row->addWidget(LabelStat, 1);
+    auto *image = new ClickArea(panel);
+    connect(image, &ClickArea::clicked, this, &MainWindow::videoLinkClick);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setFixedSize(60, 49);
+    image->setCursor(Qt::PointingHandCursor);
+    row->addWidget(image);
+}
+
+void MainWindow::buildTabs()
+{
+    auto page = [this](const char *name, const QString &caption, bool visible) {
+        auto *w = new QWidget(PageControl1);
+        w->setObjectName(QString::fromLatin1(name));
+        const int index = PageControl1->addTab(w, caption);
+        PageControl1->setTabVisible(index, visible);
+        return w;
+    };
+    TabGoods = page("TabGoods", QStringLiteral("Кодировка РРО"), true);
+    TabJournal = page("TabJournal", QStringLiteral("Чтение КЛЭФ"), true);
+    TabSales = page("TabSales", QStringLiteral("Отчёт Продаж"), true);
+    TabOrder49 = page("TabOrder49", QStringLiteral("Отчёт Приказ 49"), false);
+    TabRegisters = page("TabRegisters", QStringLiteral("Регистрация PPO"), true);
+    TabCodes = page("TabCodes", QStringLiteral("Код УКТ ВЭД"), true);
+    page("TabTypes", QStringLiteral("Справочник"), false);
+    PageControl1->setCurrentIndex(0);
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    // Entries of commands that are not built yet stay disabled.
+    auto entry = [](QMenu *menu, const char *name, const QString &text, bool enabled = false) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QString::fromUtf8(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    // The goods grid's entries.
+    auto goodsEntry = [&](QMenu *menu, const char *name, const QString &text, void (GoodsTab::*command)()) {
+        connect(entry(menu, name, text, true), &QAction::triggered, goodsTab, command);
+    };
+    QMenu *file = bar->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
+    open->setObjectName(QStringLiteral("menuOpenGoods"));
+    goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::openWorkbook);
+    goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::openCsv);
+    QMenu *save = file->addMenu(QStringLiteral("Сохранить кодировку"));
+    save->setObjectName(QStringLiteral("menuSaveGoods"));
+    goodsEntry(save, "X3", QStringLiteral("XLS"), &GoodsTab::saveWorkbook);
+    goodsEntry(save, "C2", QStringLiteral("CSV"), &GoodsTab::saveCsv);
+    connect(entry(file, "menuRestart", QStringLiteral("Перезапустить"), true), &QAction::triggered, this,
+            &MainWindow::restartClick);
+    N29 = entry(file, "N29", QStringLiteral("Восстановить БД"));
+    connect(entry(file, "menuExit", QStringLiteral("Выход"), true), &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
+    edit->setObjectName(QStringLiteral("menuEdit"));
+    goodsEntry(edit, "menuCopy", QStringLiteral("Копировать"), &GoodsTab::copyCells);
+    goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteRows);
+    goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::clearAll);
+
+    QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
+    settings->setObjectName(QStringLiteral("menuSettings"));
+    connect(entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true), &QAction::triggered, this,
+            &MainWindow::registerComputerClick);
+    connect(entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true), &QAction::triggered, this,
+            &MainWindow::cancelRegistrationClick);
+
+    QMenu *report = bar->addMenu(QStringLiteral("Отчёт"));
+    report->setObjectName(QStringLiteral("menuReport"));
+    QMenu *sales = report->addMenu(QStringLiteral("Продаж за период"));
+    sales->setObjectName(QStringLiteral("menuSalesPeriod"));
+    N23 = entry(sales, "N23", QStringLiteral("по фильтру полный"));
+    N24 = entry(sales, "N24", QStringLiteral("по товарам полный"));
+    N25 = entry(sales, "N25", QStringLiteral("по товарам короткий"));
+    N26 = entry(sales, "N26", QStringLiteral("по товарам  за дату"));
+    g3 = entry(sales, "g3", QStringLiteral("по чекам"));
+    N31 = entry(sales, "N31", QStringLiteral("пользовательский"));
+    QMenu *exportMenu = report->addMenu(QStringLiteral("Экспорт отчёта"));
+    exportMenu->setObjectName(QStringLiteral("menuExport"));
+    exportMenu->menuAction()->setVisible(false); // never shown: reports are saved from the report window
+    entry(exportMenu, "menuExportPdf", QStringLiteral("PDF"));
+    entry(exportMenu, "menuExportRtf", QStringLiteral("RTF"));
+    entry(exportMenu, "menuExportXls", QStringLiteral("XLS"));
+    G2 = entry(report, "G2", QStringLiteral("Приказ 49"));
+
+    QMenu *help = bar->addMenu(QStringLiteral("Справка"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    connect(entry(help, "menuHelpConnect", QStringLiteral("Подключение"), true), &QAction::triggered, this,
+            &MainWindow::helpConnectClick);
+    connect(entry(help, "menuHelpErrors", QStringLiteral("Ошибки РРО"), true), &QAction::triggered, this,
+            &MainWindow::helpErrorsClick);
+    connect(entry(help, "menuAboutDeveloper", QStringLiteral("О разработчике"), true), &QAction::triggered, this,
+            &MainWindow::aboutDeveloperClick);
+    connect(entry(help, "menuAboutProgram", QStringLiteral("О программе"), true), &QAction::triggered, this,
+            &MainWindow::aboutProgramClick);
+}
+
+void MainWindow::setActiveRegisterSource(std::function<RegisterTarget()> activeRegister)
+{
+    m_activeRegister = std::move(activeRegister);
+}
+
+RegisterTarget MainWindow::activeRegister() const
+{
+    if (!m_activeRegister)
+        throw AppError(QStringLiteral("Нет активного РРО"));
+    return m_activeRegister();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (registersTab)
+        registersTab->postPendingRow();
+    if (task && task->state() == BackgroundTask::Running)
+        task->cancel();
+    event->accept();
+}
+
+void MainWindow::restartClick()
+{
+    if (!QDir::setCurrent(session.StartDir))
+        throw AppError(QStringLiteral("Не удалось перейти в папку %1").arg(session.StartDir));
+    if (startInstance(QCoreApplication::applicationFilePath(), session.StartDir))
+        QCoreApplication::quit();
+}
+
+// Help files are read from the current folder at the moment of the click.
+void MainWindow::helpConnectClick()
+{
+    HelpWindow::showFile(this, m_prompts, QDir::current().absoluteFilePath(QStringLiteral("Help.mht")),
+                         QStringLiteral("Подключение"));
+}
+void MainWindow::helpErrorsClick()
+{
+    HelpWindow::showFile(this, m_prompts, QDir::current().absoluteFilePath(QStringLiteral("Error.mht")),
+                         QStringLiteral("Ошибки РРО"));
+}
+void MainWindow::aboutDeveloperClick()
+{
+    openExternal(QUrl(DeveloperPage));
+}
+void MainWindow::videoLinkClick()
+{
+    openExternal(QUrl(VideoLink));
+}
+
+void MainWindow::aboutProgramClick()
+{
+    m_prompts.message(QStringLiteral("\"Орнета\""),
+                      QStringLiteral("Разработчик: команда «Орнета»\n\nE-mail: support@orneta.example"));
+}
+
+#include "MainWindow.moc"

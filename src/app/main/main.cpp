@@ -1,0 +1,66 @@
+#include "app/main/ApplicationSetup.h"
+#include "app/main/DemoRegister.h"
+#include "app/main/GuardedApplication.h"
+#include "app/main/StartUp.h"
+#include "app/main/MainWindow.h"
+#include "app/widgets/WidgetPrompts.h"
+#include "core/AppError.h"
+#include "db/DatabaseFile.h"
+#include "db/TForm2.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// Qt aborts without a display; say what to do instead.
+bool displayAvailable()
+{
+    auto set = [](const char *name) { const char *v = std::getenv(name); return v && *v; };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "No display found: the program needs a graphical desktop.\n"
+                             "Start it from a desktop session, or under a virtual display: xvfb-run ./run\n");
+        return 1;
+    }
+    GuardedApplication app(argc, argv);
+    setUpApplication(app);
+
+    WidgetPrompts prompts;
+    app.setPrompts(&prompts);
+    ActivityLog log;
+    Session session;
+    const CommandContext context{log, prompts, session};
+    // The database in use lives beside the program, wherever the program was
+    // started from; only the archives go under the start folder.
+    StartUp::run(context, QDir::currentPath(), DatabaseFile::defaultPath());
+    MainWindow form1(context);
+    prompts.setParent(&form1);
+    // The data module comes after the start-up, so that no connection is open
+    // while the database is archived; it goes with the window.
+    auto *form2 = new TForm2(&form1);
+    form2->openAtStart(DatabaseFile::defaultPath(), prompts);
+    form1.bindDataModule(*form2);
+    // --demo: a simulated register beside the program becomes the active register.
+    DemoRegister demo;
+    if (app.arguments().contains(QStringLiteral("--demo"))) {
+        const QString failure = QStringLiteral("Демонстрационный РРО не запущен: %1");
+        try {
+            if (demo.start(QCoreApplication::applicationDirPath()))
+                demo.enterInto(*form2);
+            else
+                prompts.message(QStringLiteral("Ошибка"), failure.arg(demo.errorString()));
+        } catch (const AppError &e) {
+            prompts.message(QStringLiteral("Ошибка"), failure.arg(e.text()));
+        }
+    }
+    form1.show();
+    return app.exec();
+}

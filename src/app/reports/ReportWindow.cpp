@@ -1,0 +1,257 @@
+#include "app/reports/ReportWindow.h"
+
+#include "app/widgets/ActivityIndicator.h"
+#include "app/reports/ReportDesigner.h"
+#include "app/reports/ReportPreview.h"
+#include "core/UserPrompts.h"
+#include "reports/PageRenderer.h"
+#include "reports/ReportExport.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString BaseFileName = QStringLiteral("Отчёт");
+
+QPageLayout pageLayoutOf(const ReportPage &page)
+{
+    const QSizeF mm = page.paperMm;
+    const bool landscape = mm.width() > mm.height();
+    return QPageLayout(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+} // namespace
+
+ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Window), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Отчёт"));
+    resize(1184, 741);
+    // Fills the work area as a maximised window: the title bar and its close box
+    // stay on screen.
+    setWindowState(Qt::WindowMaximized);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(59);
+    auto *row = new QHBoxLayout(panel);
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, panel);
+        b->setObjectName(QString::fromUtf8(name));
+        row->addWidget(b);
+        return b;
+    };
+    designerButton = button("Редактор", QStringLiteral("Редактор"));
+    Button1 = button("Button1", QStringLiteral("Печать"));
+    Label1 = new QLabel(QStringLiteral("Сохранить в "), panel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    row->addSpacing(24);
+    row->addWidget(Label1);
+    Button2 = button("Button2", QStringLiteral("RTF"));
+    Button3 = button("Button3", QStringLiteral("PDF"));
+    Button4 = button("Button4", QStringLiteral("XLS"));
+    row->addStretch(1);
+    indicator = new ActivityIndicator(panel);
+    indicator->setObjectName(QStringLiteral("ActivityIndicator1"));
+    row->addWidget(indicator);
+    layout->addWidget(panel);
+
+    hints = new QLabel(this);
+    hints->setObjectName(QStringLiteral("hints"));
+    hints->setWordWrap(true);
+    hints->setContentsMargins(8, 2, 8, 2);
+    hints->hide();
+    layout->addWidget(hints);
+
+    preview = new ReportPreview(this);
+    preview->setObjectName(QStringLiteral("frxPreview1"));
+    layout->addWidget(preview, 1);
+
+
+    askPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    connect(Button1, &QPushButton::clicked, this, &ReportWindow::printClick);
+    connect(Button3, &QPushButton::clicked, this, &ReportWindow::savePdfClick);
+    connect(Button2, &QPushButton::clicked, this, &ReportWindow::saveRtfClick);
+    connect(designerButton, &QPushButton::clicked, this, &ReportWindow::designerClick);
+    connect(Button4, &QPushButton::clicked, this, &ReportWindow::saveXlsClick);
+    indicator->setAnimate(true);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::loadTemplate(const QString &path)
+{
+    report.loadFromFile(path);
+}
+
+bool ReportWindow::prepareAndShow()
+{
+    const ReportBindings data = bindings ? bindings(report.reportTemplate()) : ReportBindings();
+    if (!report.prepare(data)) {
+        reportFailure();
+        dropPages();
+        return false;
+    }
+    showPrepared();
+    return true;
+}
+
+void ReportWindow::showPrepared()
+{
+    preview->setPages(&report.prepared());
+    const QString notes = report.errorText();
+    hints->setText(notes.isEmpty() ? QString() : QStringLiteral("Не напечатано из шаблона:\n") + notes);
+    hints->setVisible(!notes.isEmpty());
+}
+
+void ReportWindow::takeJobResult(ReportJob::Result &result)
+{
+    if (!result.ok) {
+        // Nothing of an older report stays to be printed or saved: the report is
+        // the one that failed, and preparing it again says why again. The
+        // indicator keeps turning.
+        m_prompts.message(QStringLiteral("Отчёт"), result.errorText);
+        report.setTemplate(std::move(result.tpl), result.errorText);
+        dropPages();
+        return;
+    }
+    report.setTemplate(std::move(result.tpl));
+    report.setPrepared(std::move(result.pages), result.errorText);
+    showPrepared();
+    setIndicator(false);
+}
+
+void ReportWindow::dropPages()
+{
+    report.setPrepared(PreparedReport(), QString());
+    preview->setPages(nullptr);
+    hints->hide();
+}
+
+void ReportWindow::reportFailure()
+{
+    m_prompts.message(QStringLiteral("Отчёт"), report.errorText());
+}
+
+void ReportWindow::setIndicator(bool turning)
+{
+    indicator->setAnimate(turning);
+}
+
+void ReportWindow::setPreparing(bool preparing)
+{
+    Button1->setEnabled(!preparing);
+    Button3->setEnabled(!preparing);
+    Button2->setEnabled(!preparing);
+    designerButton->setEnabled(!preparing);
+    Button4->setEnabled(!preparing);
+}
+
+void ReportWindow::print(QPrinter &printer)
+{
+    const PreparedReport &report = report.prepared();
+    const int count = int(report.pages.size());
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    if (from > to)
+        return;
+    printer.setPageLayout(pageLayoutOf(report.pages[size_t(from - 1)]));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        m_prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
+        return;
+    }
+    for (int page = from; page <= to; ++page) {
+        if (page > from) {
+            printer.setPageLayout(pageLayoutOf(report.pages[size_t(page - 1)]));
+            printer.newPage();
+        }
+        painter.resetTransform();
+        const double scale = printer.resolution() / 96.0;
+        painter.scale(scale, scale);
+        PageRenderer::paintPage(painter, report, page - 1);
+    }
+    painter.end();
+}
+
+void ReportWindow::printClick()
+{
+    if (prepareAndShow()) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(BaseFileName);
+        printer.setFromTo(1, int(report.prepared().pages.size()));
+        if (askPrinter(printer))
+            print(printer);
+    }
+    close();
+}
+
+void ReportWindow::savePdfClick()
+{
+    saveAs(ReportExport::Format::Pdf);
+}
+
+void ReportWindow::saveRtfClick()
+{
+    saveAs(ReportExport::Format::Rtf);
+}
+
+void ReportWindow::saveXlsClick()
+{
+    saveAs(ReportExport::Format::Xlsx);
+}
+
+void ReportWindow::saveAs(ReportExport::Format format)
+{
+    if (prepareAndShow())
+        ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, QDate::currentDate());
+    close();
+}
+
+void ReportWindow::designerClick()
+{
+    // The template's own file when there is one, so that the designer keeps what
+    // it does not understand; else the template as it is held.
+    const ReportTemplate &tpl = report.reportTemplate();
+    TemplateDocument document;
+    if (tpl.sourcePath.isEmpty() || !document.loadFile(tpl.sourcePath, nullptr))
+        document = TemplateDocument::fromTemplate(tpl);
+    auto preview = [this](const ReportTemplate &t, PreparedReport &out, QString *error) {
+        return Report::prepare(t, QString(), bindings ? bindings(t) : ReportBindings(), out, error);
+    };
+    ReportDesigner designer(std::move(document), m_prompts, preview, QFileInfo(tpl.sourcePath).fileName(), this);
+    designer.exec();
+}
+
+void ReportWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReportWindow::closeEvent(QCloseEvent *event)
+{
+    Q_EMIT closed();
+    event->accept();
+}

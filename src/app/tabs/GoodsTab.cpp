@@ -1,0 +1,355 @@
+#include "app/tabs/GoodsTab.h"
+
+#include "app/widgets/DBMemo.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/widgets/ReadableColumns.h"
+#include "goods/GoodsClipboard.h"
+#include "goods/GoodsCsvCommands.h"
+#include "goods/GoodsGrid.h"
+#include "goods/GoodsRead.h"
+#include "goods/GoodsSort.h"
+#include "goods/GoodsWorkbookCommands.h"
+#include "goods/GoodsWrite.h"
+#include "goods/UktZedFill.h"
+#include "register/ClearGoodsTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+const int ColumnWidths[] = {130, 105, 250, 64, 52, 64, 64, 64, 71, 115};
+}
+
+GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
+                   std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent)
+    : QWidget(parent), m_context(context), m_activeRegister(std::move(activeRegister)), m_lastJob(lastJob)
+{
+    setObjectName(QStringLiteral("pnl2"));
+    grid = new GoodsGrid(this);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto *left = new QVBoxLayout;
+    outer->addLayout(left, 1);
+    auto *strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("pnlGoodsTools"));
+    buildToolStrip(strip);
+    left->addWidget(strip);
+
+    StringGrid1 = new GoodsGridView(*grid, this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    for (int c = 0; c < GoodsGrid::ColumnCount; ++c)
+        StringGrid1->setColumnWidth(c, ColumnWidths[c]);
+    ReadableColumns::apply(StringGrid1, GoodsGrid::Name);
+    left->addWidget(StringGrid1, 1);
+
+    DBMemo2 = new DBMemo(this);
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    DBMemo2->setFrameShape(QFrame::NoFrame);
+    DBMemo2->setReadOnly(true);
+    DBMemo2->setFixedWidth(150);
+    QFont small(QStringLiteral("Tahoma"));
+    small.setPixelSize(10);
+    DBMemo2->setFont(small);
+    outer->addWidget(DBMemo2);
+
+    ComboBox1 = new QComboBox(StringGrid1->viewport());
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItem(QString());
+    ComboBox1->hide();
+    ComboBox1->installEventFilter(this);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { uktZedChosen(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(PopupMenu1->addAction(QStringLiteral("Копировать Ctrl+C")), &QAction::triggered, this, [this] { copyCells(); });
+    connect(PopupMenu1->addAction(QStringLiteral("Вставить Ctrl+V")), &QAction::triggered, this, [this] { pasteCells(); });
+    connect(PopupMenu1->addAction(QStringLiteral("Очистить всё Ctrl+X")), &QAction::triggered, this,
+            [this] { clearAll(); });
+
+    connect(StringGrid1, &GoodsGridView::clipboardKeyPressed, this, &GoodsTab::clipboardKey);
+    connect(StringGrid1, &GoodsGridView::cellSelected, this, &GoodsTab::cellSelected);
+    connect(StringGrid1, &GoodsGridView::rightButtonReleased, PopupMenu1,
+            [this](const QPoint &at) { PopupMenu1->popup(at); });
+}
+
+GoodsTab::~GoodsTab() = default;
+
+void GoodsTab::buildToolStrip(QWidget *strip)
+{
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](QPushButton *&b, const char *name, const QString &text, void (GoodsTab::*handler)()) {
+        b = new QPushButton(text, strip);
+        b->setObjectName(QString::fromUtf8(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+    };
+    button(Button7, "Button7", QStringLiteral("Сортировка"), &GoodsTab::sortByCode);
+    Label2 = new QLabel(QStringLiteral("0"), strip);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setMinimumWidth(90);
+    QFont big(QStringLiteral("Tahoma"));
+    big.setPixelSize(22);
+    big.setBold(true);
+    Label2->setFont(big);
+    Label2->setStyleSheet(QStringLiteral("color: blue;"));
+    row->addWidget(Label2);
+    button(Button9, "Button9", QStringLiteral("УКТ ЗЕТ"), &GoodsTab::fillUktZed);
+    button(readButton, "считать", QStringLiteral("Считать Коды"), &GoodsTab::readGoodsClick);
+    button(writeButton, "Записать", QStringLiteral("Записать Коды"), &GoodsTab::writeGoodsClick);
+
+    auto *perBatch = new QVBoxLayout;
+    auto *line = new QHBoxLayout;
+    Label11 = new QLabel(QStringLiteral("по"), strip);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    EditPLU = new QLineEdit(QStringLiteral("100"), strip);
+    EditPLU->setObjectName(QStringLiteral("EditPLU"));
+    EditPLU->setFixedWidth(50);
+    line->addWidget(Label11);
+    line->addWidget(EditPLU);
+    perBatch->addLayout(line);
+    Label12 = new QLabel(QStringLiteral("ШК Акцизної марки признак = 128"), strip);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    perBatch->addWidget(Label12);
+    row->addLayout(perBatch);
+    button(Button3, "Button3", QStringLiteral("Удалить все Коды"), &GoodsTab::clearRegisterGoods);
+    row->addStretch(1);
+}
+
+void GoodsTab::showData(DataSet &abbreviations, DataSet &registers)
+{
+    m_abbreviations = &abbreviations;
+    DBMemo2->setDataField(&registers, QStringLiteral("inf"));
+}
+
+void GoodsTab::setUktZedCodes(const QStringList &codes)
+{
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    ComboBox1->addItems(codes);
+}
+
+// ---- tool strip
+
+void GoodsTab::sortByCode() { GoodsSort::sortByCode(*grid); }
+
+void GoodsTab::fillUktZed()
+{
+    if (m_abbreviations)
+        UktZedFill::fromAbbreviations(*m_abbreviations, *grid);
+}
+
+void GoodsTab::readGoodsClick()
+{
+    const RegisterTarget register_ = m_activeRegister();
+    if (grid->isModified() && grid->goodsEnd() > 1 &&
+        !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                   QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
+                                                  "Считать коды из РРО %1?")
+                                       .arg(register_.zn)))
+        return;
+    StringGrid1->setEditingEnabled(false);
+    GoodsProgress progress;
+    progress.counter = [this](const QString &text) { Label2->setText(text); };
+    progress.scrollToTop = [this] { StringGrid1->scrollToTop(); };
+    progress.repaint = [this] { Label2->repaint(); };
+    GoodsRead::run(m_context, register_, *grid, progress, m_lastJob);
+}
+
+void GoodsTab::writeGoodsClick()
+{
+    const RegisterTarget register_ = m_activeRegister();
+    StringGrid1->setEditingEnabled(false); // the register check ends grid editing
+    // Shown when the batches start; while it is up, its "Стоп" is the only
+    // control of the window that takes input.
+    std::unique_ptr<QProgressDialog> stop;
+    GoodsProgress progress;
+    progress.counter = [this](const QString &text) { Label2->setText(text); };
+    progress.repaint = [&stop] {
+        QCoreApplication::processEvents(stop ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.written = [this, &stop](int done, int total) {
+        if (!stop) {
+            stop = std::make_unique<QProgressDialog>(this);
+            stop->setObjectName(QStringLiteral("writeProgress"));
+            stop->setWindowTitle(QStringLiteral("Записать Коды"));
+            stop->setCancelButtonText(QStringLiteral("Стоп"));
+            stop->setWindowModality(Qt::WindowModal);
+            stop->setAutoReset(false);
+            stop->setMinimumDuration(0);
+            stop->setMaximum(std::max(total, 1));
+            stop->show();
+        }
+        stop->setLabelText(QStringLiteral("записано %1 из %2").arg(done).arg(total));
+        stop->setValue(done);
+        if (done >= total)
+            stop->hide();
+    };
+    progress.stopRequested = [&stop] {
+        QCoreApplication::processEvents(); // a click on "Стоп" made during the last batch
+        return stop && stop->wasCanceled();
+    };
+    progress.selectCell = [this](int column, int row) {
+        StringGrid1->setCurrentCell(column, row);
+        StringGrid1->scrollTo(grid->index(row - 1, column));
+    };
+    GoodsWrite::run(m_context, register_, *grid, EditPLU->text(), progress);
+}
+
+void GoodsTab::clearRegisterGoods()
+{
+    const RegisterTarget register_ = m_activeRegister();
+    if (!m_context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                   QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
+        return;
+    clearGoodsTable(m_context, register_);
+}
+
+void GoodsTab::showGoodsCount()
+{
+    Label2->setText(QString::number(grid->goodsEnd() - 1));
+}
+
+void GoodsTab::openCsv()
+{
+    if (GoodsCsvCommands::open(m_context, *grid))
+        showGoodsCount();
+}
+
+void GoodsTab::saveCsv()
+{
+    GoodsCsvCommands::save(m_context, *grid);
+}
+
+void GoodsTab::openWorkbook()
+{
+    if (GoodsWorkbookCommands::open(m_context, *grid))
+        showGoodsCount();
+}
+
+void GoodsTab::saveWorkbook()
+{
+    GoodsWorkbookCommands::save(m_context, *grid);
+}
+
+// ---- clipboard
+
+void GoodsTab::copyCells()
+{
+    QApplication::clipboard()->setText(GoodsClipboard::CopyByf(*grid, StringGrid1->selectionRect()));
+}
+
+void GoodsTab::pasteCells()
+{
+    const QRect at = StringGrid1->selectionRect();
+    GoodsClipboard::PasteCells(*grid, QApplication::clipboard()->text(), at.left(), at.top());
+}
+
+void GoodsTab::pasteRows()
+{
+    const QRect at = StringGrid1->selectionRect();
+    GoodsClipboard::pasteByf(*grid, QApplication::clipboard()->text(), at.left(), at.top());
+}
+
+void GoodsTab::clearAll()
+{
+    if (m_context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                  QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
+                                      .arg(grid->goodsEnd() - 1)))
+        grid->clearGoods();
+}
+
+// ---- grid events
+
+void GoodsTab::endEditing() { StringGrid1->setEditingEnabled(false); }
+
+void GoodsTab::mousePressEvent(QMouseEvent *event)
+{
+    endEditing();
+    QWidget::mousePressEvent(event);
+}
+
+void GoodsTab::cellSelected(int column, int row)
+{
+    if (column == GoodsGrid::UktZed && row > 0) {
+        const QRect cell = StringGrid1->visualRect(grid->index(row - 1, column));
+        ComboBox1->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() + 1, cell.height() + 1);
+        ComboBox1->show();
+        ComboBox1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void GoodsTab::clipboardKey(int key)
+{
+    switch (key) {
+    case Qt::Key_C:
+        copyCells();
+        break;
+    case Qt::Key_V:
+        pasteCells();
+        break;
+    case Qt::Key_X:
+        clearAll();
+        break;
+    }
+}
+
+// ---- UKT ZED editor
+
+void GoodsTab::uktZedEditorEntered()
+{
+    m_context.log.append(QString::number(StringGrid1->cellColumn()));
+    takeListedCode();
+}
+
+void GoodsTab::uktZedChosen()
+{
+    if (StringGrid1->cellColumn() != GoodsGrid::UktZed)
+        return;
+    uktZedEditorLeft(); // hides the editor, which takes the focus away
+    StringGrid1->setCurrentCell(GoodsGrid::Name, StringGrid1->cellRow());
+    StringGrid1->setFocus();
+}
+
+void GoodsTab::uktZedEditorLeft()
+{
+    takeListedCode();
+    ComboBox1->hide();
+}
+
+void GoodsTab::takeListedCode()
+{
+    if (StringGrid1->cellColumn() != GoodsGrid::UktZed)
+        return;
+    const int chosen = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly);
+    if (chosen >= 0)
+        grid->setCell(GoodsGrid::UktZed, StringGrid1->cellRow(), ComboBox1->itemText(chosen));
+}
+
+bool GoodsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ComboBox1) {
+        // The focus coming back from the editor's own drop-down list is no entry.
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            uktZedEditorEntered();
+        else if (event->type() == QEvent::FocusOut
+                 && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason && ComboBox1->isVisible())
+            uktZedEditorLeft();
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/BackgroundTask.h"
+#include "core/Session.h"
+#include "register/RegisterTarget.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class DataSet;
+class DBMemo;
+class GoodsGrid;
+class GoodsGridView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The goods tab "Кодировка РРО": the goods grid StringGrid1 with its editing
+// rules and clipboard commands, the tool strip of the register commands, and
+// the register's header text at the right edge.
+class GoodsTab : public QWidget {
+    Q_OBJECT
+public:
+    // `activeRegister` gives the register the commands talk to (or throws when
+    // there is none); a goods read keeps its background job in `lastJob`.
+    GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
+             std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent = nullptr);
+    ~GoodsTab() override;
+
+    // The data module's parts, once it is open: the abbreviation table that
+    // "УКТ ЗЕТ" reads (qry_f), and the register list whose active row's header
+    // the box at the right shows (qry_zn).
+    void showData(DataSet &abbreviations, DataSet &registers);
+    // The UKT ZED editor's list: an empty entry, then the codes.
+    void setUktZedCodes(const QStringList &codes);
+
+public Q_SLOTS:
+    // The entries of the window's file and edit menus.
+    void openCsv();
+    void saveCsv();
+    void openWorkbook();
+    void saveWorkbook();
+    void copyCells();
+    void pasteRows();
+    void clearAll();
+    // Ends grid editing: a click on the tab's background, or the register check.
+    void endEditing();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void buildToolStrip(QWidget *strip);
+
+    // Tool strip commands.
+    void sortByCode();
+    void fillUktZed();
+    void readGoodsClick();
+    void writeGoodsClick();
+    void clearRegisterGoods();
+    void pasteCells();
+    // The counter shows how many goods the grid holds (after a file load).
+    void showGoodsCount();
+
+    // Grid events.
+    void cellSelected(int column, int row);
+    void clipboardKey(int key);
+    void uktZedEditorEntered();
+    void uktZedChosen();
+    void uktZedEditorLeft();
+    // The UKT ZED cell being left takes the editor's text when it is an entry
+    // of the list; a typed code that is not listed is not taken.
+    void takeListedCode();
+
+    CommandContext m_context;
+    std::function<RegisterTarget()> m_activeRegister;
+    std::shared_ptr<BackgroundTask> &m_lastJob;
+    DataSet *m_abbreviations = nullptr;
+
+    GoodsGrid *grid;
+    GoodsGridView *StringGrid1;
+    QPushButton *Button7, *Button9, *readButton, *writeButton, *Button3;
+    QLabel *Label2, *Label11, *Label12;
+    QLineEdit *EditPLU;
+    QComboBox *ComboBox1;
+    DBMemo *DBMemo2;
+    QMenu *PopupMenu1;
+};

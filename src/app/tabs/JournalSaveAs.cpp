@@ -1,0 +1,94 @@
+#include "app/tabs/JournalSaveAs.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/TForm2.h"
+#include "goods/GoodsFolder.h"
+#include "journal/JournalExport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, TForm2 &data)
+    : QObject(window), m_window(window), m_context(context), m_data(data),
+      m_action(new QAction(QStringLiteral("Сохранить как…"), this))
+{
+    m_action->setObjectName(QStringLiteral("JournalSaveAs"));
+    connect(m_action, &QAction::triggered, this, &JournalSaveAs::saveAs);
+}
+
+JournalSaveAs::~JournalSaveAs()
+{
+    if (m_thread) {
+        m_stop = true;
+        m_thread->wait();
+    }
+}
+
+void JournalSaveAs::saveAs()
+{
+    const QString zn = m_data.activeRegisterZn();
+    if (isRunning() || zn.isEmpty())
+        return;
+    const QString folder = GoodsFolder::baseFolder();
+    QString path = m_context.prompts.saveFileName(
+        QStringLiteral("Сохранить как…"), folder, QStringLiteral("Книга Excel (*.xlsx);;Файлы CSV (*.csv)"),
+        QDir(folder).filePath(GoodsFolder::safeFileName(zn) + QStringLiteral("_journal.xlsx")));
+    if (path.isEmpty())
+        return;
+    if (JournalExport::formatOf(path) == JournalExport::Format::Unknown)
+        path += QStringLiteral(".xlsx");
+
+    m_stop = false;
+    m_progress =
+        new QProgressDialog(QStringLiteral("Выгрузка журнала РРО %1").arg(zn), QStringLiteral("Стоп"), 0, 0, m_window);
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(1000);
+    m_progress->setAutoReset(false);
+    connect(m_progress, &QProgressDialog::canceled, this, [this] { m_stop = true; });
+
+    // The worker reads through a connection of its own; the window's data sets stay untouched.
+    const QString database = m_data.con_tb.path();
+    m_thread = QThread::create([this, database, zn, path] {
+        QString error;
+        bool written = false;
+        JournalExport::Progress progress;
+        progress.stop = &m_stop;
+        progress.rowsWritten = [this](qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(m_progress, [dialog = m_progress, done, total] {
+                dialog->setMaximum(int(qMin<qint64>(total, INT_MAX)));
+                dialog->setValue(int(qMin<qint64>(done, INT_MAX)));
+                dialog->setLabelText(QStringLiteral("Выгрузка журнала: %1 из %2 строк").arg(done).arg(total));
+            });
+        };
+        try {
+            Database connection;
+            connection.open(database);
+            written = JournalExport::write(JournalPeriod(connection, {zn, {}, {}}), path, nullptr, &error, progress);
+        } catch (const DbError &failure) {
+            error = QStringLiteral("Ошибка базы данных\n%1").arg(failure.text());
+        }
+        QMetaObject::invokeMethod(this, [this, written, error] { finish(written, error); });
+    });
+    Q_EMIT runningChanged(true);
+    m_thread->start();
+}
+
+void JournalSaveAs::finish(bool written, const QString &error)
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_progress->deleteLater();
+    m_progress = nullptr;
+    Q_EMIT runningChanged(false);
+    if (written)
+        m_context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
+    else if (m_stop)
+        m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), error);
+    else
+        m_context.prompts.message(QStringLiteral("Ошибка"), error);
+}

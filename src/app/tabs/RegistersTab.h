@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Session.h"
+#include "register/RegisterTarget.h"
+
+#include <QWidget>
+#include <functional>
+
+class DataGrid;
+class DataNavigator;
+class DataSet;
+class DBMemo;
+class QPushButton;
+
+// The tab "Регистрация PPO": the register list with its navigator, and the
+// active register's header lines with "Обновить", which reads them from the
+// register.
+class RegistersTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // `registers` is the register list (qry_zn), its current row the active
+    // register; `activeRegister` gives that register as the commands talk to it.
+    RegistersTab(CommandContext context, DataSet &registers, std::function<RegisterTarget()> activeRegister,
+                 QWidget *parent = nullptr);
+
+    // Serial-number prefixes offered in the register grid, one per register family.
+    static const QStringList SerialPrefixes;
+
+    // While a journal download keeps to its register, the grid and the
+    // navigator choose no other.
+    void setChoosingEnabled(bool enabled);
+
+public Q_SLOTS:
+    // Leaving the tab or closing the program posts the row being edited.
+    void postPendingRow();
+
+private:
+    // "Обновить": the header lines land in the active register's inf field and
+    // are saved at once: they are what the register holds, not an edit of the user's.
+    void readHeaderClick();
+
+    CommandContext m_context;
+    DataSet &m_registers;
+    std::function<RegisterTarget()> m_activeRegister;
+
+    DataGrid *DBGrid2;
+    DataNavigator *DBNavigator1;
+    DBMemo *DBMemo1;
+    QPushButton *Button5;
+};

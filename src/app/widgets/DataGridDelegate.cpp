@@ -1,0 +1,50 @@
+#include "app/widgets/DataGridDelegate.h"
+
+#include "db/DataSetModel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace
+{
+const DataSetModel::Column *columnOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const DataSetModel *>(index.model());
+    return model ? &model->column(index.column()) : nullptr;
+}
+} // namespace
+
+QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const DataSetModel::Column *column = columnOf(index);
+    if (column && !column->pickList.isEmpty()) {
+        // The pick list offers values; any other text may still be typed.
+        auto *box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(column->pickList);
+        return box;
+    }
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && column && column->masked)
+        line->setEchoMode(QLineEdit::Password);
+    return editor;
+}
+
+void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        box->setEditText(index.data(Qt::EditRole).toString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}

@@ -1,0 +1,235 @@
+#include "../reports/SalesRows.h"
+#include "app/widgets/ActivityIndicator.h"
+#include "app/reports/ReportPreview.h"
+#include "app/reports/ReportWindow.h"
+#include "core/Formats.h"
+#include "core/RecordingPrompts.h"
+
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shipped(const QString &name)
+{
+    return QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + name;
+}
+
+ReportBindings sales(const QList<SaleLine> &lines)
+{
+    ReportBindings b;
+    b.dataSets.insert(QStringLiteral("frxDBDataset1"), salesRows(lines));
+    return b;
+}
+
+QStringList pageTexts(const PreparedReport &report)
+{
+    QStringList out;
+    for (const ReportPage &page : report.pages)
+        for (const ReportItem &item : page.items)
+            if (item.kind == ReportItem::Text)
+                out << item.text;
+    return out;
+}
+
+} // namespace
+
+class TestReportWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Formats::applyBackupFormats();
+        Formats::applyRunningFormats();
+    }
+
+    void panel()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Отчёт"));
+        QCOMPARE(form.Button1->text(), QStringLiteral("Печать"));
+        QCOMPARE(form.Label1->text(), QStringLiteral("Сохранить в "));
+        QCOMPARE(form.Button2->text(), QStringLiteral("RTF"));
+        QCOMPARE(form.Button3->text(), QStringLiteral("PDF"));
+        QCOMPARE(form.Button4->text(), QStringLiteral("XLS"));
+        QVERIFY(form.designerButton->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled()
+                && form.Button3->isEnabled() && form.Button4->isEnabled());
+        QVERIFY(form.indicator->animate());
+        QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));
+    }
+
+    void saveButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("chooseFile");
+        QTest::newRow("pdf saved") << "Button3" << "pdf" << true;
+        QTest::newRow("pdf dialog cancelled") << "Button3" << "pdf" << false;
+        QTest::newRow("rtf saved") << "Button2" << "rtf" << true;
+        QTest::newRow("rtf dialog cancelled") << "Button2" << "rtf" << false;
+        QTest::newRow("xls saved") << "Button4" << "xlsx" << true;
+    }
+
+    void saveButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, extension);
+        QFETCH(bool, chooseFile);
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        int closedCount = 0;
+        connect(&form, &ReportWindow::closed, this, [&] { ++closedCount; });
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок яблочный"), 2, 40}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        form.show();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.") + extension);
+        prompts.fileAnswers.enqueue(chooseFile ? path : QString());
+        QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
+        QCOMPARE(prompts.prompts[0].fileName, QStringLiteral("Отчёт (") +
+                                                  QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
+                                                  QStringLiteral(").") + extension);
+        QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
+        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        // The window closes either way, and closing resets the receipts.
+        QVERIFY(!form.isVisible());
+        QCOMPARE(closedCount, 1);
+    }
+
+    void printButton()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepFull.fr3")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        bool asked = false;
+        form.askPrinter = [&](QPrinter &printer) {
+            asked = true;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        };
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(asked);
+        QFile printed(path);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QByteArray pdf = printed.readAll();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        // One page: the goods line fits on the first.
+        QCOMPARE(pdf.count("/Type /Page\n"), 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    void missingTemplateGivesEmptyReportQuietly()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.loadTemplate(QStringLiteral("/no/such/Report/RepFull.fr3"));
+        QVERIFY(form.prepareAndShow());
+        QCOMPARE(form.preview->pageCount(), 0);
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
+    void builtInLayoutUntilFirstLoad()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.bindings = [](const ReportTemplate &) {
+            ReportBindings b;
+            b.dataSets.insert(QStringLiteral("frxDBDataset4"),
+                              std::make_shared<ReportTable>(QStringList{
+                                  u"z"_s, u"data_z"_s, u"NChk"_s, u"NRet"_s, u"STax0"_s, u"STax1"_s, u"STax2"_s,
+                                  u"STax3"_s, u"STax4"_s, u"SRet0"_s, u"SRet1"_s, u"SRet2"_s, u"SRet3"_s, u"SRet4"_s}));
+            return b;
+        };
+        QVERIFY(form.prepareAndShow());
+        QCOMPARE(pageTexts(form.report.prepared()).first(), QStringLiteral("Report"));
+    }
+
+    // A failed preparation leaves no older report to print or save.
+    void failedPreparationLeavesNoStaleReport_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("foreground") << false;
+        QTest::newRow("background job") << true;
+    }
+    void failedPreparationLeavesNoStaleReport()
+    {
+        QFETCH(bool, inBackground);
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        QVERIFY(form.prepareAndShow());
+        QVERIFY(form.preview->pageCount() > 0);
+        form.bindings = [](const ReportTemplate &) { return ReportBindings(); };
+        if (inBackground) {
+            Report report;
+            report.loadFromFile(shipped(QStringLiteral("RepUser.fr3")));
+            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), &form,
+                                        [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+            QTRY_VERIFY(!prompts.prompts.isEmpty());
+        } else {
+            QVERIFY(!form.prepareAndShow());
+        }
+        QCOMPARE(form.preview->pageCount(), 0);
+        QVERIFY(form.report.prepared().pages.empty());
+        QVERIFY(prompts.lastMessage().contains(QStringLiteral("frxDBDataset1")));
+        // Printing now prepares the failed report again and says why again.
+        QVERIFY(!form.prepareAndShow());
+        QVERIFY(form.report.prepared().pages.empty());
+    }
+
+    // Maximised in the work area (its title bar on screen), and Esc closes it.
+    void maximisedAndEscCloses()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        int closed = 0;
+        connect(&form, &ReportWindow::closed, this, [&] { ++closed; });
+        form.show();
+        QVERIFY(form.isMaximized());
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(closed, 1);
+    }
+
+    void newestOfTwoJobsIsShown()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.setIndicator(true);
+        auto load = [](const QString &file) {
+            ReportTemplate tpl;
+            Report report;
+            report.loadFromFile(shipped(file));
+            return report.reportTemplate();
+        };
+        QList<SaleLine> many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
+        auto done = [&form](ReportJob::Result &r) { form.takeJobResult(r); };
+        auto first = ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), &form, done);
+        auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
+                                       sales({{1, QStringLiteral("последний"), 1, 1}}), &form, done);
+        QTRY_VERIFY(second->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("последний")));
+        QCoreApplication::processEvents();
+        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
+        QVERIFY(!form.indicator->animate());
+    }
+};
+
+QTEST_MAIN(TestReportWindow)
+#include "tst_reportwindow.moc"
