@@ -1,11 +1,13 @@
-// Opens qry_rep over 1,000,000 goods lines of one register and compares the
-// time with a bare sqlite3 loop that steps the same statement and reads every
-// column. Prints the times, their ratio and the peak memory of the process,
-// then the times of the sales tab's name filter and title-click sorts.
+// Opens the sales list over 1,000,000 goods lines of one register as the sales
+// grid does (the keys of every line in order, then the first page of rows) and
+// reads every line as a sales report does, against a bare sqlite3 loop that
+// steps the same statement and reads every column. Prints the times, their
+// ratios and the peak memory of the process, then the times of the sales tab's
+// name filter and title-click sorts (each a new list: keys and first page).
 #include "BenchSupport.h"
-#include "db/DataSet.h"
 #include "db/Database.h"
-#include "db/TForm2.h"
+#include "db/QueryRows.h"
+#include "db/repositories/SalesQuery.h"
 #include "reports/SalesFilter.h"
 
 #include <QCoreApplication>
@@ -111,38 +113,45 @@ int main(int argc, char **argv)
     double bare = bareLoop(db.handle(), checksum);
     bare = std::min(bare, bareLoop(db.handle(), checksum));
 
-    DataSet rep(QStringLiteral("qry_rep"), db);
-    rep.setSql(QString::fromLatin1(Statement));
-    rep.setParam(QStringLiteral("zn"), QStringLiteral("AB1"));
-    double opened = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        rep.close();
-        QElapsedTimer timer;
-        timer.start();
-        rep.open();
-        opened = std::min(opened, timer.nsecsElapsed() / 1e9);
-    }
-    std::printf("rows: %d (checksum %lld)\n", rep.rowCount(), checksum);
-    std::printf("bare sqlite3 loop: %.3f s\n", bare);
-    std::printf("qry_rep open:      %.3f s\n", opened);
-    std::printf("ratio:             %.2f (target <= 2.5)\n", opened / bare);
-    std::printf("peak memory:       %.1f MB (target <= 250)\n", BenchSupport::peakMegabytes());
-
-    // What the sales tab does on the same rows: typing in the name filter and
-    // clicking column titles.
+    SalesQuery sales;
+    const QString zn = QStringLiteral("AB1");
+    // What the grid reads to show the list: the keys in order and the first page.
+    auto openList = [&] {
+        const std::vector<qint64> keys = QueryRows::readKeys(db, sales.rows(zn));
+        const QueryRows page = QueryRows::readPage(db, sales.rows(zn), keys.data(), std::min<qsizetype>(256, keys.size()));
+        return std::make_pair(qsizetype(keys.size()), page.rowCount());
+    };
     auto seconds = [](const auto &step) {
         QElapsedTimer timer;
         timer.start();
         step();
         return timer.nsecsElapsed() / 1e9;
     };
-    const double filtered = seconds([&] { SalesFilter::setNameFilter(rep, QStringLiteral("НОМЕР 12")); });
-    std::printf("name filter \"НОМЕР 12\": %.3f s (%d lines shown)\n", filtered, rep.rowCount());
-    const double cleared = seconds([&] { SalesFilter::setNameFilter(rep, QString()); });
-    std::printf("name filter cleared:   %.3f s (%d lines shown)\n", cleared, rep.rowCount());
+    double opened = 1e9, read = 1e9;
+    qsizetype listed = 0, readRows = 0;
+    for (int round = 0; round < 2; ++round) {
+        opened = std::min(opened, seconds([&] { listed = openList().first; }));
+        read = std::min(read, seconds([&] { readRows = QueryRows::read(db, sales.rows(zn)).rowCount(); }));
+    }
+    std::printf("rows: %lld listed, %lld read (checksum %lld)\n", static_cast<long long>(listed),
+                static_cast<long long>(readRows), checksum);
+    std::printf("bare sqlite3 loop:        %.3f s\n", bare);
+    std::printf("sales list open:          %.3f s (ratio %.2f)\n", opened, opened / bare);
+    std::printf("every line read (report): %.3f s (ratio %.2f, target <= 2.5)\n", read, read / bare);
+    std::printf("peak memory:              %.1f MB (target <= 250)\n", BenchSupport::peakMegabytes());
+
+    // What the sales tab does on the same rows: typing in the name filter and
+    // clicking column titles.
+    sales.setNameFilter(QStringLiteral("НОМЕР 12"));
+    const double filtered = seconds([&] { listed = openList().first; });
+    std::printf("name filter \"НОМЕР 12\": %.3f s (%lld lines shown)\n", filtered, static_cast<long long>(listed));
+    sales.setNameFilter(QString());
+    const double cleared = seconds([&] { listed = openList().first; });
+    std::printf("name filter cleared:   %.3f s (%lld lines shown)\n", cleared, static_cast<long long>(listed));
     SalesFilter titles;
     for (const char *field : {"name_pr", "name_pr", "sum_pr", "data_pr"}) {
-        const double sorted = seconds([&] { titles.titleClick(rep, QString::fromLatin1(field)); });
+        titles.titleClick(sales, QString::fromLatin1(field));
+        const double sorted = seconds([&] { openList(); });
         std::printf("title click %-8s     %.3f s\n", field, sorted);
     }
     return 0;

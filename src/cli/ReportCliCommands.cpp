@@ -2,7 +2,8 @@
 
 #include "cli/CliCommand.h"
 #include "db/repositories/RegisterList.h"
-#include "reports/RegisterReportData.h"
+#include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportExport.h"
@@ -49,12 +50,12 @@ bool report(CliRun &run)
     if (!run.dateOption(QStringLiteral("from"), QDate(2020, 1, 1), &from) ||
         !run.dateOption(QStringLiteral("to"), QDate::currentDate(), &to))
         return false;
-    const SalesFilter::Panel panel{QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59)),
-                                   run.option(QStringLiteral("tax"), QStringLiteral("все")),
-                                   run.option(QStringLiteral("code-from")), run.option(QStringLiteral("code-to"))};
-    QString sql;
-    QVariantMap params;
-    if (!SalesFilter::statement(panel, &sql, &params)) {
+    const SalesQuery::Panel panel{QDateTime(from, QTime(0, 0, 0)), QDateTime(to, QTime(23, 59, 59)),
+                                  run.option(QStringLiteral("tax"), QStringLiteral("все")),
+                                  run.option(QStringLiteral("code-from")), run.option(QStringLiteral("code-to"))};
+    QString where;
+    QVariantMap values;
+    if (!SalesQuery::condition(panel, &where, &values)) {
         run.prompts.message(ErrorCaption, QStringLiteral("--code-from и --code-to должны быть числами"));
         return false;
     }
@@ -74,22 +75,29 @@ bool report(CliRun &run)
     } else if (const QList<RegisterRow> all = registers.all(); !all.isEmpty()) {
         zn = all.first().zn;
     }
-    RegisterReportData data(*database, zn);
-    SalesFilter::apply(data.salesLines(), panel, run.log);
-    SalesFilter::setNameFilter(data.salesLines(), run.option(QStringLiteral("name")));
-
+    // The data as the window shows it after the same filter: the register's
+    // sales lines, its goods-type totals, its Z reports and the receipts of the first.
+    SalesQuery sales;
+    SalesFilter::apply(sales, panel, run.log);
+    sales.setNameFilter(run.option(QStringLiteral("name")));
     const ReportCommands::Command command = ReportCommands::commandOfTemplate(file);
     ReportCommands::Inputs inputs;
     inputs.from = panel.from;
     inputs.to = panel.to;
-    ReportCommands::prepareData(command, data.data(), inputs);
+    ReportCommands::prepareSales(command, sales, inputs);
+    const RowQuery zReports = JournalQueries::zReports(zn);
+    const QueryRows firstZ = QueryRows::read(*database, zReports);
+    const std::optional<qint64> z =
+        firstZ.rowCount() > 0 ? std::optional<qint64>(firstZ.value(0, QStringLiteral("z")).toLongLong()) : std::nullopt;
+    const ReportCommands::ReportData data{sales.rows(zn), JournalQueries::typeTotals(zn),
+                                          ReportCommands::receipts(command, zn, z, inputs), zReports};
 
     Report loaded;
     loaded.loadFromFile(file);
     // The period of "Приказ 49" as its pickers start.
     const ReportCommands::UserDates dates{QDate(2016, 1, 1), QDate::currentDate(), from, to};
     const ReportBindings bindings = ReportCommands::bindings(
-        loaded.reportTemplate(), data.data(), [dates](const QString &field) { return dates.value(field); });
+        loaded.reportTemplate(), *database, data, [dates](const QString &field) { return dates.value(field); });
     PreparedReport pages;
     QString notes;
     if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes)) {

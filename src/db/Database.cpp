@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/SqlFunctions.h"
 #include "db/Statement.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ void Database::open(const QString &path)
     // Several connections write to the file (the window, downloads running side
     // by side, a nightly run): one waits for another's write instead of failing.
     sqlite3_busy_timeout(db, 30000);
+    addSqlFunctions(db);
     try {
         // A file of another kind fails here ("file is not a database").
         int version = userVersion(db);

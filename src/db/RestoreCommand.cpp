@@ -15,8 +15,8 @@ namespace RestoreCommand
 void restoreDatabase(CommandContext &context, TForm2 &form2, const std::function<void()> &restart)
 {
     const QString inUse = form2.con_tb.path();
-    for (DataSet *dataSet : {form2.qry_pz, form2.qry_kf, form2.qry_type, form2.qry_f, form2.qry_k, form2.qry_rep,
-                             form2.qry_pr, form2.qry_ch, form2.qry_z, form2.qry_zn})
+    for (DataSet *dataSet : {form2.qry_kf, form2.qry_type, form2.qry_f, form2.qry_k, form2.qry_pr, form2.qry_ch,
+                             form2.qry_z, form2.qry_zn})
         dataSet->close();
     form2.con_tb.close();
 

@@ -38,10 +38,6 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
     qry_z = makeView("qry_z", JournalViews::zReports, qry_zn);
     qry_ch = makeView("qry_ch", JournalViews::documents, qry_z);
     qry_pr = makeView("qry_pr", JournalViews::documentLines, qry_ch);
-    qry_rep = makeView("qry_rep", JournalViews::salesLines, qry_zn);
-    // A title-click sort of the sales grid lasts until the lines are fetched again
-    // (another register, a new filter, a journal deletion).
-    qry_rep->setSortEndsOnFetch(true);
     qry_k = make("qry_k",
                  QStringLiteral("SELECT  T1.name_pr   FROM tb_pr T1 LEFT JOIN tb_k T2 ON T1.name_pr = T2.name_pr "
                                 "WHERE T1.zn =:zn and T1.di_pr IS NOT NULL and T2.type IS NULL  group by T1.name_pr "),
@@ -54,7 +50,6 @@ TForm2::TForm2(QObject *parent) : QObject(parent)
                     {{QStringLiteral("type"), DataSet::Text, 255, {}, false}});
     qry_kf = make("qry_kf", QStringLiteral("select * from tb_kf"), nullptr,
                   {{QStringLiteral("kf"), DataSet::Double, 0, QStringLiteral("0"), false}});
-    qry_pz = makeView("qry_pz", JournalViews::typeTotals, qry_zn);
 
     // A re-opened register list comes back to the register the lookup box holds.
     qry_zn->setOpenPosition(QStringLiteral("zn"),
@@ -79,24 +74,11 @@ TForm2::~TForm2()
     qDeleteAll(findChildren<DataSet *>(Qt::FindDirectChildrenOnly));
 }
 
-void TForm2::openSalesLines()
-{
-    if (qry_rep->isOpen() || !con_tb.isOpen())
-        return;
-    try {
-        if (qry_rep->sql().isEmpty())
-            qry_rep->setSql(JournalViews::salesLinesStatement());
-        qry_rep->open();
-    } catch (const AppError &) {
-        // The sales grid stays empty; the command that asked goes on.
-    }
-}
-
 bool TForm2::openAtStart(const QString &databasePath, UserPrompts &prompts)
 {
     try {
         con_tb.open(databasePath);
-        for (DataSet *ds : {qry_zn, qry_z, qry_ch, qry_pr, qry_rep, qry_k, qry_f, qry_type, qry_kf, qry_pz})
+        for (DataSet *ds : {qry_zn, qry_z, qry_ch, qry_pr, qry_k, qry_f, qry_type, qry_kf})
             ds->open();
         qry_ch->sortBy(QStringLiteral("di_chek ASC"));
         setActiveRegister(qry_zn->currentRow() >= 0 ? qry_zn->text(QStringLiteral("zn")) : QString());

@@ -23,12 +23,7 @@ public:
     bool openAtStart(const QString &databasePath, UserPrompts &prompts);
 
     Database con_tb;
-    DataSet *qry_zn, *qry_z, *qry_ch, *qry_pr, *qry_rep, *qry_k, *qry_f, *qry_type, *qry_kf, *qry_pz;
-
-    // Every exchange with a register opens the sales lines when a failed filter
-    // left them closed (with the statement of the start when it left none). A
-    // failure leaves them closed and is not reported.
-    void openSalesLines();
+    DataSet *qry_zn, *qry_z, *qry_ch, *qry_pr, *qry_k, *qry_f, *qry_type, *qry_kf;
 
     // The register the lookup box holds; re-opening qry_zn returns to it.
     void setActiveRegister(const QString &zn);

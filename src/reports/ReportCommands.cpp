@@ -2,8 +2,10 @@
 
 #include "core/AppError.h"
 #include "core/Formats.h"
-#include "db/DataSet.h"
-#include "reports/DataSetSnapshot.h"
+#include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
+#include "db/repositories/SalesQuery.h"
+#include "reports/QueryReportRows.h"
 
 #include <QFileInfo>
 
@@ -22,14 +24,6 @@ const char *templateFile(Command command)
     case Command::Order49: return "RepNak.fr3";
     }
     return "RepUser.fr3";
-}
-
-void sortSales(DataSet &sales, const QString &field)
-{
-    // Sorting closed rows is refused, as a title click is.
-    if (!sales.isOpen())
-        throw AppError(QStringLiteral("Набор данных %1 закрыт").arg(sales.name()));
-    sales.sortBy(field + QStringLiteral(" ASC"));
 }
 
 } // namespace
@@ -63,48 +57,47 @@ bool isSalesReport(Command command)
     return false;
 }
 
-void prepareData(Command command, const ReportData &data, const Inputs &inputs)
+void prepareSales(Command command, SalesQuery &sales, const Inputs &inputs)
 {
     switch (command) {
     case Command::SalesFull:
     case Command::SalesByGoods:
     case Command::SalesByGoodsShort:
         if (inputs.autoSort)
-            sortSales(data.salesLines, inputs.secondColumnField);
+            sales.sortBy(inputs.secondColumnField, false);
         return;
-    case Command::SalesByGoodsForDate: sortSales(data.salesLines, inputs.firstColumnField); return;
-    case Command::Receipts: {
-        DataSet &receipts = data.receipts;
-        receipts.close();
-        receipts.setSql(QString());
-        receipts.setSql(QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK ")
-                        + QStringLiteral(" AND zn=:zn"));
-        receipts.setParam(QStringLiteral("datN"), inputs.from);
-        receipts.setParam(QStringLiteral("datK"), inputs.to);
-        receipts.open();
-        return;
-    }
+    case Command::SalesByGoodsForDate: sales.sortBy(inputs.firstColumnField, false); return;
+    case Command::Receipts:
     case Command::UserTemplate:
     case Command::Order49: return;
     }
 }
 
-ReportBindings bindings(const ReportTemplate &tpl, const ReportData &data,
+RowQuery receipts(Command command, const QString &zn, std::optional<qint64> z, const Inputs &inputs)
+{
+    // The register comes from the current Z report: none without one.
+    const QString ofZReport = z ? zn : QString();
+    if (command == Command::Receipts)
+        return JournalQueries::documentsInPeriod(ofZReport, inputs.from, inputs.to);
+    return z ? JournalQueries::documents(zn, *z) : JournalQueries::noDocuments();
+}
+
+ReportBindings bindings(const ReportTemplate &tpl, Database &database, const ReportData &data,
                         std::function<QString(const QString &)> userValue)
 {
-    const QList<std::pair<QString, const DataSet *>> names{{QStringLiteral("frxDBDataset1"), &data.salesLines},
-                                                           {QStringLiteral("frxDBDataset2"), &data.typeTotals},
-                                                           {QStringLiteral("frxDBDataset3"), &data.receipts},
-                                                           {QStringLiteral("frxDBDataset4"), &data.zReports}};
+    const QList<std::pair<QString, const RowQuery *>> names{{QStringLiteral("frxDBDataset1"), &data.salesLines},
+                                                            {QStringLiteral("frxDBDataset2"), &data.typeTotals},
+                                                            {QStringLiteral("frxDBDataset3"), &data.receipts},
+                                                            {QStringLiteral("frxDBDataset4"), &data.zReports}};
     QStringList known;
     for (const auto &n : names)
         known << n.first;
     const QStringList used = tpl.usedDataSets(known);
     ReportBindings b;
-    // Only what the template reads is copied: the sales lines may be a million rows.
-    for (const auto &[name, dataSet] : names)
+    // Only what the template reads is read: the sales lines may be a million rows.
+    for (const auto &[name, query] : names)
         if (used.contains(name))
-            b.dataSets.insert(name, DataSetSnapshot::take(*dataSet));
+            b.dataSets.insert(name, std::make_shared<QueryReportRows>(QueryRows::read(database, *query)));
     b.userValue = std::move(userValue);
     return b;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "db/RowQuery.h"
 #include "reports/ReportBindings.h"
 #include "reports/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
-class DataSet;
+class Database;
+class SalesQuery;
 
-// The report commands of the "Отчёт" menu: their templates and what each
-// readies in the data sets before its template reads them.
+// The report commands of the "Отчёт" menu: their templates, what each readies
+// before its template reads the data, and the data bound under the template's
+// names.
 namespace ReportCommands {
 
 enum class Command {
@@ -35,24 +39,29 @@ struct Inputs {
     QDateTime from, to;                             // dtp1, dtp2
 };
 
-// The data sets a report command readies and its template reads, under the
-// names "frxDBDataset1" to "frxDBDataset4".
+// What a template can read under the names "frxDBDataset1" to "frxDBDataset4":
+// the queries of the rows as the window shows them when the command runs.
 struct ReportData {
-    DataSet &salesLines; // the sales lines of the sales tab's filter
-    DataSet &typeTotals; // quantities by goods type
-    DataSet &receipts;   // the documents of the current Z report, or of the period
-    DataSet &zReports;
+    RowQuery salesLines; // the sales lines as the sales tab lists them
+    RowQuery typeTotals; // quantities by goods type
+    RowQuery receipts;   // the documents of the current Z report, or of the period
+    RowQuery zReports;
 };
 
 // The four sales reports (by filter, by goods, short, for a date).
 bool isSalesReport(Command command);
 
-// Readies the data sets on the UI thread; errors (a closed sales data set, a
-// failed re-open) are thrown to the caller.
-void prepareData(Command command, const ReportData &data, const Inputs &inputs);
+// Sorts the sales list as the command wants it (the sales reports); throws
+// AppError when the list is closed.
+void prepareSales(Command command, SalesQuery &sales, const Inputs &inputs);
+// The receipts the template reads: those of the Z report `z` of register `zn`,
+// or for "по чекам" those of the period of `inputs`. A register without a Z
+// report (z empty) has none.
+RowQuery receipts(Command command, const QString &zn, std::optional<qint64> z, const Inputs &inputs);
 
-// Snapshots of the data sets the template reads, bound under their template names.
-ReportBindings bindings(const ReportTemplate &tpl, const ReportData &data,
+// The rows of the queries the template reads, read now through `database` and
+// bound under their template names.
+ReportBindings bindings(const ReportTemplate &tpl, Database &database, const ReportData &data,
                         std::function<QString(const QString &)> userValue);
 
 // The user data set: dates of the pickers as "DD-MM-YY"; other names are empty.

@@ -3,8 +3,11 @@
 #include "app/widgets/ActivityIndicator.h"
 #include "app/reports/ReportMenu.h"
 #include "app/reports/ReportPreview.h"
+#include "app/models/SalesLinesModel.h"
+#include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
 #include "app/reports/ReportWindow.h"
+#include "core/AppError.h"
 #include "core/Formats.h"
 #include "db/TForm2.h"
 
@@ -58,8 +61,10 @@ private Q_SLOTS:
         QVERIFY(m_form2->openAtStart(path, m_state->prompts));
         m_form3 = std::make_unique<ReportWindow>(m_state->prompts);
         // The sales tab and the hidden page of the Order 49 dates, as the window holds them.
-        m_sales = new SalesTab(*m_form2, m_state->log, QDate(2026, 12, 15), m_window.get());
-        m_menu = new ReportMenu(*m_form2, *m_form3, *m_sales, new QWidget(m_window.get()),
+        m_sales = new SalesTab(m_form2->con_tb, m_state->log, QDate(2026, 12, 15), m_window.get());
+        m_sales->showRegister(m_form2->activeRegisterZn());
+        m_journal = new JournalTab(m_state->context(), *m_form2, m_window.get());
+        m_menu = new ReportMenu(m_form2->con_tb, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
                                 m_state->session.StampTime.date(), m_lastJob, m_window.get());
     }
 
@@ -106,16 +111,24 @@ private Q_SLOTS:
         QCOMPARE(part<QLineEdit>(m_sales, "edt3")->text(), QStringLiteral("2"));
     }
 
-    // A title-click sort lasts until the lines are fetched again.
+    // A title-click sort lasts until the lines are read again (another register,
+    // a journal deletion).
+    void titleSortEndsOnReopen_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("register chosen") << false;
+        QTest::newRow("journal deleted") << true;
+    }
     void titleSortEndsOnReopen()
     {
-        Q_EMIT part<QTableView>(m_sales, "dbgrd3")->horizontalHeader()->sectionClicked(1);
-        QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
-        QCOMPARE(m_form2->qry_rep->text(QStringLiteral("name_pr")), QStringLiteral("Хлеб"));
-        m_form2->qry_rep->close();
-        m_form2->qry_rep->open();
-        QCOMPARE(m_form2->qry_rep->sortSpec(), QString());
-        QCOMPARE(m_form2->qry_rep->text(QStringLiteral("name_pr")), QStringLiteral("Сок"));
+        QFETCH(bool, deletion);
+        Q_EMIT part<QTableView>(m_sales, "dbgrd3")->horizontalHeader()->sectionClicked(SalesLinesModel::Code);
+        QCOMPARE(firstName(), QStringLiteral("Хлеб"));
+        if (deletion)
+            m_sales->reload();
+        else
+            m_sales->showRegister(QStringLiteral("AB1"));
+        QCOMPARE(firstName(), QStringLiteral("Сок"));
     }
 
     // After a failed "Применить" the next exchange with a register opens the lines again.
@@ -124,19 +137,23 @@ private Q_SLOTS:
         part<QLineEdit>(m_sales, "edt3")->setText(QStringLiteral("1x"));
         part<QLineEdit>(m_sales, "edt4")->setText(QStringLiteral("50"));
         part<QPushButton>(m_sales, "Button4")->click();
-        QVERIFY(!m_form2->qry_rep->isOpen());
-        m_form2->openSalesLines();
-        QVERIFY(m_form2->qry_rep->isOpen());
+        QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->model()->rowCount(), 0);
+        // A closed list refuses a sort, and so does a sales report.
+        QVERIFY_THROWS_EXCEPTION(AppError, m_sales->linesForReport(ReportCommands::Command::SalesFull));
+        m_sales->reopenIfClosed();
         QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->model()->rowCount(), 2);
     }
 
     void titleClicksAndNameFilter()
     {
         QHeaderView *header = part<QTableView>(m_sales, "dbgrd3")->horizontalHeader();
-        Q_EMIT header->sectionClicked(1);
-        QCOMPARE(m_form2->qry_rep->sortSpec(), QStringLiteral("di_pr ASC"));
+        Q_EMIT header->sectionClicked(SalesLinesModel::Code);
+        QCOMPARE(firstName(), QStringLiteral("Хлеб"));
+        Q_EMIT header->sectionClicked(SalesLinesModel::Code);
+        QCOMPARE(firstName(), QStringLiteral("Сок"));
         part<QLineEdit>(m_sales, "edt5")->setText(QStringLiteral("хл"));
         QCOMPARE(part<QTableView>(m_sales, "dbgrd3")->model()->rowCount(), 1);
+        QCOMPARE(firstName(), QStringLiteral("Хлеб"));
     }
 
     // A sales report shows every receipt line of every register on the journal tab.
@@ -221,6 +238,10 @@ private Q_SLOTS:
     }
 
 private:
+    QString firstName() const
+    {
+        return part<QTableView>(m_sales, "dbgrd3")->model()->index(0, SalesLinesModel::Name).data().toString();
+    }
     QStringList texts() const
     {
         QStringList out;
@@ -238,6 +259,7 @@ private:
     std::unique_ptr<TForm2> m_form2;
     std::unique_ptr<ReportWindow> m_form3;
     SalesTab *m_sales = nullptr;
+    JournalTab *m_journal = nullptr;
     ReportMenu *m_menu = nullptr;
 };
 

@@ -126,8 +126,8 @@ void TestDatabase::createsMissingFile()
     QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(stmt, 0), 1);
     sqlite3_finalize(stmt);
-    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_rep, form2.qry_k, form2.qry_f,
-                        form2.qry_type, form2.qry_kf, form2.qry_pz})
+    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_k, form2.qry_f,
+                        form2.qry_type, form2.qry_kf})
         QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
 }
 

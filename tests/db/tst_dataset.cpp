@@ -1,6 +1,9 @@
 #include "core/RecordingPrompts.h"
 #include "db/DataSetModel.h"
 #include "db/DbError.h"
+#include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
+#include "db/repositories/SalesQuery.h"
 #include "db/TForm2.h"
 
 #include <QAbstractItemModelTester>
@@ -116,9 +119,13 @@ void TestDataSet::chainFollowsTheActiveRegister()
     QTEST(column(f.qry_z, QStringLiteral("z")), "z");
     QTEST(column(f.qry_ch, QStringLiteral("di_chek")), "documents");
     QTEST(column(f.qry_pr, QStringLiteral("name_pr")), "lines");
-    QTEST(f.qry_rep->rowCount(), "sales");
+    QTEST(int(QueryRows::read(f.con_tb, SalesQuery().rows(zn)).rowCount()), "sales");
     QTEST(column(f.qry_k, QStringLiteral("name_pr")), "untyped");
-    QTEST(column(f.qry_pz, QStringLiteral("name_pr")), "order49");
+    const QueryRows totals = QueryRows::read(f.con_tb, JournalQueries::typeTotals(zn));
+    QStringList order49;
+    for (qsizetype r = 0; r < totals.rowCount(); ++r)
+        order49 << totals.text(r, QStringLiteral("name_pr"));
+    QTEST(order49, "order49");
 }
 
 void TestDataSet::reopenKeepsTheSelection()
@@ -189,7 +196,7 @@ void TestDataSet::emptyRegisterList()
     QCOMPARE(f.qry_zn->currentRow(), -1);
     QVERIFY(f.qry_zn->eof());
     QVERIFY(f.qry_zn->value(QStringLiteral("zn")).isNull());
-    for (DataSet *ds : {f.qry_z, f.qry_ch, f.qry_pr, f.qry_rep, f.qry_k, f.qry_pz}) {
+    for (DataSet *ds : {f.qry_z, f.qry_ch, f.qry_pr, f.qry_k}) {
         QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
         QVERIFY2(ds->isEmpty(), qPrintable(ds->name()));
     }
@@ -249,7 +256,13 @@ void TestDataSet::valuesAreBoundNotPasted()
 
 void TestDataSet::sortAndFilterKeepTheCurrentRow()
 {
-    DataSet &rep = *m_form2->qry_rep;
+    DataSet rep(QStringLiteral("qry_rep"), m_form2->con_tb);
+    rep.setSql(QStringLiteral("select * from tb_pr WHERE zn=:zn and di_pr IS NOT NULL"));
+    rep.setFields({{QStringLiteral("qty_pr"), DataSet::Double, 0, QStringLiteral("0.000"), false},
+                   {QStringLiteral("sum_pr"), DataSet::Double, 0, QStringLiteral("0.00"), false}});
+    rep.setMaster(m_form2->qry_zn);
+    rep.setSortEndsOnFetch(true);
+    rep.open();
     QCOMPARE(rep.rowCount(), 3);
     const QStringList fetched = column(&rep, QStringLiteral("sum_pr"));
     rep.sortBy(QStringLiteral("name_pr DESC, sum_pr ASC"));

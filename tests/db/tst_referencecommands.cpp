@@ -2,6 +2,8 @@
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
 #include "db/DatabaseBackup.h"
+#include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
 #include "db/repositories/ReferenceTables.h"
 #include "db/RestoreCommand.h"
 #include "db/TForm2.h"
@@ -123,9 +125,10 @@ private Q_SLOTS:
         exec(u"insert into tb_pr(di_pr, name_pr, qty_pr, zn) values (1, 'Пиво', 2, 'ПБ1')"_s);
         exec(u"insert into tb_k(name_pr, type, kf) values ('Пиво', 'пив', 2203000000)"_s);
         exec(u"insert into tb_k(name_pr, type, kf) values (NULL, 'хлеб', 1905)"_s); // made on the tab: no name
-        for (DataSet *ds : {m_form2->qry_f, m_form2->qry_k, m_form2->qry_pz})
+        for (DataSet *ds : {m_form2->qry_f, m_form2->qry_k})
             ds->refresh();
-        QCOMPARE(m_form2->qry_pz->rowCount(), 1);
+        auto order49 = [this] { return QueryRows::read(m_form2->con_tb, JournalQueries::typeTotals(u"ПБ1"_s)).rowCount(); };
+        QCOMPARE(order49(), 1);
         QCOMPARE(m_form2->qry_k->rowCount(), 0);
 
         QVERIFY(m_form2->qry_f->locate(u"type"_s, u"пив"_s));
@@ -135,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(m_form2->qry_f->rowCount(), 1);
         QCOMPARE(m_form2->qry_f->text(u"type"_s), QStringLiteral("хлеб"));
         // The Order 49 summary and the untyped names see the change at once.
-        QCOMPARE(m_form2->qry_pz->rowCount(), 0);
+        QCOMPARE(order49(), 0);
         QCOMPARE(m_form2->qry_k->rowCount(), 1);
 
         // A record without a name is deleted as well.

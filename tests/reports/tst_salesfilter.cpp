@@ -1,8 +1,8 @@
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
 #include "core/AppError.h"
-#include "core/RecordingPrompts.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
+#include "db/QueryRows.h"
 #include "reports/ReportCommands.h"
 #include "reports/SalesFilter.h"
 
@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-// The sales filter and the report commands' data preparation over a real database file.
+// The sales list, its filter and the report commands' data over a real database file.
 class TestSalesFilter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -45,13 +45,14 @@ private Q_SLOTS:
                                    " (2, 'Фиск.чек', '2026-12-03 12:00:00', 1, 'AB1', '20.00'),"
                                    " (9, 'Фиск.чек', '2026-12-03 10:00:00', 1, 'CD2', '1.00')"));
         }
-        m_form2 = std::make_unique<TForm2>();
-        QVERIFY(m_form2->openAtStart(path, m_prompts));
+        m_db = std::make_unique<Database>();
+        m_db->open(path);
+        m_sales = SalesQuery();
     }
 
     void cleanup()
     {
-        m_form2.reset();
+        m_db.reset();
         m_dir.reset();
     }
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QStringList>("params");
-        const QString head = QStringLiteral("select * from tb_pr WHERE data_pr BETWEEN :datN AND :datK");
+        const QString head = QStringLiteral("data_pr BETWEEN :datN AND :datK");
         const QString tail = QStringLiteral(" AND zn=:zn AND di_pr IS NOT NULL");
         QTest::newRow("все, no codes") << "все"
                                        << ""
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QStringList, params);
         QString built;
         QVariantMap values;
-        QCOMPARE(SalesFilter::statement({QDateTime(), QDateTime(), tax, codeFrom, codeTo}, &built, &values), ok);
+        QCOMPARE(SalesQuery::condition({QDateTime(), QDateTime(), tax, codeFrom, codeTo}, &built, &values), ok);
         QCOMPARE(built, sql);
         QCOMPARE(values.keys(), params);
         if (values.contains(QStringLiteral("tax")))
@@ -132,14 +133,12 @@ private Q_SLOTS:
         QFETCH(QString, codeTo);
         QFETCH(QStringList, codes);
         ActivityLog log;
-        DataSet &sales = *m_form2->qry_rep;
-        const SalesFilter::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+        const SalesQuery::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
                                        QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
-        SalesFilter::apply(sales, panel, log);
+        SalesFilter::apply(m_sales, panel, log);
         QCOMPARE(log.lines().mid(1), (QStringList{u"01-12-26 00:00:00"_s, u"05-12-26 23:59:59"_s}));
-        QCOMPARE(codesOf(sales), codes);
-        if (codeFrom == QLatin1String("x"))
-            QVERIFY(!sales.isOpen());
+        QCOMPARE(codes(), codes);
+        QCOMPARE(m_sales.isOpen(), codeFrom != QLatin1String("x"));
     }
 
     void nameFilter_data()
@@ -157,42 +156,44 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, codes);
-        DataSet &sales = *m_form2->qry_rep;
-        SalesFilter::setNameFilter(sales, QStringLiteral("Вода"));
-        SalesFilter::setNameFilter(sales, text);
-        QCOMPARE(codesOf(sales), codes);
+        m_sales.setNameFilter(QStringLiteral("Вода"));
+        m_sales.setNameFilter(text);
+        QCOMPARE(this->codes(), codes);
     }
 
     void applyKeepsNameFilterAndDropsSort()
     {
         ActivityLog log;
-        DataSet &sales = *m_form2->qry_rep;
         SalesFilter filter;
-        filter.titleClick(sales, QStringLiteral("di_pr"));
-        filter.titleClick(sales, QStringLiteral("di_pr"));
-        SalesFilter::setNameFilter(sales, QStringLiteral("скидка"));
-        QCOMPARE(codesOf(sales), (QStringList{u"40"_s, u"10"_s}));
-        SalesFilter::apply(sales, {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
-                                   QStringLiteral("все"), {}, {}},
+        filter.titleClick(m_sales, QStringLiteral("di_pr"));
+        filter.titleClick(m_sales, QStringLiteral("di_pr"));
+        m_sales.setNameFilter(QStringLiteral("скидка"));
+        QCOMPARE(codes(), (QStringList{u"40"_s, u"10"_s}));
+        SalesFilter::apply(m_sales,
+                           {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
+                            QStringLiteral("все"), {}, {}},
                            log);
-        QCOMPARE(codesOf(sales), (QStringList{u"10"_s, u"40"_s}));
+        QCOMPARE(codes(), (QStringList{u"10"_s, u"40"_s}));
     }
 
     void titleClicksToggleEachColumn()
     {
-        DataSet &sales = *m_form2->qry_rep;
         SalesFilter filter;
-        filter.titleClick(sales, QStringLiteral("data_pr"));
-        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr ASC"));
-        filter.titleClick(sales, QStringLiteral("data_pr"));
-        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr DESC"));
-        filter.titleClick(sales, QStringLiteral("di_pr"));
-        QCOMPARE(sales.sortSpec(), QStringLiteral("di_pr ASC"));
-        QCOMPARE(codesOf(sales), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s}));
-        filter.titleClick(sales, QStringLiteral("data_pr"));
-        QCOMPARE(sales.sortSpec(), QStringLiteral("data_pr ASC"));
-        sales.close();
-        QVERIFY_THROWS_EXCEPTION(AppError, filter.titleClick(sales, QStringLiteral("di_pr")));
+        auto sort = [this] { return m_sales.sortField() + (m_sales.sortDescending() ? u" DESC"_s : u" ASC"_s); };
+        filter.titleClick(m_sales, QStringLiteral("data_pr"));
+        QCOMPARE(sort(), QStringLiteral("data_pr ASC"));
+        filter.titleClick(m_sales, QStringLiteral("data_pr"));
+        QCOMPARE(sort(), QStringLiteral("data_pr DESC"));
+        QCOMPARE(codes(), (QStringList{u"50"_s, u"40"_s, u"20"_s, u"10"_s, u"30"_s}));
+        filter.titleClick(m_sales, QStringLiteral("di_pr"));
+        QCOMPARE(sort(), QStringLiteral("di_pr ASC"));
+        QCOMPARE(codes(), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s}));
+        filter.titleClick(m_sales, QStringLiteral("data_pr"));
+        QCOMPARE(sort(), QStringLiteral("data_pr ASC"));
+        // A column the lines do not have is refused, and so is any sort of a closed list.
+        QVERIFY_THROWS_EXCEPTION(AppError, filter.titleClick(m_sales, QStringLiteral("name_pr; drop table tb_pr")));
+        m_sales.close();
+        QVERIFY_THROWS_EXCEPTION(AppError, filter.titleClick(m_sales, QStringLiteral("di_pr")));
     }
 
     void keyFilter_data()
@@ -233,18 +234,17 @@ private Q_SLOTS:
         QFETCH(int, command);
         QFETCH(bool, autoSort);
         QFETCH(QStringList, codes);
-        DataSet &sales = *m_form2->qry_rep;
         SalesFilter filter;
-        filter.titleClick(sales, QStringLiteral("di_pr"));
-        filter.titleClick(sales, QStringLiteral("di_pr"));
+        filter.titleClick(m_sales, QStringLiteral("di_pr"));
+        filter.titleClick(m_sales, QStringLiteral("di_pr"));
         ReportCommands::Inputs inputs;
         inputs.autoSort = autoSort;
-        ReportCommands::prepareData(ReportCommands::Command(command), reportData(), inputs);
-        QCOMPARE(codesOf(sales), codes);
-        // The snapshot handed to the template has the same order.
+        ReportCommands::prepareSales(ReportCommands::Command(command), m_sales, inputs);
+        QCOMPARE(this->codes(), codes);
+        // The rows handed to the template have the same order.
         ReportTemplate tpl;
         tpl.dataSetNames << QStringLiteral("frxDBDataset1");
-        const ReportBindings b = ReportCommands::bindings(tpl, reportData(), {});
+        const ReportBindings b = ReportCommands::bindings(tpl, *m_db, reportData(), {});
         QCOMPARE(b.dataSets.keys(), QStringList{u"frxDBDataset1"_s});
         const ReportRows &rows = *b.dataSets.value(QStringLiteral("frxDBDataset1"));
         QStringList snapshot;
@@ -255,20 +255,42 @@ private Q_SLOTS:
 
     void sortingClosedSalesIsRefused()
     {
-        m_form2->qry_rep->close();
-        QVERIFY_THROWS_EXCEPTION(AppError, ReportCommands::prepareData(ReportCommands::Command::SalesFull, reportData(), {}));
+        m_sales.close();
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 ReportCommands::prepareSales(ReportCommands::Command::SalesFull, m_sales, {}));
+        // A closed list gives a report no lines.
+        QCOMPARE(QueryRows::read(*m_db, m_sales.rows(u"AB1"_s)).rowCount(), 0);
+    }
+
+    void receiptsDateRange_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("hasZReport");
+        QTest::addColumn<QStringList>("sums");
+        const int receipts = int(ReportCommands::Command::Receipts);
+        QTest::newRow("period") << receipts << true << QStringList{u"45.00"_s};
+        QTest::newRow("period, no Z report") << receipts << false << QStringList{};
+        QTest::newRow("other command: the Z report's") << int(ReportCommands::Command::UserTemplate) << true
+                                                         << QStringList{u"45.00"_s, u"20.00"_s};
+        QTest::newRow("other command, no Z report") << int(ReportCommands::Command::UserTemplate) << false
+                                                    << QStringList{};
     }
 
     void receiptsDateRange()
     {
+        QFETCH(int, command);
+        QFETCH(bool, hasZReport);
+        QFETCH(QStringList, sums);
         ReportCommands::Inputs inputs;
         inputs.from = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
         inputs.to = QDateTime(QDate(2026, 12, 2), QTime(23, 59, 59));
-        ReportCommands::prepareData(ReportCommands::Command::Receipts, reportData(), inputs);
-        DataSet &receipts = *m_form2->qry_ch;
-        QCOMPARE(receipts.sql(), QStringLiteral("select * from tb_ch  where  data_ch BETWEEN  :datN and :datK  AND zn=:zn"));
-        QCOMPARE(receipts.rowCount(), 1);
-        QCOMPARE(receipts.text(QStringLiteral("sum_ch")), QStringLiteral("45.00"));
+        const QueryRows receipts = QueryRows::read(
+            *m_db, ReportCommands::receipts(ReportCommands::Command(command), u"AB1"_s,
+                                            hasZReport ? std::optional<qint64>(1) : std::nullopt, inputs));
+        QStringList read;
+        for (qsizetype r = 0; r < receipts.rowCount(); ++r)
+            read << receipts.text(r, QStringLiteral("sum_ch"));
+        QCOMPARE(read, sums);
     }
 
     void userDates()
@@ -286,22 +308,21 @@ private Q_SLOTS:
 private:
     ReportCommands::ReportData reportData() const
     {
-        return {*m_form2->qry_rep, *m_form2->qry_pz, *m_form2->qry_ch, *m_form2->qry_z};
+        return {m_sales.rows(u"AB1"_s), {}, {}, {}};
     }
-    static QStringList codesOf(DataSet &ds)
+    // The codes of the listed lines of register AB1, in their order.
+    QStringList codes() const
     {
+        const QueryRows rows = QueryRows::read(*m_db, m_sales.rows(u"AB1"_s));
         QStringList out;
-        if (!ds.isOpen())
-            return out;
-        const int f = ds.fieldIndex(QStringLiteral("code_pr"));
-        for (int r = 0; r < ds.rowCount(); ++r)
-            out << ds.valueAt(r, f).toString();
+        for (qsizetype r = 0; r < rows.rowCount(); ++r)
+            out << rows.text(r, QStringLiteral("code_pr"));
         return out;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TForm2> m_form2;
-    RecordingPrompts m_prompts;
+    std::unique_ptr<Database> m_db;
+    SalesQuery m_sales;
 };
 
 QTEST_GUILESS_MAIN(TestSalesFilter)

@@ -21,12 +21,13 @@
 namespace
 {
 // The register commands talk to the active register's row of qry_zn.
-std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2)
+std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2, SalesTab *sales)
 {
-    return [&form2] {
+    return [&form2, sales] {
         // Each exchange's set-up opens the sales lines again when a failed
         // "Применить" left them closed, so the sales grid does not stay empty.
-        form2.openSalesLines();
+        if (sales)
+            sales->reopenIfClosed();
         return ActiveRegister::current(form2);
     };
 }
@@ -78,10 +79,15 @@ void MainWindow::bindGoodsTab(TForm2 &form2)
 
 void MainWindow::bindDataModule(TForm2 &form2)
 {
+    // The sales lines follow the active register.
+    auto *salesTab = fillPage(TabSales, new SalesTab(form2.con_tb, m_log, session.StampTime.date(), TabSales));
+    salesTab->showRegister(form2.activeRegisterZn());
+    connect(&form2, &TForm2::activeRegisterChanged, salesTab, &SalesTab::showRegister);
+
     bindTopPanel(form2);
-    setActiveRegisterSource(activeRegisterOf(form2));
-    registersTab =
-        fillPage(TabRegisters, new RegistersTab(context(), *form2.qry_zn, activeRegisterOf(form2), TabRegisters));
+    setActiveRegisterSource(activeRegisterOf(form2, salesTab));
+    registersTab = fillPage(TabRegisters, new RegistersTab(context(), *form2.qry_zn, activeRegisterOf(form2, salesTab),
+                                                           TabRegisters));
     fillPage(TabCodes, new CodesTab(context(), form2, TabCodes));
     bindRestore(form2);
     bindGoodsTab(form2);
@@ -93,13 +99,15 @@ void MainWindow::bindDataModule(TForm2 &form2)
         DBLookupComboBox1->setDisabled(running);
         registersTab->setChoosingEnabled(!running);
     });
-    auto *salesTab = fillPage(TabSales, new SalesTab(form2, m_log, session.StampTime.date(), TabSales));
+    // The sales grid no longer lists what a deletion took away.
+    connect(journalTab, &JournalTab::journalDeleted, salesTab, &SalesTab::reload);
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, this);
-    auto *reports = new ReportMenu(form2, *form3, *salesTab, TabOrder49, session.StampTime.date(), task, this);
+    auto *reports = new ReportMenu(form2.con_tb, *form3, *salesTab, *journalTab, TabOrder49,
+                                   session.StampTime.date(), task, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
-        {N23, &ReportMenu::salesFull}, {N24, &ReportMenu::salesByGoods}, {N25, &ReportMenu::salesByGoodsShort},
-        {N26, &ReportMenu::salesByGoodsForDate}, {g3, &ReportMenu::receipts},   {N31, &ReportMenu::userTemplate},
+        {N23, &ReportMenu::salesFull},           {N24, &ReportMenu::salesByGoods}, {N25, &ReportMenu::salesByGoodsShort},
+        {N26, &ReportMenu::salesByGoodsForDate}, {g3, &ReportMenu::receipts},      {N31, &ReportMenu::userTemplate},
         {G2, &ReportMenu::order49}};
     for (const auto &[action, handler] : commands) {
         action->setEnabled(true);

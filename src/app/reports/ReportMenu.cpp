@@ -1,18 +1,20 @@
 #include "app/reports/ReportMenu.h"
 
+#include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
 #include "app/reports/ReportWindow.h"
 #include "core/WaitWithoutInput.h"
-#include "db/TForm2.h"
+#include "db/repositories/JournalQueries.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QVBoxLayout>
 
-ReportMenu::ReportMenu(TForm2 &form2, ReportWindow &form3, SalesTab &sales, QWidget *order49Page, const QDate &startDate,
-                       std::shared_ptr<BackgroundTask> &lastJob, QObject *parent)
-    : QObject(parent), m_form2(form2), m_form3(form3), m_sales(sales), m_lastJob(lastJob)
+ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
+                       QWidget *order49Page, const QDate &startDate, std::shared_ptr<BackgroundTask> &lastJob,
+                       QObject *parent)
+    : QObject(parent), m_database(database), m_form3(form3), m_sales(sales), m_journal(journal), m_lastJob(lastJob)
 {
     setObjectName(QStringLiteral("ReportMenu"));
     auto *layout = new QVBoxLayout(order49Page);
@@ -26,15 +28,11 @@ ReportMenu::ReportMenu(TForm2 &form2, ReportWindow &form3, SalesTab &sales, QWid
 
     form3.bindings = [this](const ReportTemplate &tpl) {
         const ReportCommands::UserDates dates = userDates();
-        return ReportCommands::bindings(tpl, reportData(), [dates](const QString &field) { return dates.value(field); });
+        return ReportCommands::bindings(tpl, m_database, reportData(m_sales.listedLines()),
+                                        [dates](const QString &field) { return dates.value(field); });
     };
     // Closing the report window brings the journal's receipts back to their Z report.
-    connect(&form3, &ReportWindow::closed, this, [this] {
-        DataSet &receipts = *m_form2.qry_ch;
-        receipts.close();
-        receipts.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-        receipts.open();
-    });
+    connect(&form3, &ReportWindow::closed, &journal, &JournalTab::showDocumentsOfZReport);
 }
 
 ReportCommands::UserDates ReportMenu::userDates() const
@@ -54,32 +52,33 @@ void ReportMenu::waitForRunningJob()
         waitWithoutInput([job] { job->wait(); });
 }
 
-ReportCommands::ReportData ReportMenu::reportData() const
+ReportCommands::ReportData ReportMenu::reportData(const RowQuery &salesLines) const
 {
-    return {*m_form2.qry_rep, *m_form2.qry_pz, *m_form2.qry_ch, *m_form2.qry_z};
+    const QString zn = m_journal.registerZn();
+    return {salesLines, JournalQueries::typeTotals(zn), m_journal.shownDocuments(), JournalQueries::zReports(zn)};
 }
 
 void ReportMenu::runInBackground(ReportCommands::Command command)
 {
-    ReportCommands::prepareData(command, reportData(), inputs());
-    if (ReportCommands::isSalesReport(command)) {
-        // The sales commands show every receipt line of every register on the journal tab.
-        DataSet &lines = *m_form2.qry_pr;
-        lines.close();
-        lines.setSql(QStringLiteral("select * from tb_pr "));
-        lines.open();
-    }
+    const RowQuery salesLines =
+        ReportCommands::isSalesReport(command) ? m_sales.linesForReport(command) : m_sales.listedLines();
+    if (ReportCommands::isSalesReport(command))
+        m_journal.showLinesOfAllRegisters();
+    else if (command == ReportCommands::Command::Receipts)
+        m_journal.showDocumentsOfPeriod(inputs().from, inputs().to);
     m_form3.show();
     m_form3.raise();
     m_form3.setIndicator(true);
     std::shared_ptr<BackgroundTask> previous = m_lastJob;
     if (previous && previous->state() == BackgroundTask::Running)
         previous->cancel();
-    // The template is read here so that only the data sets it uses are copied,
-    // and copied now: nothing can change under the preparation.
+    // The template is read here so that only the rows it uses are read, and
+    // read now: nothing can change under the preparation.
     Report loaded;
     loaded.loadFromFile(ReportCommands::templatePath(command, QDir::currentPath()));
-    ReportBindings data = m_form3.bindings(loaded.reportTemplate());
+    const ReportCommands::UserDates dates = userDates();
+    ReportBindings data = ReportCommands::bindings(loaded.reportTemplate(), m_database, reportData(salesLines),
+                                                   [dates](const QString &field) { return dates.value(field); });
     m_form3.setPreparing(true);
     auto job = std::make_shared<std::shared_ptr<BackgroundTask>>();
     *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), &m_form3,

@@ -164,8 +164,8 @@ void ReportWindow::setPreparing(bool preparing)
 
 void ReportWindow::print(QPrinter &printer)
 {
-    const PreparedReport &report = report.prepared();
-    const int count = int(report.pages.size());
+    const PreparedReport &pages = report.prepared();
+    const int count = int(pages.pages.size());
     int from = 1, to = count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
@@ -173,7 +173,7 @@ void ReportWindow::print(QPrinter &printer)
     }
     if (from > to)
         return;
-    printer.setPageLayout(pageLayoutOf(report.pages[size_t(from - 1)]));
+    printer.setPageLayout(pageLayoutOf(pages.pages[size_t(from - 1)]));
     QPainter painter;
     if (!painter.begin(&printer)) {
         m_prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Не удалось начать печать"));
@@ -181,13 +181,13 @@ void ReportWindow::print(QPrinter &printer)
     }
     for (int page = from; page <= to; ++page) {
         if (page > from) {
-            printer.setPageLayout(pageLayoutOf(report.pages[size_t(page - 1)]));
+            printer.setPageLayout(pageLayoutOf(pages.pages[size_t(page - 1)]));
             printer.newPage();
         }
         painter.resetTransform();
         const double scale = printer.resolution() / 96.0;
         painter.scale(scale, scale);
-        PageRenderer::paintPage(painter, report, page - 1);
+        PageRenderer::paintPage(painter, pages, page - 1);
     }
     painter.end();
 }
@@ -234,10 +234,10 @@ void ReportWindow::designerClick()
     TemplateDocument document;
     if (tpl.sourcePath.isEmpty() || !document.loadFile(tpl.sourcePath, nullptr))
         document = TemplateDocument::fromTemplate(tpl);
-    auto preview = [this](const ReportTemplate &t, PreparedReport &out, QString *error) {
+    auto prepareForDesigner = [this](const ReportTemplate &t, PreparedReport &out, QString *error) {
         return Report::prepare(t, QString(), bindings ? bindings(t) : ReportBindings(), out, error);
     };
-    ReportDesigner designer(std::move(document), m_prompts, preview, QFileInfo(tpl.sourcePath).fileName(), this);
+    ReportDesigner designer(std::move(document), m_prompts, prepareForDesigner, QFileInfo(tpl.sourcePath).fileName(), this);
     designer.exec();
 }
 

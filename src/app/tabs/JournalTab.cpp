@@ -6,6 +6,7 @@
 #include "app/widgets/ReadableColumns.h"
 #include "app/tabs/UpdateAllDialog.h"
 #include "db/DataSetModel.h"
+#include "db/repositories/JournalQueries.h"
 #include "db/repositories/JournalRepository.h"
 #include "db/TForm2.h"
 #include "register/RegisterTarget.h"
@@ -118,10 +119,8 @@ JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
         m_data.qry_zn->open();
     });
     connect(job, &JournalJob::downloadStarted, this, [this] {
-        DataSet &documents = *m_data.qry_ch;
-        documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-        documents.open();
-        documents.sortBy(QStringLiteral("di_chek ASC"));
+        showDocumentsOfZReport();
+        m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
     });
     connect(job, &JournalJob::zReportsStored, this, [this] { m_data.qry_z->refresh(); });
     connect(job, &JournalJob::documentsStored, this, [this] { m_data.qry_ch->refresh(); });
@@ -304,14 +303,12 @@ void JournalTab::deleteJournalClick()
     // The register's own zn, not a master's: an empty Z report must not stop the deletion.
     JournalRepository(m_data.con_tb).deleteRegisterJournal(m_data.qry_zn->text(QStringLiteral("zn")));
     // The grids get their viewing statements again, whatever a report left in them.
-    m_data.qry_ch->setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-    m_data.qry_ch->open();
+    showDocumentsOfZReport();
     m_data.qry_z->setSql(QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
     m_data.qry_z->open();
     m_data.qry_pr->setSql(QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek and zn=:zn"));
     m_data.qry_pr->open();
-    m_data.qry_rep->close();
-    m_data.qry_rep->open();
+    Q_EMIT journalDeleted();
 }
 
 // "Удалить": every document of the register with the current document's number,
@@ -337,6 +334,51 @@ void JournalTab::deleteDocumentClick()
 }
 
 void JournalTab::restartFromFirstZReport() { Edit1->setText(QStringLiteral("1")); }
+
+QString JournalTab::registerZn() const
+{
+    return m_data.activeRegisterZn();
+}
+
+RowQuery JournalTab::shownDocuments() const
+{
+    // Documents belong to the current Z report's register: none without one.
+    const DataSet &zReports = *m_data.qry_z;
+    const bool hasZReport = zReports.isOpen() && zReports.currentRow() >= 0;
+    const QString zn = hasZReport ? zReports.text(QStringLiteral("zn")) : QString();
+    if (m_period)
+        return JournalQueries::documentsInPeriod(zn, m_period->first, m_period->second);
+    return hasZReport ? JournalQueries::documents(zn, zReports.integer(QStringLiteral("z")))
+                      : JournalQueries::noDocuments();
+}
+
+void JournalTab::showDocumentsOfPeriod(const QDateTime &from, const QDateTime &to)
+{
+    DataSet &documents = *m_data.qry_ch;
+    documents.close();
+    documents.setSql(JournalQueries::documentsInPeriod(QString(), from, to).statement());
+    documents.setParam(QStringLiteral("datN"), from);
+    documents.setParam(QStringLiteral("datK"), to);
+    documents.open();
+    m_period = std::make_pair(from, to);
+}
+
+void JournalTab::showDocumentsOfZReport()
+{
+    DataSet &documents = *m_data.qry_ch;
+    documents.close();
+    documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
+    documents.open();
+    m_period.reset();
+}
+
+void JournalTab::showLinesOfAllRegisters()
+{
+    DataSet &lines = *m_data.qry_pr;
+    lines.close();
+    lines.setSql(JournalQueries::allLines().statement());
+    lines.open();
+}
 
 void JournalTab::deleteCurrentRow(DataSet &dataSet)
 {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/Session.h"
+#include "db/RowQuery.h"
 #include "journal/JournalJob.h"
 
+#include <QDateTime>
+
 #include <QWidget>
+#include <optional>
 
 class DataSet;
 class JournalSaveAs;
@@ -31,9 +35,27 @@ public:
     // Another register was chosen: its journal is read from its first Z report on.
     void restartFromFirstZReport();
 
+    // The register whose journal the tab shows.
+    QString registerZn() const;
+    // What the document grid shows: the documents of the current Z report, or
+    // those of the period the receipts report chose.
+    RowQuery shownDocuments() const;
+    // The receipts report: the document grid shows the register's documents of
+    // the period until the report window closes.
+    void showDocumentsOfPeriod(const QDateTime &from, const QDateTime &to);
+    // The sales reports: the goods-line grid lists every line of every register
+    // until a journal command shows a document's lines again.
+    void showLinesOfAllRegisters();
+
+public Q_SLOTS:
+    // The document grid shows the documents of the current Z report again.
+    void showDocumentsOfZReport();
+
 Q_SIGNALS:
     // A download of one register starts or ends; the register must not change meanwhile.
     void downloadRunningChanged(bool running);
+    // Every stored row of the register's journal was deleted.
+    void journalDeleted();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +76,8 @@ private:
 
     CommandContext m_context;
     TForm2 &m_data;
+    // The period of the receipts report while the document grid shows it.
+    std::optional<std::pair<QDateTime, QDateTime>> m_period;
     JournalJob *job;
     QTableView *DBGrid1, *dbgrd1, *dbgrd2;
     QSplitter *Splitter1, *Splitter2;

@@ -2,8 +2,7 @@
 
 #include "app/widgets/ReadableColumns.h"
 #include "core/ActivityLog.h"
-#include "db/DataSetModel.h"
-#include "db/TForm2.h"
+#include "app/models/SalesLinesModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-SalesTab::SalesTab(TForm2 &data, ActivityLog &log, const QDate &startDate, QWidget *parent)
-    : QWidget(parent), m_data(data), m_log(log),
+SalesTab::SalesTab(Database &database, ActivityLog &log, const QDate &startDate, QWidget *parent)
+    : QWidget(parent), m_log(log),
       // The lower bound starts at midnight so the whole first day counts.
       m_fromTime(0, 0, 0), m_toTime(23, 59, 59)
 {
@@ -35,16 +34,7 @@ SalesTab::SalesTab(TForm2 &data, ActivityLog &log, const QDate &startDate, QWidg
 
     dbgrd3 = new QTableView(this);
     dbgrd3->setObjectName(QStringLiteral("dbgrd3"));
-    const QList<DataSetModel::Column> columns{
-        {QStringLiteral("data_pr"), QStringLiteral("Дата"), 124, Qt::AlignCenter, {}, true, {}, false},
-        {QStringLiteral("di_pr"), QStringLiteral("Код"), 101, Qt::AlignCenter, {}, true, {}, false},
-        {QStringLiteral("name_pr"), QStringLiteral("Наименование"), 258, Qt::AlignLeft | Qt::AlignVCenter, {}, true, {}, false},
-        {QStringLiteral("tax_pr"), QStringLiteral("Налог"), 40, Qt::AlignCenter, {}, true, {}, false},
-        {QStringLiteral("price_pr"), QStringLiteral("цена"), 80, Qt::AlignLeft | Qt::AlignVCenter, {}, true, {}, false},
-        {QStringLiteral("qty_pr"), QStringLiteral("кол-во"), 80, Qt::AlignLeft | Qt::AlignVCenter, {}, true, {}, false},
-        {QStringLiteral("sum_pr"), QStringLiteral("сумма"), 100, Qt::AlignLeft | Qt::AlignVCenter, {}, true, {}, false},
-    };
-    m_model = new DataSetModel(data.qry_rep, columns, this);
+    m_model = new SalesLinesModel(database, this);
     dbgrd3->setModel(m_model);
     dbgrd3->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrd3->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -52,9 +42,9 @@ SalesTab::SalesTab(TForm2 &data, ActivityLog &log, const QDate &startDate, QWidg
     dbgrd3->horizontalHeader()->setSectionsClickable(true);
     dbgrd3->verticalHeader()->setDefaultSectionSize(20);
     dbgrd3->verticalHeader()->hide();
-    for (int c = 0; c < columns.size(); ++c)
-        dbgrd3->setColumnWidth(c, columns[c].width);
-    ReadableColumns::apply(dbgrd3, 2);
+    for (int c = 0; c < SalesLinesModel::ColumnCount; ++c)
+        dbgrd3->setColumnWidth(c, m_model->column(c).width);
+    ReadableColumns::apply(dbgrd3, SalesLinesModel::Name);
     left->addWidget(dbgrd3, 1);
     row->addLayout(left, 1);
 
@@ -145,18 +135,52 @@ QString SalesTab::columnField(int visualColumn) const
 
 void SalesTab::applyFilter()
 {
-    SalesFilter::apply(*m_data.qry_rep, {fromBound(), toBound(), cbb1->currentText(), edt3->text(), edt4->text()},
+    SalesFilter::apply(m_model->sales(), {fromBound(), toBound(), cbb1->currentText(), edt3->text(), edt4->text()},
                        m_log);
+    m_model->reload();
 }
 
 void SalesTab::nameFilterChanged()
 {
-    SalesFilter::setNameFilter(*m_data.qry_rep, edt5->text());
+    m_model->sales().setNameFilter(edt5->text());
+    m_model->reload();
 }
 
 void SalesTab::titleClicked(int column)
 {
-    m_filter.titleClick(*m_data.qry_rep, m_model->column(column).field);
+    m_filter.titleClick(m_model->sales(), m_model->column(column).field);
+    m_model->reload();
+}
+
+RowQuery SalesTab::listedLines() const
+{
+    return m_model->rows();
+}
+
+RowQuery SalesTab::linesForReport(ReportCommands::Command command)
+{
+    ReportCommands::prepareSales(command, m_model->sales(), reportInputs());
+    m_model->reload();
+    return m_model->rows();
+}
+
+void SalesTab::showRegister(const QString &zn)
+{
+    m_model->showRegister(zn);
+}
+
+void SalesTab::reload()
+{
+    m_model->sales().dropSort();
+    m_model->reload();
+}
+
+void SalesTab::reopenIfClosed()
+{
+    if (m_model->sales().isOpen())
+        return;
+    m_model->sales().reopen();
+    m_model->reload();
 }
 
 bool SalesTab::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,8 @@
 #include <QWidget>
 
 class ActivityLog;
-class DataSetModel;
+class Database;
+class SalesLinesModel;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -14,16 +15,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class TForm2;
 
-// The tab "Отчёт Продаж": the sales grid over qry_rep, the name filter and the
-// filter panel with "Применить". It owns its controls; the report commands read
-// what they need of it through reportInputs() and the picker dates.
+// The tab "Отчёт Продаж": the sales grid over the active register's sales
+// lines, the name filter and the filter panel with "Применить". It owns its
+// controls; the report commands read what they need of it through
+// reportInputs(), linesForReport() and the picker dates.
 class SalesTab : public QWidget {
     Q_OBJECT
 public:
     // `startDate` is the program's start date.
-    SalesTab(TForm2 &data, ActivityLog &log, const QDate &startDate, QWidget *parent = nullptr);
+    SalesTab(Database &database, ActivityLog &log, const QDate &startDate, QWidget *parent = nullptr);
 
     // What the report commands take from the tab: the sort switch, the fields of
     // the grid's first two columns and the period.
@@ -32,8 +33,23 @@ public:
     QDate fromDate() const;
     QDate toDate() const;
 
+    // The lines as the grid lists them.
+    RowQuery listedLines() const;
+    // The lines as a sales report reads them, sorted as the command wants
+    // (which the grid then shows too); throws AppError when the list is closed.
+    RowQuery linesForReport(ReportCommands::Command command);
+
     // "Применить".
     void applyFilter();
+
+public Q_SLOTS:
+    // Another register became the active one: its lines, unsorted.
+    void showRegister(const QString &zn);
+    // The register's journal changed (a deletion): its lines again, unsorted.
+    void reload();
+    // An exchange with a register opens a list that a failed filter left closed,
+    // with every line of the register.
+    void reopenIfClosed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,7 +63,6 @@ private:
     void nameFilterChanged();
     void titleClicked(int column);
 
-    TForm2 &m_data;
     ActivityLog &m_log;
     QTableView *dbgrd3;
     QLineEdit *edt5;
@@ -57,7 +72,7 @@ private:
     QComboBox *cbb1;
     QCheckBox *CheckBox1;
     QPushButton *Button4;
-    DataSetModel *m_model;
+    SalesLinesModel *m_model;
     SalesFilter m_filter;
     QTime m_fromTime, m_toTime;
 };

@@ -20,8 +20,6 @@ void deleteAbbreviation(CommandContext &context, TForm2 &form2, const QString &f
     f.open();
     form2.qry_k->close();
     form2.qry_k->open();
-    form2.qry_pz->close();
-    form2.qry_pz->open();
 }
 
 void reloadCodeLists(TForm2 &form2)

@@ -11,8 +11,8 @@ namespace ReferenceTables
 {
 
 // "Удалить": logs the focused cell's text and deletes the current record of
-// qry_f (by its key), then re-opens qry_f, qry_k and qry_pz so that the grid and
-// the next Order 49 report see the change.
+// qry_f (by its key), then re-opens qry_f and qry_k so that the grid sees the
+// change.
 void deleteAbbreviation(CommandContext &context, TForm2 &form2, const QString &focusedText);
 
 // Rebuilds the UKT ZED pick lists from every row of qry_kf.
