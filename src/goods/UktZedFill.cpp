@@ -1,12 +1,24 @@
 #include "goods/UktZedFill.h"
 
-#include "db/DataSet.h"
-#include "goods/GoodsUktZed.h"
+#include "goods/GoodsGrid.h"
 
-void UktZedFill::fromAbbreviations(DataSet &qry_f, GoodsGrid &grid)
+namespace UktZedFill {
+
+void fill(GoodsGrid &grid, const QList<Record> &records)
 {
-    QList<GoodsUktZed::Record> records;
-    for (qry_f.first(); !qry_f.eof(); qry_f.next())
-        records.append({qry_f.text(QStringLiteral("type")), qry_f.text(QStringLiteral("kf"))});
-    GoodsUktZed::fill(grid, records);
+    const int end = grid.goodsEnd();
+    // The last matching record wins, so each row is written once at the end.
+    QList<qsizetype> winner(end, -1);
+    for (qsizetype k = 0; k < records.size(); ++k) {
+        if (records[k].first.isEmpty())
+            continue;
+        for (int r = 1; r < end; ++r)
+            if (grid.cell(GoodsGrid::Name, r).contains(records[k].first))
+                winner[r] = k;
+    }
+    for (int r = 1; r < end; ++r)
+        if (winner[r] >= 0)
+            grid.setCell(GoodsGrid::UktZed, r, records[winner[r]].second);
 }
+
+} // namespace UktZedFill

@@ -1,11 +1,21 @@
 #pragma once
 
-class DataSet;
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class GoodsGrid;
 
-// "УКТ ЗЕТ": fills the UKT ZED column of the goods rows from the reference
-// records of qry_f (goods-name fragment "type" -> code "kf", in the data set's
-// order; the later match wins). Leaves qry_f at its end.
 namespace UktZedFill {
-void fromAbbreviations(DataSet &qry_f, GoodsGrid &grid);
-}
+
+// "УКТ ЗЕТ": the UKT ZED column of the goods rows from the abbreviation table
+// (ReferenceRepository::uktZedRecords). One reference record: a fragment of a
+// goods name and the UKT ZED code that goods holding it get.
+using Record = QPair<QString, QString>;
+
+// Gives every goods row whose name contains a record's fragment (exact,
+// case-sensitive) that record's code; records are applied in their order, so a
+// later match overwrites an earlier one. Empty fragments match nothing.
+void fill(GoodsGrid &grid, const QList<Record> &records);
+
+} // namespace UktZedFill

@@ -1,7 +1,7 @@
 #include "core/Formats.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsSort.h"
-#include "goods/GoodsUktZed.h"
+#include "goods/UktZedFill.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -142,7 +142,7 @@ void TestGoodsSort::uktZedFill()
     grid.setRowTexts(2, {QStringLiteral("2"), QStringLiteral("keep"), QStringLiteral("хліб")});
     grid.setRowTexts(3, {QStringLiteral("3"), QString(), QStringLiteral("пиво темне")});
     grid.setRowTexts(5, {QStringLiteral("5"), QString(), QStringLiteral("ПИВО після кінця")});
-    GoodsUktZed::fill(grid, {{QStringLiteral("ПИВО"), QStringLiteral("2203")},
+    UktZedFill::fill(grid, {{QStringLiteral("ПИВО"), QStringLiteral("2203")},
                              {QString(), QStringLiteral("9999")},
                              {QStringLiteral("світле"), QStringLiteral("2204")}});
     QCOMPARE(grid.cell(1, 1), QStringLiteral("2204")); // the later record wins

@@ -1,5 +1,5 @@
-#include "core/RecordingPrompts.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
+#include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsGrid.h"
 #include "goods/UktZedFill.h"
 
@@ -19,25 +19,22 @@ private Q_SLOTS:
 void TestUktZedFill::laterNameWins()
 {
     QTemporaryDir dir;
-    RecordingPrompts prompts;
-    TForm2 data;
-    QVERIFY(data.openAtStart(dir.filePath(u"bazess.accdb"_s), prompts));
+    Database db;
+    db.open(dir.filePath(u"bazess.accdb"_s));
     const QList<QVariantMap> rows = {{{u"n"_s, u"b"_s}, {u"t"_s, u"Пиво"_s}, {u"k"_s, 2203}},
                                      {{u"n"_s, u"a"_s}, {u"t"_s, u"світле"_s}, {u"k"_s, 2204}},
                                      {{u"n"_s, u"c"_s}, {u"t"_s, u"пиво"_s}, {u"k"_s, 9999}}};
     for (const QVariantMap &row : rows)
-        data.con_tb.exec(u"INSERT INTO tb_k (name_pr, type, kf) VALUES (:n, :t, :k)"_s, row);
-    data.qry_f->refresh();
+        db.exec(u"INSERT INTO tb_k (name_pr, type, kf) VALUES (:n, :t, :k)"_s, row);
 
     GoodsGrid grid;
     grid.setRowTexts(1, {u"1"_s, u""_s, u"Пиво світле"_s});
     grid.setRowTexts(2, {u"2"_s, u"old"_s, u"Хліб"_s});
     grid.setRowTexts(3, {u"3"_s, u""_s, u"ПИВО"_s});
-    UktZedFill::fromAbbreviations(*data.qry_f, grid);
-    QCOMPARE(grid.cell(1, 1).toDouble(), 2203.0);
+    UktZedFill::fill(grid, ReferenceRepository(db).uktZedRecords());
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("2203"));
     QCOMPARE(grid.cell(1, 2), QStringLiteral("old"));
     QCOMPARE(grid.cell(1, 3), QString());
-    QVERIFY(data.qry_f->eof());
 }
 
 QTEST_GUILESS_MAIN(TestUktZedFill)

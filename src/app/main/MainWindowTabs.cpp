@@ -67,11 +67,11 @@ void MainWindow::bindRestore(TForm2 &form2)
     });
 }
 
-// "УКТ ЗЕТ" reads qry_f, the in-cell selector offers the codes of tb_kf and the
+// "УКТ ЗЕТ" reads the abbreviation table, the in-cell selector offers the codes of tb_kf and the
 // box at the right shows the active register's header.
 void MainWindow::bindGoodsTab(TForm2 &form2)
 {
-    goodsTab->showData(*form2.qry_f, *form2.qry_zn);
+    goodsTab->showData(form2.con_tb, *form2.qry_zn);
     goodsTab->setUktZedCodes(form2.kfPickList);
     connect(&form2, &TForm2::pickListsChanged, goodsTab,
             [this, &form2] { goodsTab->setUktZedCodes(form2.kfPickList); });

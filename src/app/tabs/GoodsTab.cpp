@@ -3,6 +3,7 @@
 #include "app/widgets/DBMemo.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
+#include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
@@ -131,9 +132,9 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     row->addStretch(1);
 }
 
-void GoodsTab::showData(DataSet &abbreviations, DataSet &registers)
+void GoodsTab::showData(Database &database, DataSet &registers)
 {
-    m_abbreviations = &abbreviations;
+    m_database = &database;
     DBMemo2->setDataField(&registers, QStringLiteral("inf"));
 }
 
@@ -150,8 +151,8 @@ void GoodsTab::sortByCode() { GoodsSort::sortByCode(*grid); }
 
 void GoodsTab::fillUktZed()
 {
-    if (m_abbreviations)
-        UktZedFill::fromAbbreviations(*m_abbreviations, *grid);
+    if (m_database)
+        UktZedFill::fill(*grid, ReferenceRepository(*m_database).uktZedRecords());
 }
 
 void GoodsTab::readGoodsClick()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class DataSet;
+class Database;
 class DBMemo;
 class GoodsGrid;
 class GoodsGridView;
@@ -30,10 +31,10 @@ public:
              std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent = nullptr);
     ~GoodsTab() override;
 
-    // The data module's parts, once it is open: the abbreviation table that
-    // "УКТ ЗЕТ" reads (qry_f), and the register list whose active row's header
-    // the box at the right shows (qry_zn).
-    void showData(DataSet &abbreviations, DataSet &registers);
+    // Once the database is open: where "УКТ ЗЕТ" reads the abbreviation table,
+    // and the register list whose active row's header the box at the right
+    // shows (qry_zn).
+    void showData(Database &database, DataSet &registers);
     // The UKT ZED editor's list: an empty entry, then the codes.
     void setUktZedCodes(const QStringList &codes);
 
@@ -79,7 +80,7 @@ private:
     CommandContext m_context;
     std::function<RegisterTarget()> m_activeRegister;
     std::shared_ptr<BackgroundTask> &m_lastJob;
-    DataSet *m_abbreviations = nullptr;
+    Database *m_database = nullptr;
 
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;
