@@ -8,7 +8,10 @@
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
+#include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
+#include "db/repositories/RegisterRepository.h"
 #include "journal/JournalJob.h"
 
 #include <QCoreApplication>
@@ -35,26 +38,21 @@ int main(int argc, char **argv)
     ActivityLog log;
     RecordingPrompts prompts;
     Session session;
-    TForm2 data;
-    if (!data.openAtStart(dir.filePath(QStringLiteral("bazess.accdb")), prompts)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(prompts.lastMessage()));
-        return 1;
-    }
-    DataSet &registers = *data.qry_zn;
-    registers.insert();
-    registers.setValue(QStringLiteral("zn"), QStringLiteral("SM4101000001"));
-    registers.setValue(QStringLiteral("ip"), sim.address());
-    registers.setValue(QStringLiteral("pass"), sim.password());
-    registers.post();
-    data.setActiveRegister(QStringLiteral("SM4101000001"));
+    Database database;
+    database.open(dir.filePath(QStringLiteral("bazess.accdb")));
+    const QString zn = QStringLiteral("SM4101000001");
+    RegisterRepository(database).add({0, zn, sim.address(), sim.password(), {}});
 
-    JournalJob job(CommandContext{log, prompts, session}, data.con_tb);
-    // The grids follow the job as on the journal tab.
-    QObject::connect(&job, &JournalJob::zReportsStored, &job, [&data] { data.qry_z->refresh(); });
-    QObject::connect(&job, &JournalJob::documentsStored, &job, [&data] { data.qry_ch->refresh(); });
+    JournalJob job(CommandContext{log, prompts, session}, database);
+    // The grids follow the job as on the journal tab: the Z reports read again,
+    // and the documents of the first.
+    QObject::connect(&job, &JournalJob::zReportsStored, &job,
+                     [&] { QueryRows::read(database, JournalQueries::zReports(zn)); });
+    QObject::connect(&job, &JournalJob::documentsStored, &job,
+                     [&] { QueryRows::read(database, JournalQueries::documents(zn, 1)); });
     QElapsedTimer t;
     t.start();
-    job.runAndWait({QStringLiteral("SM4101000001"), sim.address(), sim.password()});
+    job.runAndWait({zn, sim.address(), sim.password()});
     const double jobSeconds = seconds(t);
     // Taken before the curl loop, whose process starts are none of the job's.
     const double jobPeak = peakMegabytes();
@@ -64,10 +62,9 @@ int main(int argc, char **argv)
     }
 
     auto count = [&](const char *table) {
-        DataSet q(QStringLiteral("count"), data.con_tb);
-        q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)));
-        q.open();
-        return q.integer(QStringLiteral("n"));
+        RowQuery q;
+        q.sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table));
+        return QueryRows::read(database, q).value(0, 0).toLongLong();
     };
     const qint64 rows = count("tb_z") + count("tb_ch") + count("tb_pr");
     int requests = 0;

@@ -1,17 +1,22 @@
 #pragma once
 
-#include <functional>
+#include <QString>
 
 struct CommandContext;
-class TForm2;
 
-// "Восстановить БД": closes the database, asks for an archive, puts its database
-// in place of the current one and restarts the program through `restart`. A
-// refused archive is reported and the current database is opened again, so the
-// program runs on with it.
+// "Восстановить БД": asks for an archive and puts its database in place of the
+// database file, keeping the replaced file (DatabaseRestore). The caller has
+// closed its connection to the file first and decides what follows: a restart
+// after a restore, the file opened again after a refused archive.
 namespace RestoreCommand
 {
 
-void restoreDatabase(CommandContext &context, TForm2 &form2, const std::function<void()> &restart);
+enum class Outcome {
+    Cancelled, // no archive chosen
+    Refused,   // the archive could not be restored; reported, the file unchanged
+    Restored,
+};
+
+Outcome restoreDatabase(CommandContext &context, const QString &databaseFile);
 
 } // namespace RestoreCommand

@@ -1,17 +1,17 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/tabs/CodesTab.h"
-#include "app/widgets/DBLookupComboBox.h"
-#include "app/widgets/DBMemo.h"
-#include "app/widgets/DataGrid.h"
-#include "app/widgets/DataNavigator.h"
-#include "app/widgets/GoodsGridView.h"
-#include "app/tabs/JournalTab.h"
 #include "app/main/MainWindow.h"
+#include "app/models/RecordTableModel.h"
 #include "app/reports/ReportWindow.h"
+#include "app/tabs/CodesTab.h"
+#include "app/tabs/JournalTab.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/widgets/RecordGridView.h"
+#include "app/widgets/RecordMemo.h"
+#include "app/widgets/RecordNavigator.h"
 #include "core/BackgroundTask.h"
-#include "db/TForm2.h"
+#include "db/repositories/RegisterRepository.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -26,8 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The main window bound to a real database file: every tab and menu command
-// reaches the data module.
+// The main window over a real database file: every tab and menu command
+// reaches the database.
 class TestDataBinding : public QObject
 {
     Q_OBJECT
@@ -49,11 +49,16 @@ private Q_SLOTS:
 private:
     // Makes the listed register `zn` the active one, at the simulator's address.
     void pointActiveAt(const QString &zn, const SimulatedRegister &sim);
+    // The rows of a grid of the window.
+    RecordTableModel &records(const char *grid) const
+    {
+        return *part<RecordGridView>(m_form1.get(), grid)->recordModel();
+    }
+    int rowsOf(const char *grid) const { return part<QTableView>(m_form1.get(), grid)->model()->rowCount(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RunState> m_run;
     std::unique_ptr<MainWindow> m_form1;
-    TForm2 *m_form2 = nullptr;
 };
 
 void TestDataBinding::init()
@@ -71,20 +76,17 @@ void TestDataBinding::init()
     m_run = std::make_unique<RunState>();
     m_run->session.StartDir = QDir::currentPath(); // "Перезапустить" returns here
     m_form1 = std::make_unique<MainWindow>(m_run->context());
-    m_form2 = new TForm2(m_form1.get());
-    QVERIFY(m_form2->openAtStart(path, m_run->prompts));
-    m_form1->bindDataModule(*m_form2);
+    QVERIFY(m_form1->openDatabase(path));
     m_form1->show();
 }
 
 void TestDataBinding::pointActiveAt(const QString &zn, const SimulatedRegister &sim)
 {
-    DataSet &registers = *m_form2->qry_zn;
+    RecordTableModel &registers = records("DBGrid2");
     QVERIFY(registers.locate(QStringLiteral("zn"), zn));
     registers.edit();
     registers.setValue(QStringLiteral("ip"), sim.address());
     registers.post();
-    m_form2->setActiveRegister(zn);
 }
 
 void TestDataBinding::cleanup()
@@ -216,13 +218,12 @@ void TestDataBinding::everyCommandIsConnected()
     goodsView.setCurrentCell(0, 1);
     if (name == QLatin1String("N30")) {
         // A document of the active register to delete.
-        m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
-        m_form2->con_tb.exec(QStringLiteral("INSERT INTO tb_ch (di_chek, z, zn) VALUES (5, 1, 'AB1')"));
-        m_form2->qry_z->close();
-        m_form2->qry_z->open();
-        QCOMPARE(m_form2->qry_ch->rowCount(), 1);
+        m_form1->database().exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
+        m_form1->database().exec(QStringLiteral("INSERT INTO tb_ch (di_chek, z, zn) VALUES (5, 1, 'AB1')"));
+        part<JournalTab>(m_form1.get(), "JournalTab")->reload();
+        QCOMPARE(rowsOf("dbgrd1"), 1);
     }
-    const int abbreviations = m_form2->qry_f->rowCount();
+    const int abbreviations = rowsOf("DBGrid5");
 
     action->trigger();
 
@@ -247,8 +248,8 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::ExternalLink: QCOMPARE(opened.size(), 1); break;
     case Effect::NewInstance: QCOMPARE(started, 1); break;
     case Effect::WindowClosed: QVERIFY(!m_form1->isVisible()); break;
-    case Effect::DocumentDeleted: QCOMPARE(m_form2->qry_ch->rowCount(), 0); break;
-    case Effect::AbbreviationDeleted: QCOMPARE(m_form2->qry_f->rowCount(), abbreviations - 1); break;
+    case Effect::DocumentDeleted: QCOMPARE(rowsOf("dbgrd1"), 0); break;
+    case Effect::AbbreviationDeleted: QCOMPARE(rowsOf("DBGrid5"), abbreviations - 1); break;
     }
 }
 
@@ -257,7 +258,7 @@ void TestDataBinding::tabsAreFilled()
     QVERIFY(part<QPushButton>(m_form1.get(), "Button5")->isEnabled());
     QVERIFY(part<QWidget>(m_form1.get(), "TabJournal")->findChild<QWidget *>(QStringLiteral("dbgrd1")));
     QVERIFY(part<QWidget>(m_form1.get(), "TabSales")->findChild<QWidget *>(QStringLiteral("dbgrd3")));
-    QVERIFY(part<QWidget>(m_form1.get(), "TabCodes")->findChild<DataGrid *>(QStringLiteral("DBGrid5")));
+    QVERIFY(part<QWidget>(m_form1.get(), "TabCodes")->findChild<RecordGridView *>(QStringLiteral("DBGrid5")));
     QVERIFY(!part<ReportWindow>(m_form1.get(), "Form3")->isVisible());
 }
 
@@ -265,21 +266,18 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
 {
     SimulatedRegister sim;
     QVERIFY2(sim.start({u"--password"_s, u"p2"_s, u"--header-line"_s, u"Магазин"_s}), qPrintable(sim.errorString()));
-    DataSet &registers = *m_form2->qry_zn;
+    RecordTableModel &registers = records("DBGrid2");
     pointActiveAt(QStringLiteral("CD2"), sim);
 
     part<QPushButton>(m_form1.get(), "Button5")->click();
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
-    // Saved at once: it is what the register holds, and a re-open of the
+    // Saved at once: it is what the register holds, and a re-read of the
     // register list by another command keeps it.
-    QCOMPARE(registers.state(), DataSet::Browse);
+    QCOMPARE(registers.state(), RecordTableModel::Browse);
     QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
-    QCOMPARE(part<DBMemo>(m_form1.get(), "DBMemo2")->toPlainText(), QStringLiteral("Магазин\n"));
-    registers.close();
-    registers.open();
-    QVERIFY(registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
-    QCOMPARE(registers.text(QStringLiteral("inf")), QStringLiteral("Магазин\r\n"));
+    QCOMPARE(part<RecordMemo>(m_form1.get(), "DBMemo2")->toPlainText(), QStringLiteral("Магазин\n"));
+    QCOMPARE(RegisterRepository(m_form1->database()).find(QStringLiteral("CD2"))->inf, QStringLiteral("Магазин\r\n"));
     QVERIFY(m_run->prompts.messages().isEmpty());
 }
 
@@ -287,12 +285,12 @@ void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
 {
     QLineEdit *from = part<QLineEdit>(part<JournalTab>(m_form1.get(), "JournalTab"), "Edit1");
     from->setText(QStringLiteral("17"));
-    DBLookupComboBox *lookup = part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1");
+    auto *lookup = part<QComboBox>(m_form1.get(), "DBLookupComboBox1");
     const int other = lookup->findText(QStringLiteral("CD2"));
     QVERIFY(other >= 0);
     lookup->setCurrentIndex(other);
     Q_EMIT lookup->activated(other);
-    QCOMPARE(m_form2->activeRegisterZn(), QStringLiteral("CD2"));
+    QCOMPARE(records("DBGrid2").text(QStringLiteral("zn")), QStringLiteral("CD2"));
     QCOMPARE(from->text(), QStringLiteral("1"));
 }
 
@@ -310,14 +308,14 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
     QSignalSpy finished(&job, &JournalJob::finished);
     part<QPushButton>(part<JournalTab>(m_form1.get(), "JournalTab"), "Button2")->click();
     QVERIFY(job.isRunning());
-    QVERIFY(!part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
-    QVERIFY(!part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
-    QVERIFY(!part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
+    QVERIFY(!part<QComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
+    QVERIFY(!part<RecordGridView>(m_form1.get(), "DBGrid2")->isEnabled());
+    QVERIFY(!part<RecordNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
     QVERIFY(finished.wait(30000));
     QCOMPARE(job.outcome(), JournalJob::Completed);
-    QVERIFY(part<DBLookupComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
-    QVERIFY(part<DataGrid>(m_form1.get(), "DBGrid2")->isEnabled());
-    QVERIFY(part<DataNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
+    QVERIFY(part<QComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
+    QVERIFY(part<RecordGridView>(m_form1.get(), "DBGrid2")->isEnabled());
+    QVERIFY(part<RecordNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
 }
 
 void TestDataBinding::uktZedFillReadsTheAbbreviationTable()
@@ -339,31 +337,32 @@ void TestDataBinding::codeRefreshReachesBothPickLists()
     QCOMPARE(selector->count(), 3);
     QCOMPARE(selector->itemText(0), QString());
 
-    DataSet &table = *m_form2->qry_kf;
+    RecordTableModel &table = records("DBGrid7");
     table.insert();
-    table.setValue(QStringLiteral("kf"), 2203100000.0);
+    table.setValue(QStringLiteral("kf"), QStringLiteral("2203100000"));
     table.post();
     QCOMPARE(selector->count(), 3); // not before the refresh
 
-    part<DataNavigator>(codes, "DBNavigator3")->click(DataNavigator::Refresh);
+    part<RecordNavigator>(codes, "DBNavigator3")->click(RecordNavigator::Refresh);
     QCOMPARE(selector->count(), 4);
     QCOMPARE(selector->itemText(3), QStringLiteral("2203100000"));
-    const QStringList columnList = part<DataGrid>(codes, "DBGrid5")->dataModel()->column(2).pickList;
+    QCOMPARE(table.rowCount(), 3);
+    const QStringList columnList = part<RecordGridView>(codes, "DBGrid5")->recordModel()->column(2).pickList;
     QCOMPARE(columnList, QStringList({u"2203"_s, u"406"_s, u"2203100000"_s}));
 }
 
 void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()
 {
     auto *codes = part<CodesTab>(m_form1.get(), "CodesTab");
-    auto *grid = part<DataGrid>(codes, "DBGrid5");
-    QCOMPARE(m_form2->qry_f->rowCount(), 2);
+    auto *grid = part<RecordGridView>(codes, "DBGrid5");
+    QCOMPARE(grid->model()->rowCount(), 2);
     const QModelIndex cell = grid->model()->index(1, 1);
     const QString abbreviation = cell.data().toString();
     grid->setCurrentIndex(cell);
 
     part<QMenu>(codes, "PopupMenu5")->actions().first()->trigger();
 
-    QCOMPARE(m_form2->qry_f->rowCount(), 1);
+    QCOMPARE(grid->model()->rowCount(), 1);
     QVERIFY(grid->model()->index(0, 1).data().toString() != abbreviation);
     QCOMPARE(m_run->log.lines().last(), abbreviation);
 }
@@ -375,8 +374,8 @@ void TestDataBinding::restoreAsksFirst()
     QCOMPARE(m_run->prompts.prompts.size(), 1);
     QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QCOMPARE(m_run->prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
-    QVERIFY(m_form2->con_tb.isOpen());
-    QVERIFY(m_form2->qry_zn->isOpen());
+    QVERIFY(m_form1->database().isOpen());
+    QCOMPARE(records("DBGrid2").rowCount(), 2);
 
     m_run->prompts.confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
     part<QAction>(m_form1.get(), "N29")->trigger();

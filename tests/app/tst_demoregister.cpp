@@ -1,6 +1,7 @@
 #include "app/main/DemoRegister.h"
 #include "core/RecordingPrompts.h"
-#include "db/TForm2.h"
+#include "db/Database.h"
+#include "db/repositories/RegisterRepository.h"
 #include "register/RegisterCheck.h"
 
 #include <QTemporaryDir>
@@ -22,23 +23,22 @@ void TestDemoRegister::entersAReadyRegister()
 {
     QTemporaryDir dir;
     RecordingPrompts prompts;
-    TForm2 form2;
-    QVERIFY(form2.openAtStart(dir.filePath(QStringLiteral("bazess.accdb")), prompts));
+    Database database;
+    database.open(dir.filePath(QStringLiteral("bazess.accdb")));
     DemoRegister demo;
     QVERIFY2(demo.start(programFolder()), qPrintable(demo.errorString()));
-    demo.enterInto(form2);
+    demo.enterInto(database);
 
-    QCOMPARE(form2.activeRegisterZn(), QString::fromLatin1(DemoRegister::Serial));
-    const DataSet &row = *form2.qry_zn;
-    QCOMPARE(row.text(QStringLiteral("ip")), demo.address());
-    QCOMPARE(row.text(QStringLiteral("pass")), QString::fromLatin1(DemoRegister::Password));
+    const std::optional<RegisterRow> row = RegisterRepository(database).find(QString::fromLatin1(DemoRegister::Serial));
+    QVERIFY(row);
+    QCOMPARE(row->ip, demo.address());
+    QCOMPARE(row->pass, QString::fromLatin1(DemoRegister::Password));
 
     // The register check against the row finds the simulator's serial number.
     ActivityLog log;
     Session session;
     CommandContext context{log, prompts, session};
-    QVERIFY(checkRegister(context, {row.text(QStringLiteral("zn")), row.text(QStringLiteral("ip")),
-                                    row.text(QStringLiteral("pass"))}));
+    QVERIFY(checkRegister(context, {row->zn, row->ip, row->pass}));
     QCOMPARE(session.RegisterSerial, QString::fromLatin1(DemoRegister::Serial));
     QCOMPARE(session.statusText, QStringLiteral("  сообщение Демонстраційний режим"));
     QVERIFY(prompts.messages().isEmpty());
@@ -48,26 +48,24 @@ void TestDemoRegister::updatesItsRowOnTheNextRun()
 {
     QTemporaryDir dir;
     RecordingPrompts prompts;
-    TForm2 form2;
-    QVERIFY(form2.openAtStart(dir.filePath(QStringLiteral("bazess.accdb")), prompts));
+    Database database;
+    database.open(dir.filePath(QStringLiteral("bazess.accdb")));
     // Another register already in the list stays as it is.
-    form2.qry_zn->insert();
-    form2.qry_zn->setValue(QStringLiteral("zn"), QStringLiteral("ZN0001"));
-    form2.qry_zn->setValue(QStringLiteral("ip"), QStringLiteral("127.0.0.1:1"));
-    form2.qry_zn->post();
+    RegisterRepository registers(database);
+    registers.add({0, QStringLiteral("ZN0001"), QStringLiteral("127.0.0.1:1"), {}, {}});
 
     DemoRegister first, second;
     QVERIFY2(first.start(programFolder()), qPrintable(first.errorString()));
-    first.enterInto(form2);
+    first.enterInto(database);
     QVERIFY2(second.start(programFolder()), qPrintable(second.errorString()));
     QVERIFY(second.address() != first.address());
-    second.enterInto(form2);
+    second.enterInto(database);
 
-    QCOMPARE(form2.qry_zn->rowCount(), 2);
-    QCOMPARE(form2.activeRegisterZn(), QString::fromLatin1(DemoRegister::Serial));
-    QCOMPARE(form2.qry_zn->text(QStringLiteral("ip")), second.address());
-    QVERIFY(form2.qry_zn->locate(QStringLiteral("zn"), QStringLiteral("ZN0001")));
-    QCOMPARE(form2.qry_zn->text(QStringLiteral("ip")), QStringLiteral("127.0.0.1:1"));
+    const QList<RegisterRow> rows = registers.all();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).ip, QStringLiteral("127.0.0.1:1"));
+    QCOMPARE(rows.at(1).zn, QString::fromLatin1(DemoRegister::Serial));
+    QCOMPARE(rows.at(1).ip, second.address());
 }
 
 QTEST_MAIN(TestDemoRegister)

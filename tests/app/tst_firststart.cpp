@@ -7,7 +7,6 @@
 #include "app/tabs/SalesTab.h"
 #include "app/main/MainWindow.h"
 #include "core/AppError.h"
-#include "db/TForm2.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -45,9 +44,7 @@ void TestFirstStart::init()
     m_form1 = std::make_unique<MainWindow>(m_state->context());
     m_form1->openExternal = [](const QUrl &) {};
     m_form1->startInstance = [](const QString &, const QString &) { return false; };
-    auto *form2 = new TForm2(m_form1.get());
-    QVERIFY(form2->openAtStart(m_dir->filePath(QStringLiteral("bazes/bazess.accdb")), m_state->prompts));
-    m_form1->bindDataModule(*form2);
+    QVERIFY(m_form1->openDatabase(m_dir->filePath(QStringLiteral("bazes/bazess.accdb"))));
     m_form1->show();
 }
 

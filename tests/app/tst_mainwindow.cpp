@@ -5,6 +5,7 @@
 #include "core/MhtDocument.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSemaphore>
@@ -52,6 +53,26 @@ private Q_SLOTS:
             QCOMPARE(tabs->isTabVisible(i), visible[i]);
         }
         QCOMPARE(tabs->currentIndex(), 0);
+    }
+
+    // A database that cannot be opened is reported once; the window runs on
+    // with empty tabs, and the file is left as it was.
+    void brokenDatabaseShowsTheFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bazess.accdb"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a database");
+        file.close();
+        RunState run;
+        MainWindow form(run.context());
+        QVERIFY(!form.openDatabase(path));
+        QCOMPARE(run.prompts.prompts.size(), 1);
+        QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Тевалор: Ошибка Базы данных (MS Access)"));
+        QCOMPARE(part<QComboBox>(&form, "DBLookupComboBox1")->count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not a database"));
     }
 
     // Exact captions (no name appended by the platform), and Qt's own dialogs and

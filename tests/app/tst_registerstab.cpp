@@ -1,15 +1,15 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/main/ActiveRegister.h"
-#include "app/widgets/DBEdit.h"
-#include "app/widgets/DBLookupComboBox.h"
-#include "app/widgets/DBMemo.h"
-#include "app/widgets/DataGrid.h"
-#include "app/widgets/DataNavigator.h"
-#include "app/tabs/RegistersTab.h"
 #include "app/main/MainWindow.h"
-#include "db/TForm2.h"
+#include "app/main/RegisterSelection.h"
+#include "app/models/RegisterListModel.h"
+#include "app/tabs/RegistersTab.h"
+#include "app/widgets/RecordGridView.h"
+#include "app/widgets/RecordMemo.h"
+#include "app/widgets/RecordNavigator.h"
+#include "db/Database.h"
+#include "db/repositories/RegisterRepository.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -24,76 +24,81 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-// The data module over a database file with two registers.
+// A database file with two registers.
 struct Data {
     QTemporaryDir dir;
     RunState run;
-    TForm2 form2;
-    DataSet &registers = *form2.qry_zn;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
 
     Data()
     {
-        const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
-        {
-            Database db;
-            db.open(path);
-            db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1', 'secret1', "
-                                   "'Shop A'), ('CD2', '127.0.0.2', 'pw2', 'Shop C')"));
-        }
-        QVERIFY(form2.openAtStart(path, run.prompts));
+        Database db;
+        db.open(path);
+        db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass, inf) VALUES ('AB1', '127.0.0.1', 'secret1', "
+                               "'Shop A'), ('CD2', '127.0.0.2', 'pw2', 'Shop C')"));
     }
     // The serial numbers stored in the register list, in its order.
     QStringList stored() const
     {
         Database db;
-        db.open(form2.con_tb.path());
-        DataSet list(QStringLiteral("check"), db);
-        list.setSql(QStringLiteral("select * from tb_zn"));
-        list.open();
+        db.open(path);
         QStringList zn;
-        for (; !list.eof(); list.next())
-            zn.append(list.text(QStringLiteral("zn")));
+        for (const RegisterRow &row : RegisterRepository(db).all())
+            zn.append(row.zn);
         return zn;
+    }
+    std::optional<RegisterRow> storedRow(const QString &zn) const
+    {
+        Database db;
+        db.open(path);
+        return RegisterRepository(db).find(zn);
     }
 };
 
-// The registers tab alone, in a window of its own, over the data module's register list.
+// The registers tab alone, in a window of its own, over a register list of its own.
 struct Tab : Data {
-    RegistersTab tab{run.context(), registers, [this] { return ActiveRegister::current(form2); }};
+    Database database;
+    RegisterListModel registers{database};
+    RegisterSelection selection{registers};
+    std::unique_ptr<RegistersTab> tab;
 
     Tab()
     {
-        tab.resize(900, 500);
-        tab.show();
+        database.open(path);
+        selection.reload();
+        tab = std::make_unique<RegistersTab>(run.context(), registers, [this] { return selection.target(); });
+        tab->resize(900, 500);
+        tab->show();
     }
     QToolButton *navigatorButton(const char *name) const
     {
-        return part<QToolButton>(part<DataNavigator>(&tab, "DBNavigator1"), name);
+        return part<QToolButton>(part<RecordNavigator>(tab.get(), "DBNavigator1"), name);
     }
 };
 
-// The main window bound to the data module.
+// The main window over the database.
 struct Window : Data {
     MainWindow form1{run.context()};
     QTabWidget &pages = *part<QTabWidget>(&form1, "PageControl1");
+    RecordTableModel &registers = *part<RecordGridView>(&form1, "DBGrid2")->recordModel();
 
     Window()
     {
-        form1.bindDataModule(form2);
+        form1.openDatabase(path);
         form1.show();
     }
     void showPage(const char *name) { pages.setCurrentWidget(part<QWidget>(&form1, name)); }
 };
 
 // +, serial, Tab, password, Tab, IP: the IP is left in its cell editor.
-void typeNewRegister(Data &data, QWidget *window)
+void typeNewRegister(RecordTableModel &registers, QWidget *window)
 {
-    auto *grid = part<DataGrid>(window, "DBGrid2");
-    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(window, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
-    QCOMPARE(data.registers.state(), DataSet::Insert);
+    auto *grid = part<RecordGridView>(window, "DBGrid2");
+    QTest::mouseClick(part<QToolButton>(part<RecordNavigator>(window, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
+    QCOMPARE(registers.state(), RecordTableModel::Insert);
     QApplication::setActiveWindow(window);
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(data.registers.currentRow(), 0));
+    grid->setCurrentIndex(grid->model()->index(registers.currentRow(), 0));
     // Keys go where the user's would: to the grid, then to the open cell editor.
     auto type = [](const QString &text) {
         for (const QChar c : text)
@@ -108,17 +113,14 @@ void typeNewRegister(Data &data, QWidget *window)
 }
 
 // The row typed by typeNewRegister is stored whole, and nothing was asked.
-void checkNewRegisterStored(Data &data)
+void checkNewRegisterStored(Data &data, RecordTableModel &registers)
 {
-    QCOMPARE(data.registers.state(), DataSet::Browse);
-    Database db;
-    db.open(data.form2.con_tb.path());
-    DataSet stored(QStringLiteral("check"), db);
-    stored.setSql(QStringLiteral("select * from tb_zn where zn = 'EF3'"));
-    stored.open();
-    QCOMPARE(stored.rowCount(), 1);
-    QCOMPARE(stored.text(QStringLiteral("pass")), QStringLiteral("pw3"));
-    QCOMPARE(stored.text(QStringLiteral("ip")), QStringLiteral("10.0.0.3"));
+    QCOMPARE(registers.state(), RecordTableModel::Browse);
+    const std::optional<RegisterRow> stored = data.storedRow(QStringLiteral("EF3"));
+    QVERIFY(stored);
+    QCOMPARE(data.stored().count(QStringLiteral("EF3")), 1);
+    QCOMPARE(stored->pass, QStringLiteral("pw3"));
+    QCOMPARE(stored->ip, QStringLiteral("10.0.0.3"));
     QVERIFY(data.run.prompts.prompts.isEmpty());
 }
 } // namespace
@@ -145,7 +147,7 @@ private Q_SLOTS:
 void TestRegistersTab::gridShowsTheRegisterList()
 {
     Tab t;
-    auto *grid = part<DataGrid>(&t.tab, "DBGrid2");
+    auto *grid = part<RecordGridView>(t.tab.get(), "DBGrid2");
     QVERIFY(grid);
     QAbstractItemModel *model = grid->model();
     QCOMPARE(model->columnCount(), 3);
@@ -170,8 +172,8 @@ void TestRegistersTab::gridShowsTheRegisterList()
     std::unique_ptr<QWidget> passEditor(grid->itemDelegate()->createEditor(grid, option, model->index(0, 1)));
     QCOMPARE(qobject_cast<QLineEdit *>(passEditor.get())->echoMode(), QLineEdit::Password);
 
-    QCOMPARE(part<DBMemo>(&t.tab, "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
-    QCOMPARE(part<QPushButton>(&t.tab, "Button5")->text(), QStringLiteral("Обновить"));
+    QCOMPARE(part<RecordMemo>(t.tab.get(), "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(part<QPushButton>(t.tab.get(), "Button5")->text(), QStringLiteral("Обновить"));
 }
 
 void TestRegistersTab::deleteAsksFirst_data()
@@ -194,25 +196,25 @@ void TestRegistersTab::deleteAsksFirst()
     QCOMPARE(t.run.prompts.prompts.size(), 1);
     QCOMPARE(t.run.prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QCOMPARE(t.stored(), left);
-    QCOMPARE(t.form2.activeRegisterZn(), left.first());
-    t.registers.refresh();
+    QCOMPARE(t.selection.activeZn(), left.first());
+    t.registers.reload();
     QCOMPARE(t.registers.rowCount(), left.size());
 }
 
 void TestRegistersTab::memoEditsTheHeader()
 {
     Tab t;
-    DBMemo *memo = part<DBMemo>(&t.tab, "DBMemo1");
+    RecordMemo *memo = part<RecordMemo>(t.tab.get(), "DBMemo1");
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, QStringLiteral(" ltd"));
-    QCOMPARE(t.registers.state(), DataSet::Edit);
+    QCOMPARE(t.registers.state(), RecordTableModel::Edit);
     QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Shop A ltd"));
     QToolButton *post = t.navigatorButton("nbPost");
     QVERIFY(post->isEnabled());
     QTest::mouseClick(post, Qt::LeftButton);
-    QCOMPARE(t.registers.state(), DataSet::Browse);
-    t.registers.refresh();
+    QCOMPARE(t.registers.state(), RecordTableModel::Browse);
+    t.registers.reload();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Shop A ltd"));
     QVERIFY(t.run.prompts.prompts.isEmpty());
 }
@@ -225,18 +227,15 @@ void TestRegistersTab::headerButtonFillsTheActiveRow()
     QVERIFY2(sim.start({u"--password"_s, u"pw2"_s, u"--header-line"_s, u"Рядок 1"_s, u"--header-line"_s, u"Рядок 2"_s}),
              qPrintable(sim.errorString()));
     Tab t;
-    t.form2.setActiveRegister(QStringLiteral("CD2"));
+    t.selection.choose(QStringLiteral("CD2"));
     t.registers.edit();
     t.registers.setValue(QStringLiteral("ip"), sim.address());
     t.registers.post();
-    QTest::mouseClick(part<QPushButton>(&t.tab, "Button5"), Qt::LeftButton);
-    QCOMPARE(t.registers.state(), DataSet::Browse);
+    QTest::mouseClick(part<QPushButton>(t.tab.get(), "Button5"), Qt::LeftButton);
+    QCOMPARE(t.registers.state(), RecordTableModel::Browse);
     QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
-    QCOMPARE(part<DBMemo>(&t.tab, "DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));
-    t.registers.close();
-    t.registers.open();
-    QVERIFY(t.registers.locate(QStringLiteral("zn"), QStringLiteral("CD2")));
-    QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
+    QCOMPARE(part<RecordMemo>(t.tab.get(), "DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));
+    QCOMPARE(t.storedRow(QStringLiteral("CD2"))->inf, QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
     QVERIFY(t.run.prompts.messages().isEmpty());
 }
 
@@ -252,29 +251,30 @@ void TestRegistersTab::postingTakesTheCellBeingTyped()
 {
     QFETCH(QString, how);
     Tab t;
-    typeNewRegister(t, &t.tab);
+    typeNewRegister(t.registers, t.tab.get());
     if (how == QLatin1String("post"))
         QTest::mouseClick(t.navigatorButton("nbPost"), Qt::LeftButton);
     else
-        t.form2.setActiveRegister(QStringLiteral("AB1"));
-    checkNewRegisterStored(t);
+        t.selection.choose(QStringLiteral("AB1"));
+    checkNewRegisterStored(t, t.registers);
 }
 
 void TestRegistersTab::topPanelShowsTheActiveRegister()
 {
     Window w;
-    auto *password = part<DBEdit>(&w.form1, "DBEdit1");
+    auto *password = part<QLineEdit>(&w.form1, "DBEdit1");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), QStringLiteral("secret1"));
     QVERIFY(!password->displayText().contains(QStringLiteral("secret1")));
-    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(part<DBMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(part<QLineEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(part<RecordMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop A"));
+    QCOMPARE(part<RecordMemo>(&w.form1, "DBMemo2")->toPlainText(), QStringLiteral("Shop A"));
 }
 
 void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
 {
     Window w;
-    auto *lookup = part<DBLookupComboBox>(&w.form1, "DBLookupComboBox1");
+    auto *lookup = part<QComboBox>(&w.form1, "DBLookupComboBox1");
     QCOMPARE(lookup->count(), 2);
     QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
     // The user picks the second register in the lookup box.
@@ -282,21 +282,22 @@ void TestRegistersTab::lookupAndGridMoveTheActiveRegister()
     lookup->showPopup();
     QTest::keyClick(lookup->view(), Qt::Key_Down);
     QTest::keyClick(lookup->view(), Qt::Key_Return);
-    QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("CD2"));
-    DataGrid *grid = part<DataGrid>(&w.form1, "DBGrid2");
+    QCOMPARE(w.registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
+    RecordGridView *grid = part<RecordGridView>(&w.form1, "DBGrid2");
     QCOMPARE(grid->currentIndex().row(), 1);
-    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.2"));
-    QCOMPARE(part<DBMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop C"));
+    QCOMPARE(part<QLineEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(part<RecordMemo>(&w.form1, "DBMemo1")->toPlainText(), QStringLiteral("Shop C"));
+    QCOMPARE(part<RecordMemo>(&w.form1, "DBMemo2")->toPlainText(), QStringLiteral("Shop C"));
 
     // A click on the first row of the grid moves it back.
     const QRect cell = grid->visualRect(grid->model()->index(0, 2));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(w.form2.activeRegisterZn(), QStringLiteral("AB1"));
+    QCOMPARE(w.registers.text(QStringLiteral("zn")), QStringLiteral("AB1"));
     QCOMPARE(lookup->currentText(), QStringLiteral("AB1"));
-    QCOMPARE(part<DBEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(part<QLineEdit>(&w.form1, "DBEdit2")->text(), QStringLiteral("127.0.0.1"));
 
     // A register deleted in the tab leaves the lookup box too.
-    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(&w.form1, "DBNavigator1"), "nbDelete"), Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(part<RecordNavigator>(&w.form1, "DBNavigator1"), "nbDelete"), Qt::LeftButton);
     QCOMPARE(lookup->count(), 1);
     QCOMPARE(lookup->currentText(), QStringLiteral("CD2"));
 }
@@ -313,12 +314,12 @@ void TestRegistersTab::leavingOrClosingPostsTheCellBeingTyped()
     QFETCH(QString, how);
     Window w;
     w.showPage("TabRegisters");
-    typeNewRegister(w, &w.form1);
+    typeNewRegister(w.registers, &w.form1);
     if (how == QLatin1String("tab"))
         w.showPage("TabGoods");
     else
         w.form1.close();
-    checkNewRegisterStored(w);
+    checkNewRegisterStored(w, w.registers);
 }
 
 // + and then another tab: nothing was typed, so no empty register is stored.
@@ -326,11 +327,11 @@ void TestRegistersTab::leavingDropsAnUntouchedNewRow()
 {
     Window w;
     w.showPage("TabRegisters");
-    QTest::mouseClick(part<QToolButton>(part<DataNavigator>(&w.form1, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
-    QCOMPARE(w.registers.state(), DataSet::Insert);
+    QTest::mouseClick(part<QToolButton>(part<RecordNavigator>(&w.form1, "DBNavigator1"), "nbInsert"), Qt::LeftButton);
+    QCOMPARE(w.registers.state(), RecordTableModel::Insert);
     w.showPage("TabGoods");
-    QCOMPARE(w.registers.state(), DataSet::Browse);
-    w.registers.refresh();
+    QCOMPARE(w.registers.state(), RecordTableModel::Browse);
+    QCOMPARE(w.stored().size(), 2);
     QCOMPARE(w.registers.rowCount(), 2);
 }
 

@@ -9,7 +9,9 @@
 #include "app/reports/ReportWindow.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
-#include "db/TForm2.h"
+#include "app/main/RegisterSelection.h"
+#include "app/models/RegisterListModel.h"
+#include "db/Database.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,14 +59,17 @@ private Q_SLOTS:
                         m_dir->filePath(QStringLiteral("Report/")) + QString::fromLatin1(file));
         QDir::setCurrent(m_dir->path()); // the report templates are read from the current folder
         m_window = std::make_unique<QWidget>();
-        m_form2 = std::make_unique<TForm2>();
-        QVERIFY(m_form2->openAtStart(path, m_state->prompts));
+        m_db = std::make_unique<Database>();
+        m_db->open(path);
+        m_registers = std::make_unique<RegisterListModel>(*m_db);
+        m_selection = std::make_unique<RegisterSelection>(*m_registers);
+        m_selection->reload();
         m_form3 = std::make_unique<ReportWindow>(m_state->prompts);
-        // The sales tab and the hidden page of the Order 49 dates, as the window holds them.
-        m_sales = new SalesTab(m_form2->con_tb, m_state->log, QDate(2026, 12, 15), m_window.get());
-        m_sales->showRegister(m_form2->activeRegisterZn());
-        m_journal = new JournalTab(m_state->context(), *m_form2, m_window.get());
-        m_menu = new ReportMenu(m_form2->con_tb, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
+        // The sales and journal tabs and the hidden page of the Order 49 dates, as the window holds them.
+        m_sales = new SalesTab(*m_db, m_state->log, QDate(2026, 12, 15), m_window.get());
+        m_sales->showRegister(m_selection->activeZn());
+        m_journal = new JournalTab(m_state->context(), *m_db, *m_selection, m_window.get());
+        m_menu = new ReportMenu(*m_db, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
                                 m_state->session.StampTime.date(), m_lastJob, m_window.get());
     }
 
@@ -75,7 +80,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         m_form3.reset();
         m_window.reset();
-        m_form2.reset();
+        m_selection.reset();
+        m_registers.reset();
+        m_db.reset();
         QDir::setCurrent(m_oldDir);
         m_dir.reset();
     }
@@ -159,11 +166,14 @@ private Q_SLOTS:
     // A sales report shows every receipt line of every register on the journal tab.
     void salesReportShowsEveryReceiptLine()
     {
-        QCOMPARE(m_form2->qry_pr->rowCount(), 0); // no receipt is chosen
+        QAbstractItemModel *lines = part<QTableView>(m_journal, "dbgrd2")->model();
+        QCOMPARE(lines->rowCount(), 0); // no receipt is chosen
         m_menu->salesFull();
         QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
-        QCOMPARE(m_form2->qry_pr->sql(), QStringLiteral("select * from tb_pr "));
-        QCOMPARE(m_form2->qry_pr->rowCount(), 2);
+        QCOMPARE(lines->rowCount(), 2);
+        // Still so after the report window is closed.
+        m_form3->close();
+        QCOMPARE(lines->rowCount(), 2);
     }
 
     void twoBackgroundCommandsLeaveTheSecond()
@@ -231,10 +241,9 @@ private Q_SLOTS:
     {
         m_menu->receipts();
         QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
-        QVERIFY(m_form2->qry_ch->sql().contains(QStringLiteral("BETWEEN")));
+        QVERIFY(m_journal->shownDocuments().where.contains(QStringLiteral("BETWEEN")));
         m_form3->close();
-        QCOMPARE(m_form2->qry_ch->sql(), QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-        QVERIFY(m_form2->qry_ch->isOpen());
+        QCOMPARE(m_journal->shownDocuments().where, QStringLiteral("z=:z and zn=:zn"));
     }
 
 private:
@@ -256,7 +265,9 @@ private:
     std::unique_ptr<RunState> m_state;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<BackgroundTask> m_lastJob;
-    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<RegisterListModel> m_registers;
+    std::unique_ptr<RegisterSelection> m_selection;
     std::unique_ptr<ReportWindow> m_form3;
     SalesTab *m_sales = nullptr;
     JournalTab *m_journal = nullptr;

@@ -2,7 +2,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/TForm2.h"
+#include "db/DbError.h"
+#include "db/repositories/RegisterRepository.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,27 +109,22 @@ void TestDatabase::createsMissingFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bazes/bazess.accdb"));
-    RecordingPrompts prompts;
-    TForm2 form2;
-    QVERIFY(form2.openAtStart(path, prompts));
-    QVERIFY(prompts.prompts.isEmpty());
+    Database database;
+    database.open(path);
     QVERIFY(QFile::exists(path));
 
-    sqlite3 *db = form2.con_tb.handle();
+    sqlite3 *db = database.handle();
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(stmt, 0), Schema::latestVersion());
     sqlite3_finalize(stmt);
     // Keys are autonumbers: the database assigns them.
-    form2.con_tb.exec(QStringLiteral("INSERT INTO tb_zn (zn) VALUES ('A'), ('B')"));
+    database.exec(QStringLiteral("INSERT INTO tb_zn (zn) VALUES ('A'), ('B')"));
     sqlite3_prepare_v2(db, "SELECT id_zn FROM tb_zn ORDER BY id_zn", -1, &stmt, nullptr);
     QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
     QCOMPARE(sqlite3_column_int(stmt, 0), 1);
     sqlite3_finalize(stmt);
-    for (DataSet *ds : {form2.qry_zn, form2.qry_z, form2.qry_ch, form2.qry_pr, form2.qry_k, form2.qry_f,
-                        form2.qry_type, form2.qry_kf})
-        QVERIFY2(ds->isOpen(), qPrintable(ds->name()));
 }
 
 void TestDatabase::brokenFileShowsTheFailure_data()
@@ -155,14 +151,10 @@ void TestDatabase::brokenFileShowsTheFailure()
     const QByteArray before = file.readAll();
     file.close();
 
-    RecordingPrompts prompts;
-    TForm2 form2;
-    QVERIFY(!form2.openAtStart(path, prompts));
-    QCOMPARE(prompts.prompts.size(), 1);
-    QCOMPARE(prompts.lastMessage(), QStringLiteral("Тевалор: Ошибка Базы данных (MS Access)"));
-    // The program runs on with empty views, and the file is left as it was.
-    QVERIFY(!form2.qry_zn->isOpen());
-    QCOMPARE(form2.qry_zn->rowCount(), 0);
+    // Refused, and the file is left as it was.
+    Database database;
+    QVERIFY_THROWS_EXCEPTION(DbError, database.open(path));
+    QVERIFY(!database.isOpen());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
 }
@@ -174,10 +166,9 @@ void TestDatabase::oldFileWithoutVersionOpens()
     QStringList statements = Schema::migrations().first();
     statements.append(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1', 'p')"));
     makeFile(path, statements);
-    RecordingPrompts prompts;
-    TForm2 form2;
-    QVERIFY(form2.openAtStart(path, prompts));
-    QCOMPARE(form2.activeRegisterZn(), QStringLiteral("AB1"));
+    Database database;
+    database.open(path);
+    QCOMPARE(RegisterRepository(database).all().value(0).zn, QStringLiteral("AB1"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/repositories/RegisterList.h"
 #include "db/repositories/RegisterRepository.h"
-#include "db/TForm2.h"
+#include "db/QueryRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,19 +52,16 @@ void TestRegisterRepository::rowsAreWhatTheGridShows()
     row.inf = QStringLiteral("ТОВ «Ромашка»\r\nм. Київ");
     registers.save(row);
 
-    RecordingPrompts prompts;
-    TForm2 grid;
-    QVERIFY(grid.openAtStart(m_path, prompts));
-    DataSet &zn = *grid.qry_zn;
+    RowQuery table;
+    table.sql = u"select * from tb_zn"_s;
+    const QueryRows zn = QueryRows::read(*m_db, table);
     QCOMPARE(zn.rowCount(), 2);
-    zn.first();
-    QCOMPARE(zn.text(u"zn"_s), QStringLiteral("AB1"));
-    QCOMPARE(zn.text(u"ip"_s), QStringLiteral("10.0.0.1"));
-    QCOMPARE(zn.text(u"pass"_s), QStringLiteral("11"));
-    QCOMPARE(zn.text(u"inf"_s), row.inf);
-    zn.next();
-    QCOMPARE(zn.text(u"zn"_s), QStringLiteral("CD2"));
-    QVERIFY(zn.value(u"pass"_s).isNull());
+    QCOMPARE(zn.text(0, u"zn"_s), QStringLiteral("AB1"));
+    QCOMPARE(zn.text(0, u"ip"_s), QStringLiteral("10.0.0.1"));
+    QCOMPARE(zn.text(0, u"pass"_s), QStringLiteral("11"));
+    QCOMPARE(zn.text(0, u"inf"_s), row.inf);
+    QCOMPARE(zn.text(1, u"zn"_s), QStringLiteral("CD2"));
+    QVERIFY(zn.value(1, u"pass"_s).isNull());
 
     registers.remove(first);
     const QList<RegisterRow> left = registers.all();

@@ -24,7 +24,7 @@ struct JobRig {
     {
         db.addRegister(zn, sim.address(), sim.password());
         target = {zn, sim.address(), sim.password()};
-        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, db.data->con_tb);
+        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, db.database);
     }
     void run() { job->runAndWait(target); }
     // The Z numbers of the journal requests the simulator received.

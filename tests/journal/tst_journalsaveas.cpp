@@ -31,7 +31,7 @@ struct SaveRig : JournalTabPage {
     }
     void store(const QString &zn, int receipts)
     {
-        db.data->setActiveRegister(zn);
+        db.activeZn = zn;
         QStringList documents;
         for (int di = 1; di <= receipts; ++di)
             documents << QStringLiteral(

@@ -1,5 +1,7 @@
 #include "JournalTestData.h"
 
+#include "db/repositories/JournalQueries.h"
+
 #include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
@@ -77,11 +79,11 @@ private Q_SLOTS:
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
-        db.data->qry_z->refresh();
         QCOMPARE(db.rows(QStringLiteral("SELECT zn, z, STax0, STax1, SRet0, NChk, NRet FROM tb_z")),
                  QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
-        QCOMPARE(db.data->qry_z->rowCount(), 1);
-        QCOMPARE(db.data->qry_z->dateTime(QStringLiteral("data_z")), UnixToLocalTime(1767571200 + 86400));
+        const QueryRows zReports = QueryRows::read(db.database, JournalQueries::zReports(Serial));
+        QCOMPARE(zReports.rowCount(), 1);
+        QCOMPARE(zReports.value(0, QStringLiteral("data_z")).toDateTime(), UnixToLocalTime(1767571200 + 86400));
         QCOMPARE(log.lines().mid(1), (QStringList{u"ParseComplJson_Z"_s, u"TJSONObject "_s,
                                                   u"["_s + day(1, u"1250.50"_s) + u"]"_s, u"joHdrAr.Count 1"_s}));
     }
@@ -158,8 +160,8 @@ private Q_SLOTS:
         QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 0);
     }
 
-    // A journal broken in the middle of a Z report leaves no row of that Z report
-    // and no row in the data sets; the Z reports stored before stay.
+    // A journal broken in the middle of a Z report leaves no row of that Z report;
+    // the Z reports stored before stay.
     void brokenJournalLeavesNothing()
     {
         JournalTestData db;
@@ -168,14 +170,12 @@ private Q_SLOTS:
         JournalStore store = db.store(log);
         store.ParseComplJson_Z(u"["_s + day(1) + u","_s + day(2) + u"]"_s, 0);
         store.ParseEjourn_Z(ejourn(1, {sale(1), zMark()}), 0);
-        db.data->qry_z->refresh(); // ascending again, as the reader's re-open leaves it
-        db.data->qry_z->last();
         const QString broken = ejourn(2, {sale(3), QStringLiteral("{\"DI\":4,\"F\":[]}"), sale(5), zMark()});
         QVERIFY_THROWS_EXCEPTION(AppError, store.ParseEjourn_Z(broken, 2));
         QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")),
                  (QStringList{u"1|1"_s, u"1|2"_s}));
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{u"1"_s});
-        QCOMPARE(db.data->qry_ch->rowCount(), 0);
+        QCOMPARE(QueryRows::read(db.database, JournalQueries::documents(Serial, 2)).rowCount(), 0);
         // Read again whole, nothing is stored twice.
         store.ParseEjourn_Z(ejourn(2, {sale(3), sale(4), sale(5), zMark()}), 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),

@@ -57,7 +57,6 @@ struct TabRig : JournalTabPage {
         JournalStore store = db.store(log);
         store.ParseComplJson_Z(day(1), 0);
         store.ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[%1,%2]}").arg(sale(1), sale(2)), 0);
-        db.data->qry_z->refresh();
         showTab();
     }
 };
@@ -73,7 +72,6 @@ struct TwoRegisters : JournalTabPage {
             store.ParseComplJson_Z(days, 0);
             store.ParseEjourn_Z(ejourn(1, documents), 0);
         }
-        db.data->qry_z->refresh();
         showTab();
     }
 };
@@ -84,7 +82,9 @@ struct DownloadRig {
     explicit DownloadRig(SimulatedRegister &sim)
     {
         db.addRegister(Serial, sim.address(), sim.password());
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data);
+        selection.reload();
+        selection.choose(Serial);
+        tab = new JournalTab(CommandContext{log, db.prompts, session}, db.database, selection);
         tabs.addTab(tab, QStringLiteral("Чтение КЛЭФ"));
         tabs.addTab(new QWidget, QStringLiteral("Другая"));
         tabs.resize(1100, 600);
@@ -95,6 +95,8 @@ struct DownloadRig {
         return db.rows(QStringLiteral("SELECT COUNT(*) FROM tb_ch WHERE z=:z"), {{QStringLiteral("z"), z}}).value(0).toInt();
     }
     JournalTestData db;
+    RegisterListModel registers{db.database};
+    RegisterSelection selection{registers};
     ActivityLog log;
     Session session;
     QTabWidget tabs;
@@ -155,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
         // The grids show what was stored, on the newest Z report.
         QCOMPARE(part<QTableView>(&tab, "DBGrid1")->model()->rowCount(), 3);
-        QCOMPARE(rig.db.data->qry_z->integer(QStringLiteral("z")), 3);
+        QCOMPARE(part<QTableView>(&tab, "DBGrid1")->currentIndex().siblingAtColumn(0).data().toInt(), 3);
         QCOMPARE(part<QTableView>(&tab, "dbgrd1")->model()->rowCount(), 4);
     }
 
@@ -168,17 +170,18 @@ private Q_SLOTS:
         QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s}));
         DownloadRig rig(sim);
         rig.db.addRegister(other, sim.address(), sim.password());
-        rig.db.data->setActiveRegister(Serial);
+        rig.selection.reload();
+        rig.selection.choose(Serial);
         JournalJob &job = *part<JournalJob>(rig.tab);
         QSignalSpy finished(&job, &JournalJob::finished);
         QObject::connect(&job, &JournalJob::updateCaptionChanged, &job, [&](const QString &caption) {
             if (caption == QStringLiteral("чтение Z- 1"))
-                rig.db.data->setActiveRegister(other);
+                rig.selection.choose(other);
         });
         QTest::mouseClick(part<QPushButton>(rig.tab, "Button2"), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
         QCOMPARE(job.outcome(), JournalJob::Completed);
-        QCOMPARE(rig.db.data->activeRegisterZn(), other);
+        QCOMPARE(rig.selection.activeZn(), other);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
         QVERIFY(rig.db.count(QStringLiteral("tb_pr"), Serial) > 0);
@@ -340,13 +343,54 @@ private Q_SLOTS:
         }
     }
 
+    // The grids follow the active register: its Z reports by number, the
+    // documents of the first by number, the goods lines of the first document.
+    void gridsFollowTheActiveRegister_data()
+    {
+        QTest::addColumn<QString>("zn");
+        QTest::addColumn<QStringList>("z");
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("first register") << "AB1" << QStringList{u"1"_s, u"2"_s} << QStringList{u"10"_s, u"11"_s, u"12"_s}
+                                        << QStringList{u"Хліб"_s, u"Молоко"_s};
+        QTest::newRow("second register") << "CD2" << QStringList{u"7"_s} << QStringList{u"70"_s} << QStringList{u"Сир"_s};
+        QTest::newRow("register without journal") << "EF3" << QStringList() << QStringList() << QStringList();
+    }
+    void gridsFollowTheActiveRegister()
+    {
+        QFETCH(QString, zn);
+        JournalTabPage rig;
+        for (const char *sql :
+             {"INSERT INTO tb_zn (zn) VALUES ('AB1'), ('CD2'), ('EF3')",
+              "INSERT INTO tb_z (zn, z, data_z) VALUES ('AB1', 2, '2026-12-02 20:00:00'), ('AB1', 1, '2026-12-01 20:00:00'),"
+              " ('CD2', 7, '2026-11-30 21:15:00')",
+              "INSERT INTO tb_ch (di_chek, z, zn) VALUES (12, 1, 'AB1'), (10, 1, 'AB1'), (11, 1, 'AB1'), (20, 2, 'AB1'),"
+              " (70, 7, 'CD2')",
+              "INSERT INTO tb_pr (di_chek, name_pr, zn) VALUES (10, 'Хліб', 'AB1'), (10, 'Молоко', 'AB1'),"
+              " (12, 'Хліб', 'AB1'), (70, 'Сир', 'CD2')"})
+            rig.db.database.exec(QString::fromUtf8(sql));
+        // Start from another register so that every grid moves.
+        rig.db.activeZn = zn == QLatin1String("CD2") ? u"AB1"_s : u"CD2"_s;
+        rig.showTab();
+        rig.selection.choose(zn);
+        auto column = [&rig](const char *grid, int column) {
+            QAbstractItemModel *model = part<QTableView>(rig.tab, grid)->model();
+            QStringList values;
+            for (int r = 0; r < model->rowCount(); ++r)
+                values << model->index(r, column).data().toString();
+            return values;
+        };
+        QTEST(column("DBGrid1", 0), "z");
+        QTEST(column("dbgrd1", 0), "documents");
+        QTEST(column("dbgrd2", 3), "lines");
+        QCOMPARE(part<QTableView>(rig.tab, "DBGrid1")->currentIndex().row(), column("DBGrid1", 0).isEmpty() ? -1 : 0);
+    }
+
     void deleteDocumentKeepsOtherRegister()
     {
         TwoRegisters rig(day(1), {sale(1), sale(2), zMark()});
         JournalTestData &db = rig.db;
-        db.data->qry_z->first();
-        db.data->qry_ch->first();
-        QCOMPARE(db.data->qry_ch->integer(QStringLiteral("di_chek")), 1);
+        QCOMPARE(rig.current("dbgrd1", 0).toInt(), 1);
         part<QAction>(rig.tab, "N30")->trigger();
         const QVariantMap serial{{QStringLiteral("zn"), Serial}};
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE zn=:zn ORDER BY di_chek"), serial),
@@ -354,23 +398,20 @@ private Q_SLOTS:
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr WHERE zn=:zn"), serial), QStringList{u"2"_s});
         QCOMPARE(db.count(QStringLiteral("tb_ch"), Other), 3);
         QCOMPARE(db.count(QStringLiteral("tb_pr"), Other), 2);
-        QCOMPARE(db.data->qry_z->currentRow(), 0);
-        QCOMPARE(db.data->qry_ch->rowCount(), 2);
+        QCOMPARE(part<QTableView>(rig.tab, "DBGrid1")->currentIndex().row(), 0);
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->rowCount(), 2);
     }
 
     void deleteDocumentOnEmptyGridDoesNothing()
     {
-        JournalTestData db;
-        db.addRegister(Serial);
-        ActivityLog log;
-        db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
-        db.data->qry_ch->refresh();
-        QVERIFY(db.data->qry_ch->isEmpty());
-        QWidget page;
-        Session session;
-        auto *tab = new JournalTab(CommandContext{log, db.prompts, session}, *db.data, &page);
-        part<QAction>(tab, "N30")->trigger();
-        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 1);
+        // A Z report's "нет данных" mark has no Z report row: the document grid is empty.
+        JournalTabPage rig;
+        rig.db.addRegister(Serial);
+        rig.db.store(rig.log).ParseEjourn_Z(QStringLiteral("{\"Z\":1,\"ejourn\":[]}"), 0);
+        rig.showTab();
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->rowCount(), 0);
+        part<QAction>(rig.tab, "N30")->trigger();
+        QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 1);
     }
 
     void deleteJournalKeepsOtherRegister()
@@ -378,18 +419,17 @@ private Q_SLOTS:
         TwoRegisters rig(u"["_s + day(1) + u","_s + day(2) + u"]"_s, {sale(1), zMark()});
         JournalTestData &db = rig.db;
         // The selected Z report (2) has no documents: the deletion still takes all.
-        db.data->qry_z->last();
-        QVERIFY(db.data->qry_ch->isEmpty());
+        auto *zGrid = part<QTableView>(rig.tab, "DBGrid1");
+        zGrid->setCurrentIndex(zGrid->model()->index(1, 0));
+        QCOMPARE(part<QTableView>(rig.tab, "dbgrd1")->model()->rowCount(), 0);
         db.prompts.confirmAnswers.enqueue(true);
         part<QPushButton>(rig.tab, "btn1")->click();
         for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
             QCOMPARE(db.count(QLatin1String(table), Serial), 0);
             QVERIFY(db.count(QLatin1String(table), Other) > 0);
         }
-        QVERIFY(db.data->qry_z->isEmpty());
-        QVERIFY(db.data->qry_ch->isEmpty());
-        QVERIFY(db.data->qry_pr->isEmpty());
-        QCOMPARE(db.data->qry_z->sql(), QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
+        for (const char *grid : {"DBGrid1", "dbgrd1", "dbgrd2"})
+            QCOMPARE(part<QTableView>(rig.tab, grid)->model()->rowCount(), 0);
     }
 };
 

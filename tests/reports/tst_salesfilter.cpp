@@ -196,6 +196,36 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, filter.titleClick(m_sales, QStringLiteral("di_pr")));
     }
 
+    // Texts sort by code point, NULL before every text; ties keep the stored order.
+    void textSortOrder_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("ascending") << false
+                                   << QStringList{u""_s, u"B"_s, u"a"_s, u"b:1"_s, u"b:8"_s, u"ХЛ"_s, u"Яблуко"_s, u"Ґ"_s};
+        QTest::newRow("descending") << true
+                                    << QStringList{u"Ґ"_s, u"Яблуко"_s, u"ХЛ"_s, u"b:1"_s, u"b:8"_s, u"a"_s, u"B"_s, u""_s};
+    }
+    void textSortOrder()
+    {
+        QFETCH(bool, descending);
+        QFETCH(QStringList, names);
+        m_db->exec(u"DELETE FROM tb_pr"_s);
+        int code = 0;
+        for (const QVariant &name : QVariantList{u"b"_s, QVariant(), u"Яблуко"_s, u"ХЛ"_s, u"a"_s, u"Ґ"_s, u"B"_s, u"b"_s})
+            m_db->exec(u"INSERT INTO tb_pr (di_pr, di_chek, name_pr, zn) VALUES (:code, 1, :name, 'EF3')"_s,
+                       {{u"code"_s, ++code}, {u"name"_s, name}});
+        m_sales.sortBy(u"name_pr"_s, descending);
+        const QueryRows rows = QueryRows::read(*m_db, m_sales.rows(u"EF3"_s));
+        QStringList read;
+        for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+            const QString name = rows.text(r, u"name_pr"_s);
+            // The two "b" are told apart by their codes.
+            read << (name == QLatin1String("b") ? u"b:"_s + rows.text(r, u"di_pr"_s) : name);
+        }
+        QCOMPARE(read, names);
+    }
+
     void keyFilter_data()
     {
         QTest::addColumn<QChar>("typed");

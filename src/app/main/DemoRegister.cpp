@@ -1,6 +1,6 @@
 #include "app/main/DemoRegister.h"
 
-#include "db/TForm2.h"
+#include "db/repositories/RegisterRepository.h"
 
 #include <QDir>
 
@@ -28,19 +28,17 @@ QString DemoRegister::address() const
     return QStringLiteral("127.0.0.1:%1").arg(m_process.port());
 }
 
-void DemoRegister::enterInto(TForm2 &form2) const
+void DemoRegister::enterInto(Database &database) const
 {
-    DataSet &registers = *form2.qry_zn;
+    RegisterRepository registers(database);
     const QString serial = QString::fromLatin1(Serial);
-    if (registers.locate(QStringLiteral("zn"), serial)) {
-        registers.edit();
-    } else {
-        registers.insert();
-        registers.setValue(QStringLiteral("zn"), serial);
-    }
+    std::optional<RegisterRow> row = registers.find(serial);
+    RegisterRow demo = row.value_or(RegisterRow{0, serial, {}, {}, {}});
     // The port changes from run to run; the row keeps pointing at this run's simulator.
-    registers.setValue(QStringLiteral("ip"), address());
-    registers.setValue(QStringLiteral("pass"), QString::fromLatin1(Password));
-    registers.post();
-    form2.setActiveRegister(serial);
+    demo.ip = address();
+    demo.pass = QString::fromLatin1(Password);
+    if (row)
+        registers.save(demo);
+    else
+        registers.add(demo);
 }

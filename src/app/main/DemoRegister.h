@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class TForm2;
+class Database;
 
 // `orneta --demo`: a simulated register started beside the program (a child
 // process, ended with it), with a few hundred goods and a week of Z reports,
@@ -23,8 +23,8 @@ public:
     QString address() const;
 
     // Adds the register's row to tb_zn, or updates the row of the same serial
-    // number with the new address, and makes it the active register.
-    void enterInto(TForm2 &form2) const;
+    // number with the new address.
+    void enterInto(Database &database) const;
 
     // The simulator's options for the demo.
     static QStringList arguments();

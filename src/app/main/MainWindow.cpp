@@ -1,7 +1,7 @@
 #include "app/main/MainWindow.h"
 
-#include "app/widgets/DBEdit.h"
-#include "app/widgets/DBLookupComboBox.h"
+#include "app/main/RegisterSelection.h"
+#include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
 #include "app/widgets/HelpWindow.h"
 #include "app/tabs/RegistersTab.h"
@@ -45,7 +45,8 @@ protected:
 } // namespace
 
 MainWindow::MainWindow(CommandContext context, QWidget *parent)
-    : QMainWindow(parent), session(context.session), m_log(context.log), m_prompts(context.prompts)
+    : QMainWindow(parent), session(context.session), m_log(context.log), m_prompts(context.prompts),
+      m_registers(new RegisterListModel(m_database, this)), m_selection(new RegisterSelection(*m_registers, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
@@ -93,9 +94,10 @@ MainWindow::MainWindow(CommandContext context, QWidget *parent)
     // The goods tab ends grid editing before the check runs.
     connect(checkButton, &QPushButton::clicked, goodsTab, &GoodsTab::endEditing);
     connect(checkButton, &QPushButton::clicked, this, &MainWindow::checkRegisterClick);
+    fillTabs();
     // Leaving the register list posts the row being edited there.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (registersTab && PageControl1->currentWidget() != TabRegisters)
+        if (PageControl1->currentWidget() != TabRegisters)
             registersTab->postPendingRow();
     });
     // A fixed window: the client area as designed, whatever the panel's texts ask for.
@@ -126,7 +128,7 @@ void MainWindow::buildTopPanel(QWidget *panel)
     Label3->setMinimumWidth(100);
     label("lbl1", QStringLiteral("Оператор  1"));
     label("lbl2", QStringLiteral("Пароль"));
-    DBEdit1 = new DBEdit(panel);
+    DBEdit1 = new QLineEdit(panel);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setEchoMode(QLineEdit::Password);
     DBEdit1->setReadOnly(true);
@@ -134,7 +136,7 @@ void MainWindow::buildTopPanel(QWidget *panel)
     DBEdit1->setFixedWidth(90);
     row->addWidget(DBEdit1);
     label("Label4", QStringLiteral("IP"));
-    DBEdit2 = new DBEdit(panel);
+    DBEdit2 = new QLineEdit(panel);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setReadOnly(true);
     DBEdit2->setEnabled(false);
@@ -145,7 +147,7 @@ void MainWindow::buildTopPanel(QWidget *panel)
     row->addWidget(checkButton);
     // Two short lines, so that the register's message beside it has room.
     label("Label5", QStringLiteral("номер активного РРО"))->setWordWrap(true);
-    DBLookupComboBox1 = new DBLookupComboBox(panel);
+    DBLookupComboBox1 = new QComboBox(panel);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
     DBLookupComboBox1->setMinimumWidth(130);
     row->addWidget(DBLookupComboBox1);
@@ -208,7 +210,8 @@ void MainWindow::buildMenus()
     goodsEntry(save, "C2", QStringLiteral("CSV"), &GoodsTab::saveCsv);
     connect(entry(file, "menuRestart", QStringLiteral("Перезапустить"), true), &QAction::triggered, this,
             &MainWindow::restartClick);
-    N29 = entry(file, "N29", QStringLiteral("Восстановить БД"));
+    N29 = entry(file, "N29", QStringLiteral("Восстановить БД"), true);
+    connect(N29, &QAction::triggered, this, &MainWindow::restoreClick);
     connect(entry(file, "menuExit", QStringLiteral("Выход"), true), &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
@@ -259,17 +262,17 @@ void MainWindow::setActiveRegisterSource(std::function<RegisterTarget()> activeR
     m_activeRegister = std::move(activeRegister);
 }
 
-RegisterTarget MainWindow::activeRegister() const
+RegisterTarget MainWindow::activeRegister()
 {
-    if (!m_activeRegister)
-        throw AppError(QStringLiteral("Нет активного РРО"));
-    return m_activeRegister();
+    // Each exchange opens the sales lines again when a failed "Применить" left
+    // them closed, so the sales grid does not stay empty.
+    salesTab->reopenIfClosed();
+    return m_activeRegister ? m_activeRegister() : m_selection->target();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (registersTab)
-        registersTab->postPendingRow();
+    registersTab->postPendingRow();
     if (task && task->state() == BackgroundTask::Running)
         task->cancel();
     event->accept();

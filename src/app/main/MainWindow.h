@@ -2,6 +2,7 @@
 
 #include "core/BackgroundTask.h"
 #include "core/Session.h"
+#include "db/Database.h"
 #include "register/RegisterTarget.h"
 
 #include <QMainWindow>
@@ -9,33 +10,44 @@
 #include <functional>
 #include <memory>
 
-class DBEdit;
-class DBLookupComboBox;
+class CodesTab;
 class GoodsTab;
+class JournalTab;
 class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class RegisterListModel;
+class RegisterSelection;
 class RegistersTab;
-class TForm2;
+class SalesTab;
 
 // The main window: the top panel, the tabs and the menus, and the commands of
-// the shell and of the register. The activity log and the state of the run are
-// the caller's (main has run the start-up steps on them). Tests find its parts
-// by their object names.
+// the shell and of the register. It holds the window's connection to the
+// database, the register list and the active register (RegisterSelection),
+// which every tab and command takes from it. The activity log and the state of
+// the run are the caller's (main has run the start-up steps on them). Tests
+// find its parts by their object names.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(CommandContext context, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Fills the tabs over the data module's data sets once it has opened the
-    // database, and binds the top panel and the commands to them
-    // (DataBinding.cpp).
-    void bindDataModule(TForm2 &form2);
+    // Opens the database and fills the tabs from it; the first register of the
+    // list becomes the active one. A failure shows "Ошибка Базы данных (MS
+    // Access)" titled "Тевалор", and the tabs stay empty.
+    bool openDatabase(const QString &path);
 
-    // The register the commands talk to (ActiveRegister). Binding the data
-    // module sets it; a window without one (tests) may be given it here.
+    // The window's connection to the database.
+    Database &database() { return m_database; }
+    // Reads the register list again and makes the register `zn` the active one.
+    void chooseRegister(const QString &zn);
+
+    // The register the commands talk to: the active register, unless a window
+    // without a database (tests) is given another here.
     void setActiveRegisterSource(std::function<RegisterTarget()> activeRegister);
 
     // How the window opens links, and starts a new instance; tests replace them.
@@ -53,14 +65,22 @@ private:
     void buildTopPanel(QWidget *panel);
     void buildTabs();
     void buildMenus();
-    // Parts of bindDataModule.
-    void bindTopPanel(TForm2 &form2);
-    void bindRestore(TForm2 &form2);
-    void bindGoodsTab(TForm2 &form2);
+    // The tabs over the database and the register list, and what joins them
+    // (MainWindowTabs.cpp).
+    void fillTabs();
+    void bindTopPanel();
+    void bindReportMenu();
+    // Every view read again from the database, or emptied (a closed database).
+    void reloadViews();
+    void clearViews();
+    // "Восстановить БД".
+    void restoreClick();
+    // The register list's serial numbers in the lookup box, the active one chosen.
+    void reloadLookup();
 
     CommandContext context() { return {m_log, m_prompts, session}; }
-    // The active register; throws when there is none yet.
-    RegisterTarget activeRegister() const;
+    // The register a command talks to.
+    RegisterTarget activeRegister();
 
     // Shell commands.
     void restartClick();
@@ -81,10 +101,14 @@ private:
     UserPrompts &m_prompts;
     std::function<RegisterTarget()> m_activeRegister;
 
+    Database m_database;
+    RegisterListModel *m_registers;
+    RegisterSelection *m_selection;
+
     // Top panel.
     QLabel *Label1, *Label3, *LabelStat;
-    DBEdit *DBEdit1, *DBEdit2;
-    DBLookupComboBox *DBLookupComboBox1;
+    QLineEdit *DBEdit1, *DBEdit2;
+    QComboBox *DBLookupComboBox1;
     QPushButton *checkButton;
 
     // Tab pages, in the order of the tab set, and the tabs the window talks to.
@@ -93,10 +117,12 @@ private:
     // The hidden page of the Order 49 dates.
     QWidget *TabOrder49;
     GoodsTab *goodsTab;
-    RegistersTab *registersTab = nullptr;
+    RegistersTab *registersTab;
+    CodesTab *codesTab;
+    JournalTab *journalTab;
+    SalesTab *salesTab;
 
-    // Menu entries whose commands the data module's binding connects: the
-    // restore and the menu "Отчёт".
+    // The menu "Отчёт", connected to the report menu's commands.
     QAction *N29;
     QAction *N23, *N24, *N25, *N26, *g3, *N31, *G2;
 };

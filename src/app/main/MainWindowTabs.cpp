@@ -1,37 +1,28 @@
-// MainWindow's binding to the data module: the tabs over its data sets, and the
-// top panel and the commands that read or change them.
+// The tabs over the window's database and register list, the top panel that
+// shows and chooses the active register, the report menu and the restore.
 #include "app/main/MainWindow.h"
 
-#include "app/main/ActiveRegister.h"
+#include "app/main/RegisterSelection.h"
+#include "app/models/RegisterListModel.h"
+#include "app/reports/ReportMenu.h"
+#include "app/reports/ReportWindow.h"
 #include "app/tabs/CodesTab.h"
-#include "app/widgets/DBEdit.h"
-#include "app/widgets/DBLookupComboBox.h"
 #include "app/tabs/GoodsTab.h"
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/RegistersTab.h"
-#include "app/reports/ReportMenu.h"
 #include "app/tabs/SalesTab.h"
-#include "app/reports/ReportWindow.h"
+#include "app/widgets/RecordFieldLink.h"
+#include "core/AppError.h"
+#include "db/DatabaseFile.h"
 #include "db/RestoreCommand.h"
-#include "db/TForm2.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace
 {
-// The register commands talk to the active register's row of qry_zn.
-std::function<RegisterTarget()> activeRegisterOf(TForm2 &form2, SalesTab *sales)
-{
-    return [&form2, sales] {
-        // Each exchange's set-up opens the sales lines again when a failed
-        // "Применить" left them closed, so the sales grid does not stay empty.
-        if (sales)
-            sales->reopenIfClosed();
-        return ActiveRegister::current(form2);
-    };
-}
-
 // A tab page gets its content as the page's only widget.
 template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 {
@@ -42,69 +33,65 @@ template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 }
 } // namespace
 
-// The password and IP boxes show the active register; the lookup box chooses it.
-void MainWindow::bindTopPanel(TForm2 &form2)
+void MainWindow::fillTabs()
 {
-    DBEdit1->setDataField(form2.qry_zn, QStringLiteral("pass"));
-    DBEdit2->setDataField(form2.qry_zn, QStringLiteral("ip"));
-    DBLookupComboBox *lookup = DBLookupComboBox1;
-    lookup->setListSource(form2.qry_zn, QStringLiteral("zn"));
-    lookup->setKeyValue(form2.activeRegisterZn());
-    connect(lookup, &DBLookupComboBox::keyChosen, &form2, &TForm2::setActiveRegister);
-    connect(&form2, &TForm2::activeRegisterChanged, lookup, &DBLookupComboBox::setKeyValue);
-}
-
-void MainWindow::bindRestore(TForm2 &form2)
-{
-    N29->setEnabled(true);
-    connect(N29, &QAction::triggered, this, [this, &form2] {
-        CommandContext context = this->context();
-        if (!context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                     QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
-                                                    "после создания архива, будут потеряны.")))
-            return;
-        RestoreCommand::restoreDatabase(context, form2, [this] { restartClick(); });
-    });
-}
-
-// "УКТ ЗЕТ" reads the abbreviation table, the in-cell selector offers the codes of tb_kf and the
-// box at the right shows the active register's header.
-void MainWindow::bindGoodsTab(TForm2 &form2)
-{
-    goodsTab->showData(form2.con_tb, *form2.qry_zn);
-    goodsTab->setUktZedCodes(form2.kfPickList);
-    connect(&form2, &TForm2::pickListsChanged, goodsTab,
-            [this, &form2] { goodsTab->setUktZedCodes(form2.kfPickList); });
-}
-
-void MainWindow::bindDataModule(TForm2 &form2)
-{
-    // The sales lines follow the active register.
-    auto *salesTab = fillPage(TabSales, new SalesTab(form2.con_tb, m_log, session.StampTime.date(), TabSales));
-    salesTab->showRegister(form2.activeRegisterZn());
-    connect(&form2, &TForm2::activeRegisterChanged, salesTab, &SalesTab::showRegister);
-
-    bindTopPanel(form2);
-    setActiveRegisterSource(activeRegisterOf(form2, salesTab));
-    registersTab = fillPage(TabRegisters, new RegistersTab(context(), *form2.qry_zn, activeRegisterOf(form2, salesTab),
+    CommandContext context = this->context();
+    registersTab = fillPage(TabRegisters, new RegistersTab(context, *m_registers, [this] { return activeRegister(); },
                                                            TabRegisters));
-    fillPage(TabCodes, new CodesTab(context(), form2, TabCodes));
-    bindRestore(form2);
-    bindGoodsTab(form2);
+    codesTab = fillPage(TabCodes, new CodesTab(context, m_database, TabCodes));
+    journalTab = fillPage(TabJournal, new JournalTab(context, m_database, *m_selection, TabJournal));
+    salesTab = fillPage(TabSales, new SalesTab(m_database, m_log, session.StampTime.date(), TabSales));
 
-    auto *journalTab = fillPage(TabJournal, new JournalTab(context(), form2, TabJournal));
-    connect(DBLookupComboBox1, &DBLookupComboBox::keyChosen, journalTab, &JournalTab::restartFromFirstZReport);
+    // "УКТ ЗЕТ" reads the abbreviation table, the in-cell selector offers the
+    // codes of tb_kf and the box at the right shows the active register's header.
+    goodsTab->showData(m_database, *m_registers);
+    connect(codesTab, &CodesTab::uktZedCodesChanged, goodsTab, &GoodsTab::setUktZedCodes);
+    // The sales lines follow the active register; a journal deletion takes its lines away.
+    connect(m_selection, &RegisterSelection::activeChanged, salesTab, &SalesTab::showRegister);
+    connect(journalTab, &JournalTab::journalDeleted, salesTab, &SalesTab::reload);
     // The download keeps to the register it started with: no other is chosen meanwhile.
     connect(journalTab, &JournalTab::downloadRunningChanged, DBLookupComboBox1, [this](bool running) {
         DBLookupComboBox1->setDisabled(running);
         registersTab->setChoosingEnabled(!running);
     });
-    // The sales grid no longer lists what a deletion took away.
-    connect(journalTab, &JournalTab::journalDeleted, salesTab, &SalesTab::reload);
+    bindTopPanel();
+    bindReportMenu();
+}
+
+// The password and IP boxes show the active register; the lookup box chooses it.
+void MainWindow::bindTopPanel()
+{
+    for (auto [edit, field] : {std::pair{DBEdit1, "pass"}, std::pair{DBEdit2, "ip"}}) {
+        auto *link = new RecordFieldLink([edit](const QString &text) { edit->setText(text); }, edit);
+        link->setField(m_registers, QString::fromLatin1(field));
+    }
+    connect(m_selection, &RegisterSelection::valuesChanged, this, &MainWindow::reloadLookup);
+    connect(m_registers, &QAbstractItemModel::modelReset, this, &MainWindow::reloadLookup);
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this](int index) {
+        m_selection->choose(DBLookupComboBox1->itemText(index));
+        // Another register's journal is read from its first Z report on.
+        journalTab->restartFromFirstZReport();
+    });
+}
+
+// The list holds the serial numbers of the stored registers, in the list's order.
+void MainWindow::reloadLookup()
+{
+    QStringList serials;
+    for (const RegisterTarget &listed : m_selection->listed())
+        serials.append(listed.zn);
+    const QSignalBlocker blocker(DBLookupComboBox1);
+    DBLookupComboBox1->clear();
+    DBLookupComboBox1->addItems(serials);
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findText(m_selection->activeZn(), Qt::MatchExactly));
+}
+
+void MainWindow::bindReportMenu()
+{
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, this);
-    auto *reports = new ReportMenu(form2.con_tb, *form3, *salesTab, *journalTab, TabOrder49,
-                                   session.StampTime.date(), task, this);
+    auto *reports = new ReportMenu(m_database, *form3, *salesTab, *journalTab, TabOrder49, session.StampTime.date(),
+                                   task, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
         {N23, &ReportMenu::salesFull},           {N24, &ReportMenu::salesByGoods}, {N25, &ReportMenu::salesByGoodsShort},
         {N26, &ReportMenu::salesByGoodsForDate}, {g3, &ReportMenu::receipts},      {N31, &ReportMenu::userTemplate},
@@ -112,5 +99,66 @@ void MainWindow::bindDataModule(TForm2 &form2)
     for (const auto &[action, handler] : commands) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, reports, handler);
+    }
+}
+
+bool MainWindow::openDatabase(const QString &path)
+{
+    try {
+        m_database.open(path);
+        reloadViews();
+        return true;
+    } catch (const AppError &) {
+        m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+        return false;
+    }
+}
+
+void MainWindow::chooseRegister(const QString &zn)
+{
+    m_selection->reload();
+    m_selection->choose(zn);
+}
+
+void MainWindow::reloadViews()
+{
+    // The first register of the list becomes the active one.
+    m_registers->reload();
+    codesTab->reload();
+    journalTab->reload();
+    salesTab->showRegister(m_selection->activeZn());
+}
+
+void MainWindow::clearViews()
+{
+    m_registers->clear();
+    codesTab->clear();
+    journalTab->clear();
+    salesTab->clear();
+}
+
+void MainWindow::restoreClick()
+{
+    if (!m_prompts.confirm(QStringLiteral("Подтверждение"),
+                           QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
+                                          "после создания архива, будут потеряны.")))
+        return;
+    // The restored file replaces the database in use, the one the next start opens.
+    const QString inUse = m_database.isOpen() ? m_database.path() : DatabaseFile::defaultPath();
+    const bool wasOpen = m_database.isOpen();
+    clearViews();
+    m_database.close();
+    CommandContext context = this->context();
+    switch (RestoreCommand::restoreDatabase(context, inUse)) {
+    case RestoreCommand::Outcome::Cancelled:
+        return; // the views stay empty until the next start
+    case RestoreCommand::Outcome::Refused:
+        // The program runs on with the database it had.
+        if (wasOpen)
+            openDatabase(inUse);
+        return;
+    case RestoreCommand::Outcome::Restored:
+        restartClick();
+        return;
     }
 }

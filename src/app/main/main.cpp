@@ -6,7 +6,6 @@
 #include "app/widgets/WidgetPrompts.h"
 #include "core/AppError.h"
 #include "db/DatabaseFile.h"
-#include "db/TForm2.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,19 +42,18 @@ int main(int argc, char **argv)
     StartUp::run(context, QDir::currentPath(), DatabaseFile::defaultPath());
     MainWindow form1(context);
     prompts.setParent(&form1);
-    // The data module comes after the start-up, so that no connection is open
-    // while the database is archived; it goes with the window.
-    auto *form2 = new TForm2(&form1);
-    form2->openAtStart(DatabaseFile::defaultPath(), prompts);
-    form1.bindDataModule(*form2);
+    // The database opens after the start-up, so that no connection is open
+    // while it is archived.
+    form1.openDatabase(DatabaseFile::defaultPath());
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;
     if (app.arguments().contains(QStringLiteral("--demo"))) {
         const QString failure = QStringLiteral("Демонстрационный РРО не запущен: %1");
         try {
-            if (demo.start(QCoreApplication::applicationDirPath()))
-                demo.enterInto(*form2);
-            else
+            if (demo.start(QCoreApplication::applicationDirPath())) {
+                demo.enterInto(form1.database());
+                form1.chooseRegister(QString::fromLatin1(DemoRegister::Serial));
+            } else
                 prompts.message(QStringLiteral("Ошибка"), failure.arg(demo.errorString()));
         } catch (const AppError &e) {
             prompts.message(QStringLiteral("Ошибка"), failure.arg(e.text()));

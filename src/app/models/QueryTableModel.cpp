@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+#include <algorithm>
+
 QueryTableModel::QueryTableModel(Database &database, QList<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_database(database), m_columns(std::move(columns))
 {
@@ -93,6 +95,26 @@ QVariant QueryTableModel::value(int row, const QString &field) const
     qsizetype inPage = 0;
     const QueryRows &rows = pageOf(row, &inPage);
     return rows.value(inPage, field);
+}
+
+qint64 QueryTableModel::keyAt(int row) const
+{
+    return row >= 0 && row < qsizetype(m_keys.size()) ? m_keys[row] : 0;
+}
+
+int QueryTableModel::rowOfKey(qint64 key) const
+{
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+void QueryTableModel::fetchUpTo(int row)
+{
+    if (row < m_shown || row >= totalRows())
+        return;
+    beginInsertRows({}, int(m_shown), row);
+    m_shown = row + 1;
+    endInsertRows();
 }
 
 int QueryTableModel::rowCount(const QModelIndex &parent) const

@@ -46,6 +46,11 @@ public:
     // A value of a row by field name, reading its page when needed; null
     // past the end.
     QVariant value(int row, const QString &field) const;
+    // The key of a row of a keyed query (0 for others), and the row of a key (-1 when absent).
+    qint64 keyAt(int row) const;
+    int rowOfKey(qint64 key) const;
+    // Hands the views the rows up to `row`, so that it can be made current.
+    void fetchUpTo(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

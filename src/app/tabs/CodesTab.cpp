@@ -1,9 +1,9 @@
 #include "app/tabs/CodesTab.h"
 
-#include "app/widgets/DataGrid.h"
-#include "app/widgets/DataNavigator.h"
-#include "db/repositories/ReferenceTables.h"
-#include "db/TForm2.h"
+#include "app/models/ReferenceModels.h"
+#include "app/widgets/RecordGridView.h"
+#include "app/widgets/RecordNavigator.h"
+#include "db/repositories/ReferenceRepository.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,28 +12,17 @@
 
 namespace
 {
-enum AbbreviationColumn { NameColumn, TypeColumn, CodeColumn };
-
 QFont gridFont()
 {
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
     return font;
 }
-
-DataSetModel::Column column(const char *field, const QString &title, int width, Qt::Alignment alignment)
-{
-    DataSetModel::Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    c.alignment = alignment;
-    return c;
-}
 } // namespace
 
-CodesTab::CodesTab(CommandContext context, TForm2 &form2, QWidget *parent)
-    : QWidget(parent), m_context(context), m_form2(form2)
+CodesTab::CodesTab(CommandContext context, Database &database, QWidget *parent)
+    : QWidget(parent), m_context(context), m_database(database),
+      m_abbreviations(new AbbreviationsModel(database, this)), m_codeTable(new UktZedCodesModel(database, this))
 {
     setObjectName(QStringLiteral("CodesTab"));
     auto label = [this](const char *name, const QString &text) {
@@ -58,27 +47,37 @@ CodesTab::CodesTab(CommandContext context, TForm2 &form2, QWidget *parent)
     layout->addWidget(DBGrid7, 2, 2);
     layout->setColumnStretch(0, 3);
     layout->setColumnStretch(2, 2);
+    if (database.isOpen())
+        reload();
+}
+
+void CodesTab::reload()
+{
+    m_abbreviations->reload();
+    m_codeTable->reload();
+    // The abbreviation pick list is read here only, the codes again on every refresh of their table.
+    m_abbreviations->setPickList(AbbreviationsModel::Abbreviation, ReferenceRepository(m_database).goodsTypes());
+    reloadCodeLists();
+}
+
+void CodesTab::clear()
+{
+    m_abbreviations->clear();
+    m_codeTable->clear();
 }
 
 void CodesTab::buildAbbreviationGrid()
 {
-    DBNavigator4 = new DataNavigator(m_context.prompts, this);
+    DBNavigator4 = new RecordNavigator(m_context.prompts, this);
     DBNavigator4->setObjectName(QStringLiteral("DBNavigator4"));
-    DBNavigator4->setDataSet(m_form2.qry_f);
+    DBNavigator4->setRecordModel(m_abbreviations);
 
-    DBGrid5 = new DataGrid(this);
+    DBGrid5 = new RecordGridView(this);
     DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
     DBGrid5->setFont(gridFont());
     DBGrid5->setToolTip(QStringLiteral("нажать ПКМ - Удалить"));
-    DataSetModel::Column type = column("type", QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter);
-    type.pickList = m_form2.typePickList;
-    DataSetModel::Column code = column("kf", QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter);
-    code.pickList = m_form2.kfPickList;
-    DBGrid5->setDataSet(m_form2.qry_f, {column("name_pr", QStringLiteral("Наименование"), 64, Qt::AlignLeft), type,
-                                        code});
-    DBGrid5->setColumnHidden(NameColumn, true);
-    connect(&m_form2, &TForm2::pickListsChanged, this,
-            [this] { DBGrid5->dataModel()->setPickList(CodeColumn, m_form2.kfPickList); });
+    DBGrid5->setRecordModel(m_abbreviations);
+    DBGrid5->setColumnHidden(AbbreviationsModel::Name, true);
 
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
@@ -88,28 +87,40 @@ void CodesTab::buildAbbreviationGrid()
 
 void CodesTab::buildCodeGrid()
 {
-    DBNavigator3 = new DataNavigator(m_context.prompts, this);
+    DBNavigator3 = new RecordNavigator(m_context.prompts, this);
     DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
-    DBNavigator3->setDataSet(m_form2.qry_kf);
-    // The lists are rebuilt from the rows as they stand before the refresh,
-    // records just posted included.
-    connect(DBNavigator3, &DataNavigator::aboutToAct, this, [this](DataNavigator::Button button) {
-        if (button != DataNavigator::Refresh)
+    DBNavigator3->setRecordModel(m_codeTable);
+    // The lists are rebuilt from the stored codes before the refresh, records
+    // just posted included.
+    connect(DBNavigator3, &RecordNavigator::aboutToAct, this, [this](RecordNavigator::Button button) {
+        if (button != RecordNavigator::Refresh)
             return;
         DBNavigator3->repaint();
-        ReferenceTables::reloadCodeLists(m_form2);
+        reloadCodeLists();
     });
 
-    DBGrid7 = new DataGrid(this);
+    DBGrid7 = new RecordGridView(this);
     DBGrid7->setObjectName(QStringLiteral("DBGrid7"));
     DBGrid7->setFont(gridFont());
-    DBGrid7->setDataSet(m_form2.qry_kf, {column("kf", QStringLiteral("Код УКТ ВЭД"), 204, Qt::AlignCenter)});
+    DBGrid7->setRecordModel(m_codeTable);
 }
 
+void CodesTab::reloadCodeLists()
+{
+    m_codes = ReferenceRepository(m_database).uktZedCodes();
+    m_abbreviations->setPickList(AbbreviationsModel::Code, m_codes);
+    Q_EMIT uktZedCodesChanged(m_codes);
+}
+
+// Logs the focused cell's text and deletes the current record by its key:
+// records made on the tab carry no name, so the name cannot key the delete.
 void CodesTab::deleteClick()
 {
     const QModelIndex focused = DBGrid5->currentIndex();
-    ReferenceTables::deleteAbbreviation(m_context, m_form2, focused.isValid() ? focused.data().toString() : QString());
+    m_context.log.append(focused.isValid() ? focused.data().toString() : QString());
+    if (m_abbreviations->currentRow() >= 0)
+        m_abbreviations->removeCurrent();
+    m_abbreviations->reload();
 }
 
 bool CodesTab::eventFilter(QObject *watched, QEvent *event)

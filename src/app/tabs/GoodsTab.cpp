@@ -1,6 +1,6 @@
 #include "app/tabs/GoodsTab.h"
 
-#include "app/widgets/DBMemo.h"
+#include "app/widgets/RecordMemo.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
 #include "db/repositories/ReferenceRepository.h"
@@ -56,7 +56,7 @@ GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activ
     ReadableColumns::apply(StringGrid1, GoodsGrid::Name);
     left->addWidget(StringGrid1, 1);
 
-    DBMemo2 = new DBMemo(this);
+    DBMemo2 = new RecordMemo(this);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
     DBMemo2->setFrameShape(QFrame::NoFrame);
     DBMemo2->setReadOnly(true);
@@ -132,10 +132,10 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     row->addStretch(1);
 }
 
-void GoodsTab::showData(Database &database, DataSet &registers)
+void GoodsTab::showData(Database &database, RegisterListModel &registers)
 {
     m_database = &database;
-    DBMemo2->setDataField(&registers, QStringLiteral("inf"));
+    DBMemo2->setField(&registers, QStringLiteral("inf"));
 }
 
 void GoodsTab::setUktZedCodes(const QStringList &codes)

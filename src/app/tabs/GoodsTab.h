@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class DataSet;
 class Database;
-class DBMemo;
+class RecordMemo;
+class RegisterListModel;
 class GoodsGrid;
 class GoodsGridView;
 class QComboBox;
@@ -32,9 +32,9 @@ public:
     ~GoodsTab() override;
 
     // Once the database is open: where "УКТ ЗЕТ" reads the abbreviation table,
-    // and the register list whose active row's header the box at the right
-    // shows (qry_zn).
-    void showData(Database &database, DataSet &registers);
+    // and the register list whose current (active) row's header the box at the
+    // right shows.
+    void showData(Database &database, RegisterListModel &registers);
     // The UKT ZED editor's list: an empty entry, then the codes.
     void setUktZedCodes(const QStringList &codes);
 
@@ -88,6 +88,6 @@ private:
     QLabel *Label2, *Label11, *Label12;
     QLineEdit *EditPLU;
     QComboBox *ComboBox1;
-    DBMemo *DBMemo2;
+    RecordMemo *DBMemo2;
     QMenu *PopupMenu1;
 };

@@ -1,8 +1,8 @@
 #include "app/tabs/JournalSaveAs.h"
 
+#include "app/main/RegisterSelection.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "db/TForm2.h"
 #include "goods/GoodsFolder.h"
 #include "journal/JournalExport.h"
 
@@ -12,8 +12,9 @@
 #include <QProgressDialog>
 #include <QThread>
 
-JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, TForm2 &data)
-    : QObject(window), m_window(window), m_context(context), m_data(data),
+JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers,
+                             const QString &databasePath)
+    : QObject(window), m_window(window), m_context(context), m_registers(registers), m_databasePath(databasePath),
       m_action(new QAction(QStringLiteral("Сохранить как…"), this))
 {
     m_action->setObjectName(QStringLiteral("JournalSaveAs"));
@@ -30,7 +31,7 @@ JournalSaveAs::~JournalSaveAs()
 
 void JournalSaveAs::saveAs()
 {
-    const QString zn = m_data.activeRegisterZn();
+    const QString zn = m_registers.activeZn();
     if (isRunning() || zn.isEmpty())
         return;
     const QString folder = GoodsFolder::baseFolder();
@@ -50,8 +51,8 @@ void JournalSaveAs::saveAs()
     m_progress->setAutoReset(false);
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_stop = true; });
 
-    // The worker reads through a connection of its own; the window's data sets stay untouched.
-    const QString database = m_data.con_tb.path();
+    // The worker reads through a connection of its own.
+    const QString database = m_databasePath;
     m_thread = QThread::create([this, database, zn, path] {
         QString error;
         bool written = false;

@@ -10,7 +10,7 @@ class QAction;
 class QProgressDialog;
 class QThread;
 class QWidget;
-class TForm2;
+class RegisterSelection;
 
 // "Сохранить как…" of the journal tab's grids: the active register's stored
 // journal, written by the journal export (a workbook of three sheets, or three
@@ -20,7 +20,8 @@ class JournalSaveAs : public QObject
 {
     Q_OBJECT
 public:
-    JournalSaveAs(QWidget *window, CommandContext context, TForm2 &data);
+    // `databasePath`: the file the worker opens a connection of its own to.
+    JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers, const QString &databasePath);
     ~JournalSaveAs() override;
 
     QAction *action() const { return m_action; }
@@ -36,7 +37,8 @@ private:
 
     QWidget *m_window;
     CommandContext m_context;
-    TForm2 &m_data;
+    RegisterSelection &m_registers;
+    const QString m_databasePath;
     QAction *m_action;
     QProgressDialog *m_progress = nullptr;
     QThread *m_thread = nullptr;

@@ -1,14 +1,14 @@
 #include "app/tabs/JournalTab.h"
 
-#include "app/main/ActiveRegister.h"
-#include "app/widgets/DataNavigator.h"
+#include "app/main/RegisterSelection.h"
+#include "app/models/JournalModels.h"
 #include "app/tabs/JournalSaveAs.h"
-#include "app/widgets/ReadableColumns.h"
 #include "app/tabs/UpdateAllDialog.h"
-#include "db/DataSetModel.h"
+#include "app/widgets/ReadableColumns.h"
+#include "app/widgets/RecordNavigator.h"
+#include "db/Database.h"
 #include "db/repositories/JournalQueries.h"
 #include "db/repositories/JournalRepository.h"
-#include "db/TForm2.h"
 #include "register/RegisterTarget.h"
 
 #include <QAction>
@@ -30,60 +30,28 @@
 
 namespace {
 
-using Column = DataSetModel::Column;
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment Centre = Qt::AlignCenter;
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
-constexpr int DefaultWidth = 64;
-
-Column col(const char *field, const char *title, int width, Qt::Alignment alignment)
-{
-    Column c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.alignment = alignment;
-    c.readOnly = true;
-    return c;
-}
-
-// A read-only grid over a data set whose current row follows the data set's and
-// moves it.
-QTableView *dataGrid(const char *name, DataSet *dataSet, const QList<Column> &columns, const QString &titleStyle,
-                     QWidget *parent)
+// A read-only grid over one of the journal's models.
+QTableView *journalGrid(const char *name, QueryTableModel *model, const QString &titleStyle, QWidget *parent)
 {
     auto *view = new QTableView(parent);
     view->setObjectName(QString::fromLatin1(name));
-    auto *model = new DataSetModel(dataSet, columns, view);
     view->setModel(model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(18);
     view->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { %1 }").arg(titleStyle));
-    for (int i = 0; i < columns.size(); ++i)
-        view->setColumnWidth(i, columns[i].width);
-
-    auto showCurrent = [view, dataSet] {
-        const int row = dataSet->currentRow();
-        if (row != view->currentIndex().row())
-            view->setCurrentIndex(row < 0 ? QModelIndex() : view->model()->index(row, std::max(0, view->currentIndex().column())));
-    };
-    QObject::connect(dataSet, &DataSet::currentRowChanged, view, showCurrent);
-    QObject::connect(dataSet, &DataSet::rowsReset, view, showCurrent);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
-                     [dataSet](const QModelIndex &current) {
-                         if (current.isValid() && current.row() != dataSet->currentRow())
-                             dataSet->setCurrentRow(current.row());
-                     });
-    showCurrent();
+    for (int i = 0; i < model->columnCount(); ++i)
+        view->setColumnWidth(i, model->column(i).width);
     return view;
 }
 
 } // namespace
 
-JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
-    : QWidget(parent), m_context(context), m_data(data), job(new JournalJob(context, data.con_tb, this))
+JournalTab::JournalTab(CommandContext context, Database &database, RegisterSelection &registers, QWidget *parent)
+    : QWidget(parent), m_context(context), m_database(database), m_registers(registers),
+      job(new JournalJob(context, database, this)), m_zReports(new ZReportsModel(database, this)),
+      m_documents(new DocumentsModel(database, this)), m_lines(new DocumentLinesModel(database, this))
 {
     setObjectName(QStringLiteral("JournalTab"));
     job->setObjectName(QStringLiteral("JournalJob"));
@@ -103,8 +71,8 @@ JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
     N30 = PopupMenu4->addAction(QStringLiteral("Удалить"));
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::deleteDocumentClick);
-    saveAs = new JournalSaveAs(this, context, data);
-    updateAll = new UpdateAllDialog(this, data.con_tb.path());
+    saveAs = new JournalSaveAs(this, context, registers, database.path());
+    updateAll = new UpdateAllDialog(this, database.path());
     connect(updateAll, &UpdateAllDialog::finished, this, &JournalTab::updateAllFinished);
     PopupMenu4->addAction(saveAs->action());
     for (QTableView *grid : {DBGrid1, dbgrd2}) {
@@ -112,21 +80,27 @@ JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
         grid->addAction(saveAs->action());
     }
 
+    // The grids follow the active register and each other.
+    connect(&registers, &RegisterSelection::activeChanged, this, [this] { showZReports(FirstRows); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_moving)
+            showDocuments(FirstRows);
+    });
+    connect(dbgrd1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_moving)
+            showLines(FirstRows);
+    });
+
     connect(job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
-    // The grids follow what the job stores.
-    connect(job, &JournalJob::registerChecked, this, [this] {
-        m_data.qry_zn->setSql(QStringLiteral("select * from tb_zn"));
-        m_data.qry_zn->open();
-    });
-    connect(job, &JournalJob::downloadStarted, this, [this] {
-        showDocumentsOfZReport();
-        m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
-    });
-    connect(job, &JournalJob::zReportsStored, this, [this] { m_data.qry_z->refresh(); });
-    connect(job, &JournalJob::documentsStored, this, [this] { m_data.qry_ch->refresh(); });
+    // The grids follow what the job stores; the register list may have changed meanwhile.
+    connect(job, &JournalJob::registerChecked, &registers, &RegisterSelection::reload);
+    connect(job, &JournalJob::downloadStarted, this, &JournalTab::showDocumentsOfZReport);
+    connect(job, &JournalJob::zReportsStored, this, [this] { showZReports(SameRows); });
+    connect(job, &JournalJob::documentsStored, this, [this] { showDocuments(SameRows); });
     connect(job, &JournalJob::downloadCompleted, this, [this] {
-        m_data.qry_z->first();
-        m_data.qry_z->last();
+        // On the newest Z report.
+        makeCurrent(DBGrid1, int(m_zReports->totalRows()) - 1);
+        showDocuments(FirstRows);
     });
     connect(job, &JournalJob::runningChanged, this, [this](bool running) {
         enableCommands();
@@ -147,6 +121,20 @@ JournalTab::JournalTab(CommandContext context, TForm2 &data, QWidget *parent)
                        static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Label10)})
         w->installEventFilter(this);
     dbgrd1->viewport()->installEventFilter(this);
+    if (database.isOpen())
+        reload();
+}
+
+void JournalTab::reload()
+{
+    showZReports(FirstRows);
+}
+
+void JournalTab::clear()
+{
+    for (QueryTableModel *model : {static_cast<QueryTableModel *>(m_zReports), static_cast<QueryTableModel *>(m_documents),
+                                   static_cast<QueryTableModel *>(m_lines)})
+        model->clear();
 }
 
 void JournalTab::buildGrids()
@@ -155,50 +143,15 @@ void JournalTab::buildGrids()
     const QString bold = QStringLiteral("font-weight: bold;");
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    DBGrid1 = dataGrid("DBGrid1", m_data.qry_z,
-                       {col("z", "Z отчёт", 65, Left),
-                        col("data_z", "Дата отчёта", 135, Centre),
-                        col("NChk", "кол.чеков", 80, Left),
-                        col("NRet", "кол.врзвратов", 80, Left),
-                        col("STax0", "оборот Н", 80, Right),
-                        col("STax1", "оборот А", 80, Right),
-                        col("STax2", "оборот Б", 80, Right),
-                        col("STax3", "оборот В", 80, Right),
-                        col("STax4", "оборот Г", 80, Right),
-                        col("SRet0", "возврат Н", 60, Right),
-                        col("SRet1", "возврат А", 60, Right),
-                        col("SRet2", "возврат Б", 60, Right),
-                        col("SRet3", "возврат В", 60, Right),
-                        col("SRet4", "возврат Г", 60, Right)},
-                       blueBold, Splitter1);
+    DBGrid1 = journalGrid("DBGrid1", m_zReports, blueBold, Splitter1);
     Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    dbgrd1 = dataGrid("dbgrd1", m_data.qry_ch,
-                      {col("di_chek", "ID Чек", DefaultWidth, Centre),
-                       col("z", "z", DefaultWidth, Centre),
-                       col("data_ch", "время", 110, Centre),
-                       col("type_ch", "тип", 80, Centre),
-                       col("sum_ch", "наличн.", DefaultWidth, Right),
-                       col("sum_ch2", "чек", 64, Right),
-                       col("sum_ch3", "кредит", 64, Right),
-                       col("sum_ch4", "карта", 64, Right),
-                       col("sum_ch5", "оплата", 64, Right),
-                       col("sum_disc", "дисконт", 64, Right)},
-                      bold, Splitter2);
-    dbgrd2 = dataGrid("dbgrd2", m_data.qry_pr,
-                      {col("di_chek", "ID чека", 60, Centre),
-                       col("data_pr", "время", 110, Centre),
-                       col("code_pr", "код ", 60, Centre),
-                       col("name_pr", "Наименование", DefaultWidth, Left),
-                       col("tax_pr", "налог", 40, Centre),
-                       col("price_pr", "цена", 60, Left),
-                       col("qty_pr", "кол-во", 50, Left),
-                       col("sum_pr", "сумма", 75, Left)},
-                      bold, Splitter2);
+    dbgrd1 = journalGrid("dbgrd1", m_documents, bold, Splitter2);
+    dbgrd2 = journalGrid("dbgrd2", m_lines, bold, Splitter2);
     // Titles and values readable; the goods name takes the spare width.
     ReadableColumns::apply(DBGrid1);
     ReadableColumns::apply(dbgrd1);
-    ReadableColumns::apply(dbgrd2, 3);
+    ReadableColumns::apply(dbgrd2, DocumentLinesModel::Name);
     Splitter2->setStretchFactor(1, 1);
     Splitter2->setSizes({430, 730}); // the documents' number, time and type in view
     Splitter1->setStretchFactor(1, 1);
@@ -258,12 +211,11 @@ void JournalTab::enableCommands()
 }
 
 // Whatever is chosen in the register box once it runs, the job keeps to this register.
-void JournalTab::updateClick() { job->readNewZReports(ActiveRegister::current(m_data)); }
+void JournalTab::updateClick() { job->readNewZReports(m_registers.target()); }
 // "Стоп" stops the one download and every download of "Обновить все".
 void JournalTab::stopClick()
 {
     job->requestStop();
-    m_data.qry_ch->sortBy(QStringLiteral("di_chek ASC"));
     if (updateAll->isRunning())
         updateAll->stop();
 }
@@ -272,7 +224,7 @@ void JournalTab::updateAllClick()
 {
     if (job->isRunning() || updateAll->isRunning() || saveAs->isRunning())
         return;
-    const QList<RegisterTarget> registers = ActiveRegister::listed(m_data);
+    const QList<RegisterTarget> registers = m_registers.listed();
     if (registers.isEmpty())
         return;
     updateAll->show();
@@ -284,8 +236,7 @@ void JournalTab::updateAllFinished(int failed, int total, const QString &firstEr
 {
     enableCommands();
     // What the others stored shows in the grids.
-    m_data.qry_z->refresh();
-    m_data.qry_ch->refresh();
+    showZReports(SameRows);
     if (failed == 0)
         m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
     else
@@ -295,97 +246,135 @@ void JournalTab::updateAllFinished(int failed, int total, const QString &firstEr
 
 void JournalTab::deleteJournalClick()
 {
+    const QString zn = m_registers.activeZn();
     if (job->isRunning() ||
-        !m_context.prompts.confirm(
-            QStringLiteral("Подтверждение"),
-            QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(m_data.activeRegisterZn())))
+        !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                   QStringLiteral("Удалить из базы все Z-отчёты, чеки и товары РРО %1?").arg(zn)))
         return;
-    // The register's own zn, not a master's: an empty Z report must not stop the deletion.
-    JournalRepository(m_data.con_tb).deleteRegisterJournal(m_data.qry_zn->text(QStringLiteral("zn")));
-    // The grids get their viewing statements again, whatever a report left in them.
-    showDocumentsOfZReport();
-    m_data.qry_z->setSql(QStringLiteral("SELECT * FROM tb_z  WHERE zn=:zn"));
-    m_data.qry_z->open();
-    m_data.qry_pr->setSql(QStringLiteral("select * from tb_pr WHERE di_chek=:di_chek and zn=:zn"));
-    m_data.qry_pr->open();
+    // The register's own zn, not a Z report's: an empty Z report must not stop the deletion.
+    JournalRepository(m_database).deleteRegisterJournal(zn);
+    // The grids show the register's journal again, whatever a report left in them.
+    m_period.reset();
+    m_allLines = false;
+    showZReports(FirstRows);
     Q_EMIT journalDeleted();
 }
 
 // "Удалить": every document of the register with the current document's number,
-// and their goods lines.
+// and their goods lines. The grids then start again from the first Z report.
 void JournalTab::deleteDocumentClick()
 {
-    DataSet &documents = *m_data.qry_ch;
-    if (job->isRunning() || documents.currentRow() < 0)
+    const int row = currentRow(dbgrd1);
+    if (job->isRunning() || row < 0)
         return;
-    const qint64 number = documents.integer(QStringLiteral("di_chek"));
-    const QString zn = m_data.qry_zn->text(QStringLiteral("zn"));
-    const QString documentsSql = documents.sql();
-    const QString linesSql = m_data.qry_pr->sql();
-    documents.close();
-    m_data.qry_pr->close();
-    JournalRepository(m_data.con_tb).deleteDocument(zn, number);
-    documents.setSql(documentsSql);
-    documents.open();
-    m_data.qry_pr->setSql(linesSql);
-    m_data.qry_pr->open();
-    m_data.qry_z->close();
-    m_data.qry_z->open();
+    const qint64 number = m_documents->value(row, QStringLiteral("di_chek")).toLongLong();
+    JournalRepository(m_database).deleteDocument(m_registers.activeZn(), number);
+    showZReports(FirstRows);
 }
 
 void JournalTab::restartFromFirstZReport() { Edit1->setText(QStringLiteral("1")); }
 
 QString JournalTab::registerZn() const
 {
-    return m_data.activeRegisterZn();
+    return m_registers.activeZn();
 }
 
 RowQuery JournalTab::shownDocuments() const
 {
     // Documents belong to the current Z report's register: none without one.
-    const DataSet &zReports = *m_data.qry_z;
-    const bool hasZReport = zReports.isOpen() && zReports.currentRow() >= 0;
-    const QString zn = hasZReport ? zReports.text(QStringLiteral("zn")) : QString();
+    const int z = currentRow(DBGrid1);
+    const QString zn = z >= 0 ? m_zReports->value(z, QStringLiteral("zn")).toString() : QString();
     if (m_period)
         return JournalQueries::documentsInPeriod(zn, m_period->first, m_period->second);
-    return hasZReport ? JournalQueries::documents(zn, zReports.integer(QStringLiteral("z")))
-                      : JournalQueries::noDocuments();
+    return z >= 0 ? JournalQueries::documents(zn, m_zReports->value(z, QStringLiteral("z")).toLongLong())
+                  : JournalQueries::noDocuments();
 }
 
 void JournalTab::showDocumentsOfPeriod(const QDateTime &from, const QDateTime &to)
 {
-    DataSet &documents = *m_data.qry_ch;
-    documents.close();
-    documents.setSql(JournalQueries::documentsInPeriod(QString(), from, to).statement());
-    documents.setParam(QStringLiteral("datN"), from);
-    documents.setParam(QStringLiteral("datK"), to);
-    documents.open();
     m_period = std::make_pair(from, to);
+    showDocuments(FirstRows);
 }
 
 void JournalTab::showDocumentsOfZReport()
 {
-    DataSet &documents = *m_data.qry_ch;
-    documents.close();
-    documents.setSql(QStringLiteral("select * from tb_ch WHERE z=:z and zn=:zn"));
-    documents.open();
     m_period.reset();
+    showDocuments(FirstRows);
 }
 
 void JournalTab::showLinesOfAllRegisters()
 {
-    DataSet &lines = *m_data.qry_pr;
-    lines.close();
-    lines.setSql(JournalQueries::allLines().statement());
-    lines.open();
+    m_allLines = true;
+    showLines(FirstRows);
 }
 
-void JournalTab::deleteCurrentRow(DataSet &dataSet)
+int JournalTab::currentRow(const QTableView *grid)
 {
-    if (job->isRunning() || dataSet.currentRow() < 0)
+    const QModelIndex current = grid->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void JournalTab::makeCurrent(QTableView *grid, int row)
+{
+    auto *model = static_cast<QueryTableModel *>(grid->model());
+    if (row < 0 || row >= model->totalRows())
         return;
-    if (DataNavigator::confirmDelete(m_context.prompts))
-        dataSet.deleteCurrent();
+    model->fetchUpTo(row);
+    m_moving = true;
+    grid->setCurrentIndex(model->index(row, std::max(0, grid->currentIndex().column())));
+    m_moving = false;
+}
+
+void JournalTab::showZReports(Keep keep)
+{
+    const qint64 key = keep == SameRows ? m_zReports->keyAt(currentRow(DBGrid1)) : 0;
+    m_zReports->setQuery(JournalQueries::zReports(m_registers.activeZn()));
+    const int row = m_zReports->rowOfKey(key);
+    makeCurrent(DBGrid1, row >= 0 ? row : 0);
+    showDocuments(keep);
+}
+
+void JournalTab::showDocuments(Keep keep)
+{
+    const qint64 key = keep == SameRows ? m_documents->keyAt(currentRow(dbgrd1)) : 0;
+    m_documents->setQuery(shownDocuments());
+    const int row = m_documents->rowOfKey(key);
+    makeCurrent(dbgrd1, row >= 0 ? row : 0);
+    showLines(keep);
+}
+
+void JournalTab::showLines(Keep keep)
+{
+    const qint64 key = keep == SameRows ? m_lines->keyAt(currentRow(dbgrd2)) : 0;
+    const int document = currentRow(dbgrd1);
+    if (m_allLines)
+        m_lines->setQuery(JournalQueries::allLines());
+    else if (document >= 0)
+        m_lines->setQuery(JournalQueries::documentLines(m_documents->value(document, QStringLiteral("zn")).toString(),
+                                                        m_documents->value(document, QStringLiteral("di_chek")).toLongLong()));
+    else
+        m_lines->setQuery(JournalQueries::noDocumentLines());
+    const int row = m_lines->rowOfKey(key);
+    makeCurrent(dbgrd2, row >= 0 ? row : 0);
+}
+
+void JournalTab::deleteCurrentRow(QTableView *grid)
+{
+    const int row = currentRow(grid);
+    if (job->isRunning() || row < 0 || !RecordNavigator::confirmDelete(m_context.prompts))
+        return;
+    auto *model = static_cast<QueryTableModel *>(grid->model());
+    const JournalRepository::Table table = grid == DBGrid1  ? JournalRepository::Table::ZReports
+                                           : grid == dbgrd1 ? JournalRepository::Table::Documents
+                                                            : JournalRepository::Table::Lines;
+    JournalRepository(m_database).deleteRow(table, model->keyAt(row));
+    // The row goes; the grid stays where it was, and the grids below follow it.
+    model->refresh();
+    makeCurrent(grid, std::min(row, int(model->totalRows()) - 1));
+    if (grid == DBGrid1)
+        showDocuments(FirstRows);
+    else if (grid == dbgrd1)
+        showLines(FirstRows);
 }
 
 bool JournalTab::eventFilter(QObject *watched, QEvent *event)
@@ -401,14 +390,9 @@ bool JournalTab::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
-            if (watched == DBGrid1)
-                deleteCurrentRow(*m_data.qry_z);
-            else if (watched == dbgrd1)
-                deleteCurrentRow(*m_data.qry_ch);
-            else if (watched == dbgrd2)
-                deleteCurrentRow(*m_data.qry_pr);
-            else
+            if (watched != DBGrid1 && watched != dbgrd1 && watched != dbgrd2)
                 return false;
+            deleteCurrentRow(static_cast<QTableView *>(watched));
             return true;
         }
     } else if (watched == dbgrd1->viewport() && event->type() == QEvent::MouseButtonRelease) {

@@ -9,8 +9,13 @@
 #include <QWidget>
 #include <optional>
 
-class DataSet;
+class Database;
+class DocumentLinesModel;
+class DocumentsModel;
 class JournalSaveAs;
+class QueryTableModel;
+class RegisterSelection;
+class ZReportsModel;
 class UpdateAllDialog;
 class QAction;
 class QLabel;
@@ -21,16 +26,17 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class QTextEdit;
-class TForm2;
 
-// The tab "Чтение КЛЭФ": the Z reports, the documents of the current Z report
-// and the goods lines of the current document, the download job's controls and
-// the deletions. It owns its controls; the window hears from it through its
-// signal and tells it of another register through restartFromFirstZReport().
+// The tab "Чтение КЛЭФ": the Z reports of the active register, the documents of
+// the current Z report and the goods lines of the current document (each grid's
+// current row chooses the next grid's rows), the download job's controls and
+// the deletions. It owns its controls and models; the window hears from it
+// through its signals and tells it of another register through
+// restartFromFirstZReport().
 class JournalTab : public QWidget {
     Q_OBJECT
 public:
-    JournalTab(CommandContext context, TForm2 &data, QWidget *parent = nullptr);
+    JournalTab(CommandContext context, Database &database, RegisterSelection &registers, QWidget *parent = nullptr);
 
     // Another register was chosen: its journal is read from its first Z report on.
     void restartFromFirstZReport();
@@ -50,6 +56,10 @@ public:
 public Q_SLOTS:
     // The document grid shows the documents of the current Z report again.
     void showDocumentsOfZReport();
+    // The active register's journal read again from its first Z report; and
+    // no rows (a closed database).
+    void reload();
+    void clear();
 
 Q_SIGNALS:
     // A download of one register starts or ends; the register must not change meanwhile.
@@ -69,16 +79,34 @@ private:
     void deleteJournalClick();
     void deleteDocumentClick();
     // Ctrl+Delete in a grid: the current row alone, after the grid's question.
-    void deleteCurrentRow(DataSet &dataSet);
+    void deleteCurrentRow(QTableView *grid);
     // Commands that change the journal wait while the job or a save runs.
     void enableCommands();
     void updateAllFinished(int failed, int total, const QString &firstError);
 
+    // The grids read again from the Z reports down. Each keeps its current row
+    // on the same stored row where it can (`keep`), else takes the first.
+    enum Keep { FirstRows, SameRows };
+    void showZReports(Keep keep);
+    void showDocuments(Keep keep);
+    void showLines(Keep keep);
+    // The current row of a grid (-1 when it has none), and making a row current.
+    static int currentRow(const QTableView *grid);
+    void makeCurrent(QTableView *grid, int row);
+
     CommandContext m_context;
-    TForm2 &m_data;
+    Database &m_database;
+    RegisterSelection &m_registers;
+    JournalJob *job;
+    ZReportsModel *m_zReports;
+    DocumentsModel *m_documents;
+    DocumentLinesModel *m_lines;
+    // While the tab moves a grid itself, the grid's move does not re-read the next one.
+    bool m_moving = false;
     // The period of the receipts report while the document grid shows it.
     std::optional<std::pair<QDateTime, QDateTime>> m_period;
-    JournalJob *job;
+    // The sales reports' "every line of every register" in the goods-line grid.
+    bool m_allLines = false;
     QTableView *DBGrid1, *dbgrd1, *dbgrd2;
     QSplitter *Splitter1, *Splitter2;
     QLabel *Label10;

@@ -6,11 +6,11 @@
 #include <QWidget>
 #include <functional>
 
-class DataGrid;
-class DataNavigator;
-class DataSet;
-class DBMemo;
 class QPushButton;
+class RecordGridView;
+class RecordMemo;
+class RecordNavigator;
+class RegisterListModel;
 
 // The tab "Регистрация PPO": the register list with its navigator, and the
 // active register's header lines with "Обновить", which reads them from the
@@ -19,13 +19,10 @@ class RegistersTab : public QWidget
 {
     Q_OBJECT
 public:
-    // `registers` is the register list (qry_zn), its current row the active
-    // register; `activeRegister` gives that register as the commands talk to it.
-    RegistersTab(CommandContext context, DataSet &registers, std::function<RegisterTarget()> activeRegister,
+    // `registers` is the register list, its current row the active register;
+    // `activeRegister` gives that register as the commands talk to it.
+    RegistersTab(CommandContext context, RegisterListModel &registers, std::function<RegisterTarget()> activeRegister,
                  QWidget *parent = nullptr);
-
-    // Serial-number prefixes offered in the register grid, one per register family.
-    static const QStringList SerialPrefixes;
 
     // While a journal download keeps to its register, the grid and the
     // navigator choose no other.
@@ -41,11 +38,11 @@ private:
     void readHeaderClick();
 
     CommandContext m_context;
-    DataSet &m_registers;
+    RegisterListModel &m_registers;
     std::function<RegisterTarget()> m_activeRegister;
 
-    DataGrid *DBGrid2;
-    DataNavigator *DBNavigator1;
-    DBMemo *DBMemo1;
+    RecordGridView *DBGrid2;
+    RecordNavigator *DBNavigator1;
+    RecordMemo *DBMemo1;
     QPushButton *Button5;
 };

@@ -175,6 +175,11 @@ void SalesTab::reload()
     m_model->reload();
 }
 
+void SalesTab::clear()
+{
+    m_model->clear();
+}
+
 void SalesTab::reopenIfClosed()
 {
     if (m_model->sales().isOpen())

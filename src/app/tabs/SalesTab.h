@@ -50,6 +50,8 @@ public Q_SLOTS:
     // An exchange with a register opens a list that a failed filter left closed,
     // with every line of the register.
     void reopenIfClosed();
+    // No rows (a closed database).
+    void clear();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

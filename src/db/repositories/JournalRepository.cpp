@@ -118,3 +118,10 @@ void JournalRepository::deleteDocument(const QString &zn, qint64 document)
     m_database.exec(QStringLiteral("DELETE FROM tb_ch WHERE di_chek=:di_chek and zn=:zn"), keys);
     m_database.exec(QStringLiteral("DELETE FROM tb_pr WHERE di_chek=:di_chek and zn=:zn"), keys);
 }
+
+void JournalRepository::deleteRow(Table table, qint64 id)
+{
+    static const char *const statements[] = {"DELETE FROM tb_z WHERE id_zn=:id", "DELETE FROM tb_ch WHERE id_ch=:id",
+                                             "DELETE FROM tb_pr WHERE pr=:id"};
+    m_database.exec(QString::fromLatin1(statements[int(table)]), {{QStringLiteral("id"), id}});
+}

@@ -69,6 +69,9 @@ public:
     void deleteRegisterJournal(const QString &zn);
     // The register's documents numbered `document` and their goods lines.
     void deleteDocument(const QString &zn, qint64 document);
+    // One row alone, by its key (Ctrl+Delete in a journal grid).
+    enum class Table { ZReports, Documents, Lines };
+    void deleteRow(Table table, qint64 id);
 
 private:
     qint64 highest(Statement &query, const QString &zn);

@@ -1,9 +1,18 @@
 #include "db/repositories/ReferenceRepository.h"
 
+#include "db/Database.h"
 #include "db/QueryRows.h"
+
+#include <sqlite3.h>
 
 namespace
 {
+// A text that was never set is stored as NULL, as the table's own rows have it.
+QVariant orNull(const QString &text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
 RowQuery wholeTable(const char *table, const char *key, const QString &orderBy, QList<RowQuery::Field> fields)
 {
     RowQuery q;
@@ -54,4 +63,61 @@ QStringList ReferenceRepository::column(const RowQuery &query, const QString &fi
     for (qsizetype r = 0; r < rows.rowCount(); ++r)
         values.append(rows.text(r, field));
     return values;
+}
+
+QList<AbbreviationRow> ReferenceRepository::abbreviationRows() const
+{
+    const QueryRows rows = QueryRows::read(m_database, abbreviations());
+    QList<AbbreviationRow> out;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        out.append({rows.value(r, QStringLiteral("id_k")).toLongLong(), rows.value(r, QStringLiteral("name_pr")).toString(),
+                    rows.value(r, QStringLiteral("type")).toString(), rows.value(r, QStringLiteral("kf"))});
+    return out;
+}
+
+qint64 ReferenceRepository::add(const AbbreviationRow &row)
+{
+    m_database.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES (:name, :type, :kf)"),
+                    {{QStringLiteral("name"), orNull(row.name)}, {QStringLiteral("type"), orNull(row.type)}, {QStringLiteral("kf"), row.kf}});
+    return sqlite3_last_insert_rowid(m_database.handle());
+}
+
+void ReferenceRepository::save(const AbbreviationRow &row)
+{
+    m_database.exec(QStringLiteral("UPDATE tb_k SET name_pr=:name, type=:type, kf=:kf WHERE id_k=:id"),
+                    {{QStringLiteral("name"), orNull(row.name)},
+                     {QStringLiteral("type"), orNull(row.type)},
+                     {QStringLiteral("kf"), row.kf},
+                     {QStringLiteral("id"), row.id}});
+}
+
+void ReferenceRepository::removeAbbreviation(qint64 id)
+{
+    m_database.exec(QStringLiteral("DELETE FROM tb_k WHERE id_k=:id"), {{QStringLiteral("id"), id}});
+}
+
+QList<UktZedCodeRow> ReferenceRepository::codeRows() const
+{
+    const QueryRows rows = QueryRows::read(m_database, codes());
+    QList<UktZedCodeRow> out;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        out.append({rows.value(r, QStringLiteral("id_kf")).toLongLong(), rows.value(r, QStringLiteral("kf"))});
+    return out;
+}
+
+qint64 ReferenceRepository::add(const UktZedCodeRow &row)
+{
+    m_database.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf)"), {{QStringLiteral("kf"), row.kf}});
+    return sqlite3_last_insert_rowid(m_database.handle());
+}
+
+void ReferenceRepository::save(const UktZedCodeRow &row)
+{
+    m_database.exec(QStringLiteral("UPDATE tb_kf SET kf=:kf WHERE id_kf=:id"),
+                    {{QStringLiteral("kf"), row.kf}, {QStringLiteral("id"), row.id}});
+}
+
+void ReferenceRepository::removeCode(qint64 id)
+{
+    m_database.exec(QStringLiteral("DELETE FROM tb_kf WHERE id_kf=:id"), {{QStringLiteral("id"), id}});
 }

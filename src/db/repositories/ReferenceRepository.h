@@ -6,8 +6,23 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class Database;
+
+// One row of tb_k: a goods name as sold, its group abbreviation and UKT ZED code.
+struct AbbreviationRow {
+    qint64 id = 0;
+    QString name;
+    QString type;
+    QVariant kf; // a double, or null
+};
+
+// One row of tb_kf.
+struct UktZedCodeRow {
+    qint64 id = 0;
+    QVariant kf; // a double, or null
+};
 
 // The reference tables: goods-group abbreviations with their UKT ZED codes
 // (tb_k), the UKT ZED codes offered for choice (tb_kf) and the goods types
@@ -28,6 +43,16 @@ public:
     // The pick lists: every goods type, every UKT ZED code.
     QStringList goodsTypes() const;
     QStringList uktZedCodes() const;
+
+    // The rows of the tables, and their editing; add returns the new row's id.
+    QList<AbbreviationRow> abbreviationRows() const;
+    qint64 add(const AbbreviationRow &row);
+    void save(const AbbreviationRow &row);
+    void removeAbbreviation(qint64 id);
+    QList<UktZedCodeRow> codeRows() const;
+    qint64 add(const UktZedCodeRow &row);
+    void save(const UktZedCodeRow &row);
+    void removeCode(qint64 id);
 
 private:
     QStringList column(const RowQuery &query, const QString &field) const;

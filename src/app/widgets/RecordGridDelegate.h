@@ -2,9 +2,9 @@
 
 #include <QStyledItemDelegate>
 
-// In-cell editors of a data grid: a drop-down for columns with a pick list, a
+// In-cell editors of a record grid: a drop-down for columns with a pick list, a
 // masked line for masked columns, the usual editor otherwise.
-class DataGridDelegate : public QStyledItemDelegate
+class RecordGridDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -1,23 +1,23 @@
-#include "app/widgets/DataGridDelegate.h"
+#include "app/widgets/RecordGridDelegate.h"
 
-#include "db/DataSetModel.h"
+#include "app/models/RecordTableModel.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace
 {
-const DataSetModel::Column *columnOf(const QModelIndex &index)
+const RecordTableModel::Column *columnOf(const QModelIndex &index)
 {
-    const auto *model = qobject_cast<const DataSetModel *>(index.model());
+    const auto *model = qobject_cast<const RecordTableModel *>(index.model());
     return model ? &model->column(index.column()) : nullptr;
 }
 } // namespace
 
-QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+QWidget *RecordGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                         const QModelIndex &index) const
 {
-    const DataSetModel::Column *column = columnOf(index);
+    const RecordTableModel::Column *column = columnOf(index);
     if (column && !column->pickList.isEmpty()) {
         // The pick list offers values; any other text may still be typed.
         auto *box = new QComboBox(parent);
@@ -31,7 +31,7 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     return editor;
 }
 
-void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+void RecordGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         box->setEditText(index.data(Qt::EditRole).toString());
@@ -40,7 +40,7 @@ void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void RecordGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         model->setData(index, box->currentText(), Qt::EditRole);

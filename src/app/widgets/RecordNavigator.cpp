@@ -1,7 +1,7 @@
-#include "app/widgets/DataNavigator.h"
+#include "app/widgets/RecordNavigator.h"
 
+#include "app/models/RecordTableModel.h"
 #include "core/UserPrompts.h"
-#include "db/DataSet.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -13,7 +13,7 @@ struct ButtonLook {
     const char *text;
     const char *hint;
 };
-const ButtonLook looks[DataNavigator::ButtonCount] = {
+const ButtonLook looks[RecordNavigator::ButtonCount] = {
     {"nbFirst", "|◀", "Первая запись"},      {"nbPrior", "◀", "Предыдущая запись"},
     {"nbNext", "▶", "Следующая запись"},     {"nbLast", "▶|", "Последняя запись"},
     {"nbInsert", "+", "Добавить запись"},    {"nbDelete", "−", "Удалить запись"},
@@ -22,7 +22,7 @@ const ButtonLook looks[DataNavigator::ButtonCount] = {
 };
 } // namespace
 
-DataNavigator::DataNavigator(UserPrompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
+RecordNavigator::RecordNavigator(UserPrompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -40,52 +40,55 @@ DataNavigator::DataNavigator(UserPrompts &prompts, QWidget *parent) : QWidget(pa
     updateButtons();
 }
 
-void DataNavigator::setDataSet(DataSet *dataSet)
+void RecordNavigator::setRecordModel(RecordTableModel *model)
 {
-    m_dataSet = dataSet;
-    connect(dataSet, &DataSet::currentRowChanged, this, &DataNavigator::updateButtons);
-    connect(dataSet, &DataSet::stateChanged, this, &DataNavigator::updateButtons);
-    connect(dataSet, &DataSet::rowsReset, this, &DataNavigator::updateButtons);
+    m_model = model;
+    connect(model, &RecordTableModel::currentRowChanged, this, &RecordNavigator::updateButtons);
+    connect(model, &RecordTableModel::stateChanged, this, &RecordNavigator::updateButtons);
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordNavigator::updateButtons);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &RecordNavigator::updateButtons);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &RecordNavigator::updateButtons);
     updateButtons();
 }
 
-void DataNavigator::click(Button which)
+void RecordNavigator::click(Button which)
 {
-    if (!m_dataSet || !m_buttons[which]->isEnabled())
+    if (!m_model || !m_buttons[which]->isEnabled())
         return;
     Q_EMIT aboutToAct(which);
-    DataSet &ds = *m_dataSet;
+    RecordTableModel &model = *m_model;
+    const int last = model.rowCount() - 1;
     switch (which) {
     case First:
-        ds.first();
+        model.setCurrentRow(0);
         break;
     case Prior:
-        ds.prior();
+        model.setCurrentRow(model.currentRow() - 1);
         break;
     case Next:
-        ds.next();
+        model.setCurrentRow(model.currentRow() + 1);
         break;
     case Last:
-        ds.last();
+        model.setCurrentRow(last);
         break;
     case Insert:
-        ds.insert();
+        model.insert();
         break;
     case Delete:
         if (confirmDelete(m_prompts))
-            ds.deleteCurrent();
+            model.removeCurrent();
         break;
     case Edit:
-        ds.edit();
+        model.edit();
         break;
     case Post:
-        ds.post();
+        model.post();
         break;
     case Cancel:
-        ds.cancel();
+        model.cancel();
         break;
     case Refresh:
-        ds.refresh();
+        model.reload();
         break;
     case ButtonCount:
         break;
@@ -93,26 +96,25 @@ void DataNavigator::click(Button which)
     updateButtons();
 }
 
-bool DataNavigator::confirmDelete(UserPrompts &prompts)
+bool RecordNavigator::confirmDelete(UserPrompts &prompts)
 {
     return prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?"));
 }
 
-void DataNavigator::updateButtons()
+void RecordNavigator::updateButtons()
 {
-    const bool open = m_dataSet && m_dataSet->isOpen();
-    const bool editing = open && (m_dataSet->state() == DataSet::Insert || m_dataSet->state() == DataSet::Edit);
-    const bool hasRows = open && !m_dataSet->isEmpty();
-    const bool atFirst = !hasRows || m_dataSet->currentRow() == 0;
-    const bool atLast = !hasRows || m_dataSet->currentRow() == m_dataSet->rowCount() - 1;
-    const bool writable = open && m_dataSet->canModify();
+    const bool open = m_model != nullptr;
+    const bool editing = open && m_model->state() != RecordTableModel::Browse;
+    const bool hasRows = open && !m_model->isEmpty();
+    const bool atFirst = !hasRows || m_model->currentRow() == 0;
+    const bool atLast = !hasRows || m_model->currentRow() == m_model->rowCount() - 1;
     m_buttons[First]->setEnabled(open && !atFirst);
     m_buttons[Prior]->setEnabled(open && !atFirst);
     m_buttons[Next]->setEnabled(open && !atLast);
     m_buttons[Last]->setEnabled(open && !atLast);
-    m_buttons[Insert]->setEnabled(writable);
-    m_buttons[Delete]->setEnabled(writable && hasRows);
-    m_buttons[Edit]->setEnabled(writable && hasRows && !editing);
+    m_buttons[Insert]->setEnabled(open);
+    m_buttons[Delete]->setEnabled(open && hasRows);
+    m_buttons[Edit]->setEnabled(open && hasRows && !editing);
     m_buttons[Post]->setEnabled(editing);
     m_buttons[Cancel]->setEnabled(editing);
     m_buttons[Refresh]->setEnabled(open);

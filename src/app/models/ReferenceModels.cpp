@@ -1,0 +1,112 @@
+#include "app/models/ReferenceModels.h"
+
+#include "core/AppError.h"
+#include "core/Formats.h"
+#include "db/repositories/ReferenceRepository.h"
+
+namespace
+{
+const QString NameField = QStringLiteral("name_pr");
+const QString TypeField = QStringLiteral("type");
+const QString CodeField = QStringLiteral("kf");
+
+
+// A code typed into a cell: a number with the program's decimal point; empty is none.
+QVariant codeOf(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const double value = Formats::toDouble(text, &ok);
+    if (!ok)
+        throw AppError(QStringLiteral("\"%1\" не число").arg(text));
+    return value;
+}
+
+AbbreviationRow abbreviationOf(const RecordTableModel::Record &record)
+{
+    return {record.key, record.values.value(NameField).toString(), record.values.value(TypeField).toString(),
+            record.values.value(CodeField)};
+}
+} // namespace
+
+AbbreviationsModel::AbbreviationsModel(Database &database, QObject *parent)
+    : RecordTableModel({{NameField, QStringLiteral("Наименование"), 64, Qt::AlignLeft, {}, false},
+                        {TypeField, QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter, {}, false},
+                        {CodeField, QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter, {}, false}},
+                       parent),
+      m_database(database)
+{
+}
+
+QList<RecordTableModel::Record> AbbreviationsModel::readAll()
+{
+    QList<Record> records;
+    for (const AbbreviationRow &row : ReferenceRepository(m_database).abbreviationRows())
+        records.append({row.id, {{NameField, row.name}, {TypeField, row.type}, {CodeField, row.kf}}});
+    return records;
+}
+
+qint64 AbbreviationsModel::add(const Record &record)
+{
+    return ReferenceRepository(m_database).add(abbreviationOf(record));
+}
+
+void AbbreviationsModel::save(const Record &record)
+{
+    ReferenceRepository(m_database).save(abbreviationOf(record));
+}
+
+void AbbreviationsModel::remove(const Record &record)
+{
+    ReferenceRepository(m_database).removeAbbreviation(record.key);
+}
+
+QVariant AbbreviationsModel::fromText(const QString &field, const QString &text) const
+{
+    return field == CodeField ? codeOf(text) : QVariant(text);
+}
+
+QString AbbreviationsModel::displayText(const QString &field, const QVariant &value) const
+{
+    return field == CodeField ? Formats::fromDouble(value.toDouble()) : value.toString();
+}
+
+UktZedCodesModel::UktZedCodesModel(Database &database, QObject *parent)
+    : RecordTableModel({{CodeField, QStringLiteral("Код УКТ ВЭД"), 204, Qt::AlignCenter, {}, false}}, parent),
+      m_database(database)
+{
+}
+
+QList<RecordTableModel::Record> UktZedCodesModel::readAll()
+{
+    QList<Record> records;
+    for (const UktZedCodeRow &row : ReferenceRepository(m_database).codeRows())
+        records.append({row.id, {{CodeField, row.kf}}});
+    return records;
+}
+
+qint64 UktZedCodesModel::add(const Record &record)
+{
+    return ReferenceRepository(m_database).add(UktZedCodeRow{record.key, record.values.value(CodeField)});
+}
+
+void UktZedCodesModel::save(const Record &record)
+{
+    ReferenceRepository(m_database).save(UktZedCodeRow{record.key, record.values.value(CodeField)});
+}
+
+void UktZedCodesModel::remove(const Record &record)
+{
+    ReferenceRepository(m_database).removeCode(record.key);
+}
+
+QVariant UktZedCodesModel::fromText(const QString &, const QString &text) const
+{
+    return codeOf(text);
+}
+
+QString UktZedCodesModel::displayText(const QString &, const QVariant &value) const
+{
+    return Formats::formatFloat(QStringLiteral("0"), value.toDouble());
+}
