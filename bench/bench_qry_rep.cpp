@@ -118,7 +118,8 @@ int main(int argc, char **argv)
     // What the grid reads to show the list: the keys in order and the first page.
     auto openList = [&] {
         const std::vector<qint64> keys = QueryRows::readKeys(db, sales.rows(zn));
-        const QueryRows page = QueryRows::readPage(db, sales.rows(zn), keys.data(), std::min<qsizetype>(256, keys.size()));
+        const QueryRows page =
+            QueryRows::readPage(db, sales.rows(zn), keys.data(), std::min<qsizetype>(256, keys.size()));
         return std::make_pair(qsizetype(keys.size()), page.rowCount());
     };
     auto seconds = [](const auto &step) {

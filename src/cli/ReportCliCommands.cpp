@@ -1,9 +1,9 @@
 #include "cli/ReportCliCommands.h"
 
 #include "cli/CliCommand.h"
-#include "db/repositories/RegisterList.h"
 #include "db/QueryRows.h"
 #include "db/repositories/JournalQueries.h"
+#include "db/repositories/RegisterList.h"
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportExport.h"

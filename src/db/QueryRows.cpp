@@ -257,9 +257,10 @@ QueryRows QueryRows::readPage(Database &database, const RowQuery &query, const q
         list += QByteArray::number(keys[i]);
     }
     list += ']';
-    Statement statement(database.handle(), QStringLiteral("select %1.* from json_each(:page_keys) AS page LEFT JOIN %1 ON "
-                                                          "%1.%2 = page.value ORDER BY page.key")
-                                               .arg(query.table, query.key));
+    Statement statement(database.handle(),
+                        QStringLiteral("select %1.* from json_each(:page_keys) AS page LEFT JOIN %1 ON "
+                                       "%1.%2 = page.value ORDER BY page.key")
+                            .arg(query.table, query.key));
     statement.bind({{QStringLiteral("page_keys"), QString::fromLatin1(list)}});
     QueryRows rows;
     rows.d->readAll(statement, query.fields);

@@ -66,7 +66,9 @@ void prepareSales(Command command, SalesQuery &sales, const Inputs &inputs)
         if (inputs.autoSort)
             sales.sortBy(inputs.secondColumnField, false);
         return;
-    case Command::SalesByGoodsForDate: sales.sortBy(inputs.firstColumnField, false); return;
+    case Command::SalesByGoodsForDate:
+        sales.sortBy(inputs.firstColumnField, false);
+        return;
     case Command::Receipts:
     case Command::UserTemplate:
     case Command::Order49: return;

@@ -3,7 +3,8 @@
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
 
-namespace {
+namespace
+{
 QString boundText(const QDateTime &value)
 {
     return Formats::shortDateText(value.date()) + QLatin1Char(' ') + Formats::longTimeText(value.time());

@@ -9,7 +9,8 @@ class ActivityLog;
 
 // The sales tab's commands on its list (SalesQuery): "Применить", the keys the
 // code boxes take and the title-click sort.
-class SalesFilter {
+class SalesFilter
+{
 public:
     // "Применить": logs the bounds and takes the panel's filter; a code that is
     // not a number closes the list without a word. The sort is dropped, the

@@ -248,8 +248,12 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::ExternalLink: QCOMPARE(opened.size(), 1); break;
     case Effect::NewInstance: QCOMPARE(started, 1); break;
     case Effect::WindowClosed: QVERIFY(!m_form1->isVisible()); break;
-    case Effect::DocumentDeleted: QCOMPARE(rowsOf("dbgrd1"), 0); break;
-    case Effect::AbbreviationDeleted: QCOMPARE(rowsOf("DBGrid5"), abbreviations - 1); break;
+    case Effect::DocumentDeleted:
+        QCOMPARE(rowsOf("dbgrd1"), 0);
+        break;
+    case Effect::AbbreviationDeleted:
+        QCOMPARE(rowsOf("DBGrid5"), abbreviations - 1);
+        break;
     }
 }
 

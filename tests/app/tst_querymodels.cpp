@@ -32,8 +32,11 @@ private Q_SLOTS:
         for (int i = 0; i < Lines; ++i)
             m_db->exec(u"INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, "
                        "tax_pr, zn) VALUES (:code, :doc, '2026-12-01 10:00:00', :text, :name, 1.5, 2, 3, '1', :zn)"_s,
-                       {{u"code"_s, i}, {u"doc"_s, Lines - i}, {u"text"_s, QString::number(i)},
-                        {u"name"_s, u"Товар %1"_s.arg(i)}, {u"zn"_s, i % 10 == 9 ? u"CD2"_s : u"AB1"_s}});
+                       {{u"code"_s, i},
+                        {u"doc"_s, Lines - i},
+                        {u"text"_s, QString::number(i)},
+                        {u"name"_s, u"Товар %1"_s.arg(i)},
+                        {u"zn"_s, i % 10 == 9 ? u"CD2"_s : u"AB1"_s}});
         transaction.commit();
     }
 

@@ -2,7 +2,6 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
-#include "db/DbError.h"
 #include "db/repositories/RegisterRepository.h"
 
 #include <QDir>

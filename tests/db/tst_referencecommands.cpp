@@ -129,11 +129,14 @@ private Q_SLOTS:
         rows = references.abbreviationRows();
         rows[0].type = u"хліб"_s;
         references.save(rows.at(0));
-        QCOMPARE(QueryRows::read(*m_db, [] {
-                     RowQuery q;
-                     q.sql = u"select count(*) from tb_k where name_pr is null and type = 'хліб'"_s;
-                     return q;
-                 }()).value(0, 0).toInt(),
+        QCOMPARE(QueryRows::read(*m_db,
+                                 [] {
+                                     RowQuery q;
+                                     q.sql = u"select count(*) from tb_k where name_pr is null and type = 'хліб'"_s;
+                                     return q;
+                                 }())
+                     .value(0, 0)
+                     .toInt(),
                  1);
         references.removeAbbreviation(rows.at(0).id);
         QVERIFY(references.abbreviationRows().isEmpty());

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TestUktZedFill : public QObject {
+class TestUktZedFill : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void laterNameWins();

@@ -12,7 +12,8 @@
 
 // A real database file in a temporary folder with registers in tb_zn; the
 // register added last is the one the journal is stored for.
-class JournalTestData {
+class JournalTestData
+{
 public:
     JournalTestData() { database.open(dir.filePath(QStringLiteral("bazess.accdb"))); }
 
@@ -44,7 +45,8 @@ public:
     }
     int count(const QString &table, const QString &zn)
     {
-        return rows(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE zn=:zn").arg(table), {{QStringLiteral("zn"), zn}})
+        return rows(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE zn=:zn").arg(table),
+                    {{QStringLiteral("zn"), zn}})
             .value(0)
             .toInt();
     }

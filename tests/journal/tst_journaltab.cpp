@@ -351,9 +351,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("z");
         QTest::addColumn<QStringList>("documents");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("first register") << "AB1" << QStringList{u"1"_s, u"2"_s} << QStringList{u"10"_s, u"11"_s, u"12"_s}
+        QTest::newRow("first register") << "AB1" << QStringList{u"1"_s, u"2"_s}
+                                        << QStringList{u"10"_s, u"11"_s, u"12"_s}
                                         << QStringList{u"Хліб"_s, u"Молоко"_s};
-        QTest::newRow("second register") << "CD2" << QStringList{u"7"_s} << QStringList{u"70"_s} << QStringList{u"Сир"_s};
+        QTest::newRow("second register") << "CD2" << QStringList{u"7"_s} << QStringList{u"70"_s}
+                                         << QStringList{u"Сир"_s};
         QTest::newRow("register without journal") << "EF3" << QStringList() << QStringList() << QStringList();
     }
     void gridsFollowTheActiveRegister()
@@ -362,9 +364,11 @@ private Q_SLOTS:
         JournalTabPage rig;
         for (const char *sql :
              {"INSERT INTO tb_zn (zn) VALUES ('AB1'), ('CD2'), ('EF3')",
-              "INSERT INTO tb_z (zn, z, data_z) VALUES ('AB1', 2, '2026-12-02 20:00:00'), ('AB1', 1, '2026-12-01 20:00:00'),"
+              "INSERT INTO tb_z (zn, z, data_z) VALUES ('AB1', 2, '2026-12-02 20:00:00'), ('AB1', 1, '2026-12-01 "
+              "20:00:00'),"
               " ('CD2', 7, '2026-11-30 21:15:00')",
-              "INSERT INTO tb_ch (di_chek, z, zn) VALUES (12, 1, 'AB1'), (10, 1, 'AB1'), (11, 1, 'AB1'), (20, 2, 'AB1'),"
+              "INSERT INTO tb_ch (di_chek, z, zn) VALUES (12, 1, 'AB1'), (10, 1, 'AB1'), (11, 1, 'AB1'), (20, 2, "
+              "'AB1'),"
               " (70, 7, 'CD2')",
               "INSERT INTO tb_pr (di_chek, name_pr, zn) VALUES (10, 'Хліб', 'AB1'), (10, 'Молоко', 'AB1'),"
               " (12, 'Хліб', 'AB1'), (70, 'Сир', 'CD2')"})

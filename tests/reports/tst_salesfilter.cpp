@@ -1,6 +1,6 @@
 #include "core/ActivityLog.h"
-#include "core/Formats.h"
 #include "core/AppError.h"
+#include "core/Formats.h"
 #include "db/Database.h"
 #include "db/QueryRows.h"
 #include "reports/ReportCommands.h"
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QStringList, codes);
         ActivityLog log;
         const SalesQuery::Panel panel{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
-                                       QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
+                                      QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
         SalesFilter::apply(m_sales, panel, log);
         QCOMPARE(log.lines().mid(1), (QStringList{u"01-12-26 00:00:00"_s, u"05-12-26 23:59:59"_s}));
         QCOMPARE(codes(), codes);
@@ -170,8 +170,11 @@ private Q_SLOTS:
         m_sales.setNameFilter(QStringLiteral("скидка"));
         QCOMPARE(codes(), (QStringList{u"40"_s, u"10"_s}));
         SalesFilter::apply(m_sales,
-                           {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
-                            QStringLiteral("все"), {}, {}},
+                           {QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                            QDateTime(QDate(2026, 12, 31), QTime(0, 0)),
+                            QStringLiteral("все"),
+                            {},
+                            {}},
                            log);
         QCOMPARE(codes(), (QStringList{u"10"_s, u"40"_s}));
     }
@@ -201,10 +204,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("descending");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("ascending") << false
-                                   << QStringList{u""_s, u"B"_s, u"a"_s, u"b:1"_s, u"b:8"_s, u"ХЛ"_s, u"Яблуко"_s, u"Ґ"_s};
-        QTest::newRow("descending") << true
-                                    << QStringList{u"Ґ"_s, u"Яблуко"_s, u"ХЛ"_s, u"b:1"_s, u"b:8"_s, u"a"_s, u"B"_s, u""_s};
+        QTest::newRow("ascending") << false << QStringList{u""_s,    u"B"_s,  u"a"_s,      u"b:1"_s,
+                                                           u"b:8"_s, u"ХЛ"_s, u"Яблуко"_s, u"Ґ"_s};
+        QTest::newRow("descending") << true << QStringList{u"Ґ"_s,   u"Яблуко"_s, u"ХЛ"_s, u"b:1"_s,
+                                                           u"b:8"_s, u"a"_s,      u"B"_s,  u""_s};
     }
     void textSortOrder()
     {
@@ -212,7 +215,8 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         m_db->exec(u"DELETE FROM tb_pr"_s);
         int code = 0;
-        for (const QVariant &name : QVariantList{u"b"_s, QVariant(), u"Яблуко"_s, u"ХЛ"_s, u"a"_s, u"Ґ"_s, u"B"_s, u"b"_s})
+        for (const QVariant &name :
+             QVariantList{u"b"_s, QVariant(), u"Яблуко"_s, u"ХЛ"_s, u"a"_s, u"Ґ"_s, u"B"_s, u"b"_s})
             m_db->exec(u"INSERT INTO tb_pr (di_pr, di_chek, name_pr, zn) VALUES (:code, 1, :name, 'EF3')"_s,
                        {{u"code"_s, ++code}, {u"name"_s, name}});
         m_sales.sortBy(u"name_pr"_s, descending);
@@ -300,10 +304,10 @@ private Q_SLOTS:
         const int receipts = int(ReportCommands::Command::Receipts);
         QTest::newRow("period") << receipts << true << QStringList{u"45.00"_s};
         QTest::newRow("period, no Z report") << receipts << false << QStringList{};
-        QTest::newRow("other command: the Z report's") << int(ReportCommands::Command::UserTemplate) << true
-                                                         << QStringList{u"45.00"_s, u"20.00"_s};
-        QTest::newRow("other command, no Z report") << int(ReportCommands::Command::UserTemplate) << false
-                                                    << QStringList{};
+        QTest::newRow("other command: the Z report's")
+            << int(ReportCommands::Command::UserTemplate) << true << QStringList{u"45.00"_s, u"20.00"_s};
+        QTest::newRow("other command, no Z report")
+            << int(ReportCommands::Command::UserTemplate) << false << QStringList{};
     }
 
     void receiptsDateRange()
@@ -336,10 +340,7 @@ private Q_SLOTS:
     }
 
 private:
-    ReportCommands::ReportData reportData() const
-    {
-        return {m_sales.rows(u"AB1"_s), {}, {}, {}};
-    }
+    ReportCommands::ReportData reportData() const { return {m_sales.rows(u"AB1"_s), {}, {}, {}}; }
     // The codes of the listed lines of register AB1, in their order.
     QStringList codes() const
     {

@@ -36,8 +36,9 @@ template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 void MainWindow::fillTabs()
 {
     CommandContext context = this->context();
-    registersTab = fillPage(TabRegisters, new RegistersTab(context, *m_registers, [this] { return activeRegister(); },
-                                                           TabRegisters));
+    registersTab =
+        fillPage(TabRegisters, new RegistersTab(
+                                   context, *m_registers, [this] { return activeRegister(); }, TabRegisters));
     codesTab = fillPage(TabCodes, new CodesTab(context, m_database, TabCodes));
     journalTab = fillPage(TabJournal, new JournalTab(context, m_database, *m_selection, TabJournal));
     salesTab = fillPage(TabSales, new SalesTab(m_database, m_log, session.StampTime.date(), TabSales));
@@ -90,12 +91,15 @@ void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, this);
-    auto *reports = new ReportMenu(m_database, *form3, *salesTab, *journalTab, TabOrder49, session.StampTime.date(),
-                                   task, this);
-    const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{
-        {N23, &ReportMenu::salesFull},           {N24, &ReportMenu::salesByGoods}, {N25, &ReportMenu::salesByGoodsShort},
-        {N26, &ReportMenu::salesByGoodsForDate}, {g3, &ReportMenu::receipts},      {N31, &ReportMenu::userTemplate},
-        {G2, &ReportMenu::order49}};
+    auto *reports =
+        new ReportMenu(m_database, *form3, *salesTab, *journalTab, TabOrder49, session.StampTime.date(), task, this);
+    const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},
+                                                                       {N24, &ReportMenu::salesByGoods},
+                                                                       {N25, &ReportMenu::salesByGoodsShort},
+                                                                       {N26, &ReportMenu::salesByGoodsForDate},
+                                                                       {g3, &ReportMenu::receipts},
+                                                                       {N31, &ReportMenu::userTemplate},
+                                                                       {G2, &ReportMenu::order49}};
     for (const auto &[action, handler] : commands) {
         action->setEnabled(true);
         connect(action, &QAction::triggered, reports, handler);

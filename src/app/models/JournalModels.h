@@ -8,8 +8,23 @@ class ZReportsModel : public QueryTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Z, Date, Receipts, Returns, Turnover0, Turnover1, Turnover2, Turnover3, Turnover4,
-                  Returned0, Returned1, Returned2, Returned3, Returned4, ColumnCount };
+    enum Column {
+        Z,
+        Date,
+        Receipts,
+        Returns,
+        Turnover0,
+        Turnover1,
+        Turnover2,
+        Turnover3,
+        Turnover4,
+        Returned0,
+        Returned1,
+        Returned2,
+        Returned3,
+        Returned4,
+        ColumnCount
+    };
     explicit ZReportsModel(Database &database, QObject *parent = nullptr);
 };
 

@@ -69,7 +69,7 @@ private:
     QList<Column> m_columns;
     RowQuery m_query;
     bool m_open = false;
-    std::vector<qint64> m_keys;            // keyed queries
+    std::vector<qint64> m_keys;             // keyed queries
     mutable std::vector<QueryRows> m_pages; // page i holds rows from i * PageSize on
     mutable std::vector<bool> m_pageRead;
     qsizetype m_shown = 0; // rows handed to the views so far

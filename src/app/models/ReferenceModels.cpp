@@ -10,7 +10,6 @@ const QString NameField = QStringLiteral("name_pr");
 const QString TypeField = QStringLiteral("type");
 const QString CodeField = QStringLiteral("kf");
 
-
 // A code typed into a cell: a number with the program's decimal point; empty is none.
 QVariant codeOf(const QString &text)
 {

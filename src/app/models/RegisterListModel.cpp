@@ -7,10 +7,10 @@ namespace
 QList<RecordTableModel::Column> registerColumns()
 {
     QList<RecordTableModel::Column> columns(RegisterListModel::ColumnCount);
-    columns[RegisterListModel::Serial] = {QStringLiteral("zn"), QStringLiteral("заводской номер"), 181, Qt::AlignCenter,
-                                          RegisterListModel::SerialPrefixes, false};
-    columns[RegisterListModel::Password] = {QStringLiteral("pass"), QStringLiteral("пароль"), 98,
-                                            Qt::AlignRight | Qt::AlignVCenter, {}, true};
+    columns[RegisterListModel::Serial] = {QStringLiteral("zn"), QStringLiteral("заводской номер"), 181,
+                                          Qt::AlignCenter,      RegisterListModel::SerialPrefixes, false};
+    columns[RegisterListModel::Password] = {
+        QStringLiteral("pass"), QStringLiteral("пароль"), 98, Qt::AlignRight | Qt::AlignVCenter, {}, true};
     columns[RegisterListModel::Address] = {QStringLiteral("ip"), QStringLiteral("ip"), 226, Qt::AlignCenter, {}, false};
     return columns;
 }

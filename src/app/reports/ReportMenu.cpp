@@ -1,8 +1,8 @@
 #include "app/reports/ReportMenu.h"
 
+#include "app/reports/ReportWindow.h"
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
-#include "app/reports/ReportWindow.h"
 #include "core/WaitWithoutInput.h"
 #include "db/repositories/JournalQueries.h"
 

@@ -32,8 +32,9 @@ CodesTab::CodesTab(CommandContext context, Database &database, QWidget *parent)
     };
     Label7 = label("Label7", QStringLiteral("Таблица сокращений групп товаров"));
     Label8 = label("Label8", QStringLiteral("Таблица кодов УКТ ВЭД"));
-    Label9 = label("Label9", QStringLiteral("Для изменения Справочников\r\n+   добавить запись\r\n-    удалить запись\r\n/"
-                                            "    сохранить изменения"));
+    Label9 =
+        label("Label9", QStringLiteral("Для изменения Справочников\r\n+   добавить запись\r\n-    удалить запись\r\n/"
+                                       "    сохранить изменения"));
     buildAbbreviationGrid();
     buildCodeGrid();
 

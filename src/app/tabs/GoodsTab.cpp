@@ -1,8 +1,8 @@
 #include "app/tabs/GoodsTab.h"
 
-#include "app/widgets/RecordMemo.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
+#include "app/widgets/RecordMemo.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"

@@ -132,8 +132,9 @@ void JournalTab::reload()
 
 void JournalTab::clear()
 {
-    for (QueryTableModel *model : {static_cast<QueryTableModel *>(m_zReports), static_cast<QueryTableModel *>(m_documents),
-                                   static_cast<QueryTableModel *>(m_lines)})
+    for (QueryTableModel *model :
+         {static_cast<QueryTableModel *>(m_zReports), static_cast<QueryTableModel *>(m_documents),
+          static_cast<QueryTableModel *>(m_lines)})
         model->clear();
 }
 
@@ -211,7 +212,10 @@ void JournalTab::enableCommands()
 }
 
 // Whatever is chosen in the register box once it runs, the job keeps to this register.
-void JournalTab::updateClick() { job->readNewZReports(m_registers.target()); }
+void JournalTab::updateClick()
+{
+    job->readNewZReports(m_registers.target());
+}
 // "Стоп" stops the one download and every download of "Обновить все".
 void JournalTab::stopClick()
 {
@@ -350,8 +354,9 @@ void JournalTab::showLines(Keep keep)
     if (m_allLines)
         m_lines->setQuery(JournalQueries::allLines());
     else if (document >= 0)
-        m_lines->setQuery(JournalQueries::documentLines(m_documents->value(document, QStringLiteral("zn")).toString(),
-                                                        m_documents->value(document, QStringLiteral("di_chek")).toLongLong()));
+        m_lines->setQuery(
+            JournalQueries::documentLines(m_documents->value(document, QStringLiteral("zn")).toString(),
+                                          m_documents->value(document, QStringLiteral("di_chek")).toLongLong()));
     else
         m_lines->setQuery(JournalQueries::noDocumentLines());
     const int row = m_lines->rowOfKey(key);

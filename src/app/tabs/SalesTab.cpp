@@ -1,8 +1,8 @@
 #include "app/tabs/SalesTab.h"
 
+#include "app/models/SalesLinesModel.h"
 #include "app/widgets/ReadableColumns.h"
 #include "core/ActivityLog.h"
-#include "app/models/SalesLinesModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

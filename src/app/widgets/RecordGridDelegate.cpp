@@ -15,7 +15,7 @@ const RecordTableModel::Column *columnOf(const QModelIndex &index)
 } // namespace
 
 QWidget *RecordGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                        const QModelIndex &index) const
+                                          const QModelIndex &index) const
 {
     const RecordTableModel::Column *column = columnOf(index);
     if (column && !column->pickList.isEmpty()) {

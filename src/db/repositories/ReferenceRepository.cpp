@@ -32,8 +32,8 @@ RowQuery ReferenceRepository::abbreviations()
 
 RowQuery ReferenceRepository::codes()
 {
-    return wholeTable("tb_kf", "id_kf", QStringLiteral("id_kf"), {{QStringLiteral("kf"), RowQuery::Double,
-                                                                    QStringLiteral("0")}});
+    return wholeTable("tb_kf", "id_kf", QStringLiteral("id_kf"),
+                      {{QStringLiteral("kf"), RowQuery::Double, QStringLiteral("0")}});
 }
 
 QList<QPair<QString, QString>> ReferenceRepository::uktZedRecords() const
@@ -70,7 +70,8 @@ QList<AbbreviationRow> ReferenceRepository::abbreviationRows() const
     const QueryRows rows = QueryRows::read(m_database, abbreviations());
     QList<AbbreviationRow> out;
     for (qsizetype r = 0; r < rows.rowCount(); ++r)
-        out.append({rows.value(r, QStringLiteral("id_k")).toLongLong(), rows.value(r, QStringLiteral("name_pr")).toString(),
+        out.append({rows.value(r, QStringLiteral("id_k")).toLongLong(),
+                    rows.value(r, QStringLiteral("name_pr")).toString(),
                     rows.value(r, QStringLiteral("type")).toString(), rows.value(r, QStringLiteral("kf"))});
     return out;
 }
@@ -78,7 +79,9 @@ QList<AbbreviationRow> ReferenceRepository::abbreviationRows() const
 qint64 ReferenceRepository::add(const AbbreviationRow &row)
 {
     m_database.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES (:name, :type, :kf)"),
-                    {{QStringLiteral("name"), orNull(row.name)}, {QStringLiteral("type"), orNull(row.type)}, {QStringLiteral("kf"), row.kf}});
+                    {{QStringLiteral("name"), orNull(row.name)},
+                     {QStringLiteral("type"), orNull(row.type)},
+                     {QStringLiteral("kf"), row.kf}});
     return sqlite3_last_insert_rowid(m_database.handle());
 }
 

@@ -15,9 +15,9 @@ const QString ListName = QStringLiteral("qry_rep");
 QString columnOfLines(const QString &field)
 {
     static const QStringList columns = {
-        QStringLiteral("pr"),      QStringLiteral("di_pr"),  QStringLiteral("di_chek"), QStringLiteral("data_pr"),
-        QStringLiteral("code_pr"), QStringLiteral("name_pr"), QStringLiteral("qty_pr"), QStringLiteral("price_pr"),
-        QStringLiteral("sum_pr"),  QStringLiteral("tax_pr"), QStringLiteral("zn")};
+        QStringLiteral("pr"),      QStringLiteral("di_pr"),   QStringLiteral("di_chek"), QStringLiteral("data_pr"),
+        QStringLiteral("code_pr"), QStringLiteral("name_pr"), QStringLiteral("qty_pr"),  QStringLiteral("price_pr"),
+        QStringLiteral("sum_pr"),  QStringLiteral("tax_pr"),  QStringLiteral("zn")};
     for (const QString &column : columns)
         if (column.compare(field, Qt::CaseInsensitive) == 0)
             return column;
