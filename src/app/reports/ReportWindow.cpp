@@ -97,6 +97,7 @@ ReportWindow::~ReportWindow() = default;
 void ReportWindow::loadTemplate(const QString &path)
 {
     report.loadFromFile(path);
+    m_pagesShown = false;
 }
 
 bool ReportWindow::prepareAndShow()
@@ -111,8 +112,14 @@ bool ReportWindow::prepareAndShow()
     return true;
 }
 
+bool ReportWindow::pagesToHandOut()
+{
+    return m_pagesShown || prepareAndShow();
+}
+
 void ReportWindow::showPrepared()
 {
+    m_pagesShown = true;
     preview->setPages(&report.prepared());
     const QString notes = report.errorText();
     hints->setText(notes.isEmpty() ? QString() : QStringLiteral("Не напечатано из шаблона:\n") + notes);
@@ -138,6 +145,7 @@ void ReportWindow::takeJobResult(ReportJob::Result &result)
 
 void ReportWindow::dropPages()
 {
+    m_pagesShown = false;
     report.setPrepared(PreparedReport(), QString());
     preview->setPages(nullptr);
     hints->hide();
@@ -194,7 +202,7 @@ void ReportWindow::print(QPrinter &printer)
 
 void ReportWindow::printClick()
 {
-    if (prepareAndShow()) {
+    if (pagesToHandOut()) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(BaseFileName);
         printer.setFromTo(1, int(report.prepared().pages.size()));
@@ -221,7 +229,7 @@ void ReportWindow::saveXlsClick()
 
 void ReportWindow::saveAs(ReportExport::Format format)
 {
-    if (prepareAndShow())
+    if (pagesToHandOut())
         ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, QDate::currentDate());
     close();
 }

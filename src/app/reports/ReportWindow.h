@@ -30,7 +30,7 @@ public:
     ActivityIndicator *indicator;
     ReportPreview *preview;
 
-    // Snapshots of the data the template reads, taken when it prepares.
+    // The rows the template reads, read when it prepares.
     std::function<ReportBindings(const ReportTemplate &)> bindings;
     // The print dialog; tests answer it.
     std::function<bool(QPrinter &)> askPrinter;
@@ -46,14 +46,16 @@ public:
     // While a background preparation runs the buttons wait.
     void setPreparing(bool preparing);
 
-    void printClick(); // print
-    void savePdfClick(); // PDF
-    void saveRtfClick(); // RTF
-    void designerClick(); // the designer, modal
-    void saveXlsClick(); // XLS
+    // The buttons: print, save as PDF, RTF or XLS the pages shown, then close;
+    // open the designer, modal.
+    void printClick();
+    void savePdfClick();
+    void saveRtfClick();
+    void designerClick();
+    void saveXlsClick();
 
 Q_SIGNALS:
-    // The window closed (the receipts data set returns to its Z report).
+    // The window closed (the journal's document grid returns to its Z report).
     void closed();
 
 protected:
@@ -64,10 +66,15 @@ protected:
 private:
     // After a failed preparation no older pages remain to be shown, printed or saved.
     void dropPages();
+    // The pages shown are what is printed and saved; a report not shown yet
+    // (a template just loaded, a failed preparation) is prepared first.
+    bool pagesToHandOut();
     // Prepares again, asks where to save in that format, writes, and closes the window.
     void saveAs(ReportExport::Format format);
     void reportFailure();
     void print(QPrinter &printer);
 
     UserPrompts &m_prompts;
+    // The preview shows the pages of the template held now.
+    bool m_pagesShown = false;
 };
