@@ -104,6 +104,28 @@ private Q_SLOTS:
         QCOMPARE(closedCount, 1);
     }
 
+    // What the preview shows is what is saved: the data is not read again.
+    void savesThePagesShown()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок яблочный"), 2, 40}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        QVERIFY(form.prepareAndShow());
+        form.bindings = [](const ReportTemplate &) { return sales({{8, QStringLiteral("Хлеб"), 1, 9}}); };
+        QTemporaryDir dir;
+        prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("out.pdf")));
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size() > 0);
+        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        QVERIFY(!pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+        // A template loaded afterwards is prepared before it is saved.
+        form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
+        prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("again.pdf")));
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+    }
+
     void printButton()
     {
         RecordingPrompts prompts;
