@@ -1,4 +1,8 @@
 #include "app/models/QueryTableModel.h"
+#include "app/models/ReferenceModels.h"
+#include "app/models/RegisterListModel.h"
+#include "core/AppError.h"
+#include "db/repositories/RegisterRepository.h"
 #include "app/models/SalesLinesModel.h"
 #include "core/Formats.h"
 #include "db/Database.h"
@@ -108,6 +112,65 @@ private Q_SLOTS:
         model.showRegister(u"CD2"_s);
         QCOMPARE(model.sales().sortField(), QString());
         QCOMPARE(model.index(0, SalesLinesModel::Code).data().toString(), u"599"_s);
+    }
+
+    // The register list: a new row, an edit that is cancelled, one that is
+    // posted, a deletion; what is posted is what the repository holds.
+    void recordEditing()
+    {
+        RegisterRepository repository(*m_db);
+        repository.add({0, u"AB1"_s, u"10.0.0.1"_s, u"p1"_s, {}});
+        RegisterListModel model(*m_db);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.reload();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.currentRow(), 0);
+        QCOMPARE(model.index(0, RegisterListModel::Password).data().toString(), u"**"_s);
+        QVERIFY(model.index(0, RegisterListModel::Password).data(RecordTableModel::RawValueRole).isNull());
+
+        model.insert();
+        QCOMPARE(model.state(), RecordTableModel::Insert);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.currentRow(), 1);
+        // Nothing typed: leaving drops the row.
+        model.checkBrowseMode();
+        QCOMPARE(model.rowCount(), 1);
+        model.insert();
+        QVERIFY(model.setData(model.index(1, RegisterListModel::Serial), u"CD2"_s));
+        model.setValue(u"ip"_s, u"10.0.0.2"_s);
+        model.post();
+        QCOMPARE(model.state(), RecordTableModel::Browse);
+        QCOMPARE(repository.find(u"CD2"_s)->ip, u"10.0.0.2"_s);
+
+        model.setCurrentRow(0);
+        model.setValue(u"ip"_s, u"changed"_s);
+        QCOMPARE(model.state(), RecordTableModel::Edit);
+        model.cancel();
+        QCOMPARE(model.text(u"ip"_s), u"10.0.0.1"_s);
+        QCOMPARE(repository.find(u"AB1"_s)->ip, u"10.0.0.1"_s);
+
+        // Read again, the list stays on the same register.
+        model.setCurrentRow(1);
+        model.reload();
+        QCOMPARE(model.text(u"zn"_s), u"CD2"_s);
+        model.removeCurrent();
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(repository.all().size(), 1);
+        QCOMPARE(model.text(u"zn"_s), u"AB1"_s);
+    }
+
+    // A code is a number: typed text that is none is refused, empty text is none.
+    void codesAreNumbers()
+    {
+        UktZedCodesModel model(*m_db);
+        model.reload();
+        model.insert();
+        QVERIFY_THROWS_EXCEPTION(AppError, model.setValue(u"kf"_s, u"22o3"_s));
+        model.setValue(u"kf"_s, u"2203000000"_s);
+        model.post();
+        QCOMPARE(model.index(0, 0).data().toString(), u"2203000000"_s);
+        model.setValue(u"kf"_s, QString());
+        QVERIFY(model.value(u"kf"_s).isNull());
     }
 
 private:
