@@ -151,12 +151,7 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const Column &c = m_columns.at(section);
-    if (role == Qt::DisplayRole)
-        return c.title.isEmpty() ? c.field : c.title;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    return {};
+    return m_columns.at(section).headerData(role);
 }
 
 Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const

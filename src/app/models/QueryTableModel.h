@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/models/GridColumn.h"
 #include "db/QueryRows.h"
 #include "db/RowQuery.h"
 
@@ -20,12 +21,7 @@ class QueryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    struct Column {
-        QString field;
-        QString title;  // empty: the field name
-        int width = 64; // pixels
-        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    };
+    using Column = GridColumn;
     static constexpr int RawValueRole = Qt::UserRole + 1;
     static constexpr int PageSize = 256;
 

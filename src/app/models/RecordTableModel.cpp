@@ -228,12 +228,7 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const Column &c = m_columns.at(section);
-    if (role == Qt::DisplayRole)
-        return c.title.isEmpty() ? c.field : c.title;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    return {};
+    return m_columns.at(section).headerData(role);
 }
 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex &index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/models/GridColumn.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
@@ -17,11 +19,7 @@ class RecordTableModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum State { Browse, Insert, Edit };
-    struct Column {
-        QString field;
-        QString title;  // empty: the field name
-        int width = 64; // pixels
-        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    struct Column : GridColumn {
         QStringList pickList; // the in-cell editor offers these
         bool masked = false;  // shown as '*' per character
     };

@@ -30,9 +30,9 @@ AbbreviationRow abbreviationOf(const RecordTableModel::Record &record)
 } // namespace
 
 AbbreviationsModel::AbbreviationsModel(Database &database, QObject *parent)
-    : RecordTableModel({{NameField, QStringLiteral("Наименование"), 64, Qt::AlignLeft, {}, false},
-                        {TypeField, QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter, {}, false},
-                        {CodeField, QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter, {}, false}},
+    : RecordTableModel({{{NameField, QStringLiteral("Наименование"), 64, Qt::AlignLeft}, {}, false},
+                        {{TypeField, QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter}, {}, false},
+                        {{CodeField, QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter}, {}, false}},
                        parent),
       m_database(database)
 {
@@ -72,7 +72,7 @@ QString AbbreviationsModel::displayText(const QString &field, const QVariant &va
 }
 
 UktZedCodesModel::UktZedCodesModel(Database &database, QObject *parent)
-    : RecordTableModel({{CodeField, QStringLiteral("Код УКТ ВЭД"), 204, Qt::AlignCenter, {}, false}}, parent),
+    : RecordTableModel({{{CodeField, QStringLiteral("Код УКТ ВЭД"), 204, Qt::AlignCenter}, {}, false}}, parent),
       m_database(database)
 {
 }
