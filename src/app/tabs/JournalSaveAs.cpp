@@ -12,9 +12,8 @@
 #include <QProgressDialog>
 #include <QThread>
 
-JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers,
-                             const QString &databasePath)
-    : QObject(window), m_window(window), m_context(context), m_registers(registers), m_databasePath(databasePath),
+JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers, Database &database)
+    : QObject(window), m_window(window), m_context(context), m_registers(registers), m_database(database),
       m_action(new QAction(QStringLiteral("Сохранить как…"), this))
 {
     m_action->setObjectName(QStringLiteral("JournalSaveAs"));
@@ -52,7 +51,7 @@ void JournalSaveAs::saveAs()
     connect(m_progress, &QProgressDialog::canceled, this, [this] { m_stop = true; });
 
     // The worker reads through a connection of its own.
-    const QString database = m_databasePath;
+    const QString database = m_database.path();
     m_thread = QThread::create([this, database, zn, path] {
         QString error;
         bool written = false;

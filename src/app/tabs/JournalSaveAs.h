@@ -10,6 +10,7 @@ class QAction;
 class QProgressDialog;
 class QThread;
 class QWidget;
+class Database;
 class RegisterSelection;
 
 // "Сохранить как…" of the journal tab's grids: the active register's stored
@@ -20,8 +21,8 @@ class JournalSaveAs : public QObject
 {
     Q_OBJECT
 public:
-    // `databasePath`: the file the worker opens a connection of its own to.
-    JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers, const QString &databasePath);
+    // The worker opens a connection of its own to the file of `database`.
+    JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers, Database &database);
     ~JournalSaveAs() override;
 
     QAction *action() const { return m_action; }
@@ -38,7 +39,7 @@ private:
     QWidget *m_window;
     CommandContext m_context;
     RegisterSelection &m_registers;
-    const QString m_databasePath;
+    Database &m_database;
     QAction *m_action;
     QProgressDialog *m_progress = nullptr;
     QThread *m_thread = nullptr;

@@ -71,8 +71,8 @@ JournalTab::JournalTab(CommandContext context, Database &database, RegisterSelec
     N30 = PopupMenu4->addAction(QStringLiteral("Удалить"));
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::deleteDocumentClick);
-    saveAs = new JournalSaveAs(this, context, registers, database.path());
-    updateAll = new UpdateAllDialog(this, database.path());
+    saveAs = new JournalSaveAs(this, context, registers, database);
+    updateAll = new UpdateAllDialog(this);
     connect(updateAll, &UpdateAllDialog::finished, this, &JournalTab::updateAllFinished);
     PopupMenu4->addAction(saveAs->action());
     for (QTableView *grid : {DBGrid1, dbgrd2}) {
@@ -232,7 +232,7 @@ void JournalTab::updateAllClick()
     if (registers.isEmpty())
         return;
     updateAll->show();
-    updateAll->start(registers, UpdateAllDialog::Jobs);
+    updateAll->start(m_database.path(), registers, UpdateAllDialog::Jobs);
     enableCommands();
 }
 

@@ -10,8 +10,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-UpdateAllDialog::UpdateAllDialog(QWidget *parent, const QString &databasePath)
-    : QDialog(parent), m_databasePath(databasePath), m_list(new QTableWidget(0, 2, this)), m_summary(new QLabel(this)),
+UpdateAllDialog::UpdateAllDialog(QWidget *parent)
+    : QDialog(parent), m_list(new QTableWidget(0, 2, this)), m_summary(new QLabel(this)),
       m_stopButton(new QPushButton(QStringLiteral("Стоп"), this))
 {
     setObjectName(QStringLiteral("UpdateAllDialog"));
@@ -40,7 +40,7 @@ UpdateAllDialog::~UpdateAllDialog()
     }
 }
 
-void UpdateAllDialog::start(const QList<RegisterTarget> &targets, int jobs)
+void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs)
 {
     if (isRunning())
         return;
@@ -70,9 +70,9 @@ void UpdateAllDialog::start(const QList<RegisterTarget> &targets, int jobs)
                                             .arg(r.lines);
         QMetaObject::invokeMethod(this, [this, row, text] { setStatus(row, text); });
     };
-    m_thread = QThread::create([this, targets, jobs, callbacks] {
+    m_thread = QThread::create([this, databasePath, targets, jobs, callbacks] {
         const QList<JournalUpdate::Result> results =
-            JournalUpdateAll::run(m_databasePath, targets, jobs, m_stop, callbacks);
+            JournalUpdateAll::run(databasePath, targets, jobs, m_stop, callbacks);
         QMetaObject::invokeMethod(this, [this, results] { ended(results); });
     });
     m_thread->start();

@@ -18,11 +18,11 @@ class UpdateAllDialog : public QDialog
 {
     Q_OBJECT
 public:
-    UpdateAllDialog(QWidget *parent, const QString &databasePath);
+    explicit UpdateAllDialog(QWidget *parent);
     ~UpdateAllDialog() override;
 
     // Starts the downloads and returns at once; finished() follows their end.
-    void start(const QList<RegisterTarget> &targets, int jobs);
+    void start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs);
     bool isRunning() const { return m_thread != nullptr; }
     void stop();
     // The status text of register `row`, as the list shows it.
@@ -42,7 +42,6 @@ private:
     void setStatus(int row, const QString &text);
     void ended(const QList<JournalUpdate::Result> &results);
 
-    const QString m_databasePath;
     QTableWidget *m_list;
     QLabel *m_summary;
     QPushButton *m_stopButton;
