@@ -126,11 +126,15 @@ void MainWindow::chooseRegister(const QString &zn)
 
 void MainWindow::reloadViews()
 {
-    // The first register of the list becomes the active one.
+    // The first register of the list becomes the active one; the journal and
+    // the sales lines follow it, or are read here when it stays the same.
+    const QString before = m_selection->activeZn();
     m_registers->reload();
     codesTab->reload();
-    journalTab->reload();
-    salesTab->showRegister(m_selection->activeZn());
+    if (m_selection->activeZn() == before) {
+        journalTab->reload();
+        salesTab->showRegister(before);
+    }
 }
 
 void MainWindow::clearViews()
