@@ -137,7 +137,7 @@ private Q_SLOTS:
                                       QDateTime(QDate(2026, 12, 5), QTime(23, 59, 59)), tax, codeFrom, codeTo};
         SalesFilter::apply(m_sales, panel, log);
         QCOMPARE(log.lines().mid(1), (QStringList{u"01-12-26 00:00:00"_s, u"05-12-26 23:59:59"_s}));
-        QCOMPARE(codes(), codes);
+        QCOMPARE(this->codes(), codes);
         QCOMPARE(m_sales.isOpen(), codeFrom != QLatin1String("x"));
     }
 
