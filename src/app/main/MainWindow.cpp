@@ -3,6 +3,7 @@
 #include "app/main/RegisterSelection.h"
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
+#include "app/tabs/SalesTab.h"
 #include "app/tabs/RegistersTab.h"
 #include "app/widgets/HelpWindow.h"
 #include "core/AppError.h"
