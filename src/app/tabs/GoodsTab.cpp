@@ -2,6 +2,7 @@
 
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
+#include "app/models/RegisterListModel.h"
 #include "app/widgets/RecordMemo.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
