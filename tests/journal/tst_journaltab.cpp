@@ -90,7 +90,7 @@ struct DownloadRig {
         tabs.resize(1100, 600);
         tabs.show();
     }
-    int storedOfZ(int z) const
+    int storedOfZ(int z)
     {
         return db.rows(QStringLiteral("SELECT COUNT(*) FROM tb_ch WHERE z=:z"), {{QStringLiteral("z"), z}}).value(0).toInt();
     }
