@@ -10,7 +10,7 @@
 #include "app/main/MainWindow.h"
 #include "app/reports/ReportWindow.h"
 #include "core/RecordingPrompts.h"
-#include "db/TForm2.h"
+#include "db/repositories/ReferenceRepository.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,25 +65,22 @@ int main(int argc, char **argv)
     const QString database = start.filePath(QStringLiteral("bazes/bazess.accdb"));
     StartUp::run(context, start.path(), database);
     MainWindow form1(context);
-    auto *form2 = new TForm2(&form1);
-    form2->openAtStart(database, prompts);
-    form1.bindDataModule(*form2);
+    form1.openDatabase(database);
     DemoRegister demo;
     if (!demo.start(QCoreApplication::applicationDirPath())) {
         std::fprintf(stderr, "%s\n", qPrintable(demo.errorString()));
         return 1;
     }
-    demo.enterInto(*form2);
     // A few reference rows, as a shop would keep them.
+    ReferenceRepository references(form1.database());
     for (const auto &[abbreviation, code] : {std::pair{"Молоко", 401}, {"Сир", 406}, {"Хліб", 1905}}) {
-        form2->qry_kf->insert();
-        form2->qry_kf->setValue(QStringLiteral("kf"), code);
-        form2->qry_kf->post();
-        form2->qry_f->insert();
-        form2->qry_f->setValue(QStringLiteral("type"), QString::fromUtf8(abbreviation));
-        form2->qry_f->setValue(QStringLiteral("kf"), code);
-        form2->qry_f->post();
+        references.add(UktZedCodeRow{0, double(code)});
+        references.add(AbbreviationRow{0, {}, QString::fromUtf8(abbreviation), double(code)});
     }
+    demo.enterInto(form1.database());
+    // Read again with the rows above, the demo register the active one.
+    form1.openDatabase(database);
+    form1.chooseRegister(QString::fromLatin1(DemoRegister::Serial));
     form1.show();
 
     // The commands run as a user clicks them: the check, the header, the goods
