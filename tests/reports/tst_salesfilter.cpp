@@ -182,7 +182,7 @@ private Q_SLOTS:
     void titleClicksToggleEachColumn()
     {
         SalesFilter filter;
-        auto sort = [this] { return m_sales.sortField() + (m_sales.sortDescending() ? u" DESC"_s : u" ASC"_s); };
+        auto sort = [this]() -> QString { return m_sales.sortField() + (m_sales.sortDescending() ? u" DESC"_s : u" ASC"_s); };
         filter.titleClick(m_sales, QStringLiteral("data_pr"));
         QCOMPARE(sort(), QStringLiteral("data_pr ASC"));
         filter.titleClick(m_sales, QStringLiteral("data_pr"));

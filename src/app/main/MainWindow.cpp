@@ -111,7 +111,11 @@ MainWindow::MainWindow(CommandContext context, QWidget *parent)
     });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The tabs and their jobs work through the window's connection: they go before it.
+    delete centralWidget();
+}
 
 void MainWindow::buildTopPanel(QWidget *panel)
 {

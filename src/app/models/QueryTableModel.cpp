@@ -25,6 +25,7 @@ void QueryTableModel::refresh()
 
 void QueryTableModel::clear()
 {
+    m_changing = true;
     beginResetModel();
     m_open = false;
     m_keys.clear();
@@ -32,10 +33,12 @@ void QueryTableModel::clear()
     m_pageRead.clear();
     m_shown = 0;
     endResetModel();
+    m_changing = false;
 }
 
 void QueryTableModel::load()
 {
+    m_changing = true;
     beginResetModel();
     m_keys.clear();
     m_pages.clear();
@@ -59,9 +62,11 @@ void QueryTableModel::load()
         m_pageRead.clear();
         m_shown = 0;
         endResetModel();
+        m_changing = false;
         throw;
     }
     endResetModel();
+    m_changing = false;
 }
 
 qsizetype QueryTableModel::totalRows() const
@@ -112,9 +117,11 @@ void QueryTableModel::fetchUpTo(int row)
 {
     if (row < m_shown || row >= totalRows())
         return;
+    m_changing = true;
     beginInsertRows({}, int(m_shown), row);
     m_shown = row + 1;
     endInsertRows();
+    m_changing = false;
 }
 
 int QueryTableModel::rowCount(const QModelIndex &parent) const
@@ -161,7 +168,8 @@ Qt::ItemFlags QueryTableModel::flags(const QModelIndex &index) const
 
 bool QueryTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_shown < totalRows();
+    // Not from a slot of the reset or insertion under way.
+    return !parent.isValid() && !m_changing && m_shown < totalRows();
 }
 
 void QueryTableModel::fetchMore(const QModelIndex &parent)
@@ -169,7 +177,9 @@ void QueryTableModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     const qsizetype more = std::min<qsizetype>(PageSize, totalRows() - m_shown);
+    m_changing = true;
     beginInsertRows({}, int(m_shown), int(m_shown + more - 1));
     m_shown += more;
     endInsertRows();
+    m_changing = false;
 }

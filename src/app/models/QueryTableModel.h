@@ -69,4 +69,5 @@ private:
     mutable std::vector<QueryRows> m_pages; // page i holds rows from i * PageSize on
     mutable std::vector<bool> m_pageRead;
     qsizetype m_shown = 0; // rows handed to the views so far
+    bool m_changing = false;
 };

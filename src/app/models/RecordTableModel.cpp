@@ -40,7 +40,8 @@ void RecordTableModel::clear()
 
 void RecordTableModel::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_rows.size() || row == m_current)
+    // Views move their current row while rows come and go; the model decides.
+    if (m_changingRows || row < 0 || row >= m_rows.size() || row == m_current)
         return;
     checkBrowseMode();
     if (row >= m_rows.size()) // a dropped new row was the target
@@ -71,9 +72,11 @@ void RecordTableModel::insert()
     checkBrowseMode();
     // New rows go to the end, where reading the table would put them too.
     const int at = int(m_rows.size());
+    m_changingRows = true;
     beginInsertRows({}, at, at);
     m_rows.append(Record());
     endInsertRows();
+    m_changingRows = false;
     m_current = at;
     m_modified = false;
     setState(Insert);
@@ -122,10 +125,7 @@ void RecordTableModel::post()
 void RecordTableModel::cancel()
 {
     if (m_state == Insert) {
-        beginRemoveRows({}, m_current, m_current);
-        m_rows.removeAt(m_current);
-        endRemoveRows();
-        m_current = std::min(m_current, int(m_rows.size()) - 1);
+        dropRow(m_current);
         m_modified = false;
         setState(Browse);
         Q_EMIT currentRowChanged(m_current);
@@ -158,12 +158,20 @@ void RecordTableModel::removeCurrent()
     if (m_current < 0)
         return;
     remove(m_rows[m_current]);
-    beginRemoveRows({}, m_current, m_current);
-    m_rows.removeAt(m_current);
-    endRemoveRows();
-    m_current = std::min(m_current, int(m_rows.size()) - 1);
+    dropRow(m_current);
     Q_EMIT currentRowChanged(m_current);
     Q_EMIT currentValuesChanged();
+}
+
+void RecordTableModel::dropRow(int row)
+{
+    m_changingRows = true;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    m_changingRows = false;
+    // The row that took its place, or the new last one.
+    m_current = std::min(row, int(m_rows.size()) - 1);
 }
 
 QVariant RecordTableModel::value(const QString &field) const

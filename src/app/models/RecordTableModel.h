@@ -97,6 +97,8 @@ protected:
 
 private:
     void setState(State state);
+    // Takes a row out; the current row becomes the one in its place.
+    void dropRow(int row);
 
     QList<Column> m_columns;
     QList<Record> m_rows;
@@ -104,4 +106,5 @@ private:
     State m_state = Browse;
     Record m_backup; // the edited row as it was
     bool m_modified = false;
+    bool m_changingRows = false;
 };
