@@ -108,10 +108,11 @@ private Q_SLOTS:
         model.reload();
         QCOMPARE(model.totalRows(), qsizetype(10)); // 12 and 120 to 128 (129 is CD2's)
         QCOMPARE(model.index(0, SalesLinesModel::Name).data().toString(), u"Товар 12"_s);
-        // Another register: its lines, the sort dropped.
+        // Another register: its lines, the sort dropped, the name filter kept.
         model.showRegister(u"CD2"_s);
         QCOMPARE(model.sales().sortField(), QString());
-        QCOMPARE(model.index(0, SalesLinesModel::Code).data().toString(), u"599"_s);
+        QCOMPARE(model.totalRows(), qsizetype(1));
+        QCOMPARE(model.index(0, SalesLinesModel::Code).data().toString(), u"129"_s);
     }
 
     // The register list: a new row, an edit that is cancelled, one that is
