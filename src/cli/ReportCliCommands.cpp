@@ -29,6 +29,19 @@ QString templateFile(const QString &name)
         file += QStringLiteral(".fr3");
     return QFileInfo(file).isFile() ? file : QString();
 }
+// The data as the window shows it after the same filter: the register's sales
+// lines sorted as the command wants them, its goods-type totals, its Z reports
+// and the receipts of the first.
+ReportCommands::ReportData registerData(Database &database, const QString &zn, ReportCommands::Command command,
+                                        SalesQuery &sales, const ReportCommands::Inputs &inputs)
+{
+    ReportCommands::prepareSales(command, sales, inputs);
+    const RowQuery zReports = JournalQueries::zReports(zn);
+    const QueryRows firstZ = QueryRows::read(database, zReports);
+    const std::optional<qint64> z =
+        firstZ.rowCount() > 0 ? std::optional<qint64>(firstZ.value(0, QStringLiteral("z")).toLongLong()) : std::nullopt;
+    return {sales.rows(zn), JournalQueries::typeTotals(zn), ReportCommands::receipts(command, zn, z, inputs), zReports};
+}
 } // namespace
 
 bool report(CliRun &run)
@@ -75,8 +88,6 @@ bool report(CliRun &run)
     } else if (const QList<RegisterRow> all = registers.all(); !all.isEmpty()) {
         zn = all.first().zn;
     }
-    // The data as the window shows it after the same filter: the register's
-    // sales lines, its goods-type totals, its Z reports and the receipts of the first.
     SalesQuery sales;
     SalesFilter::apply(sales, panel, run.log);
     sales.setNameFilter(run.option(QStringLiteral("name")));
@@ -84,13 +95,7 @@ bool report(CliRun &run)
     ReportCommands::Inputs inputs;
     inputs.from = panel.from;
     inputs.to = panel.to;
-    ReportCommands::prepareSales(command, sales, inputs);
-    const RowQuery zReports = JournalQueries::zReports(zn);
-    const QueryRows firstZ = QueryRows::read(*database, zReports);
-    const std::optional<qint64> z =
-        firstZ.rowCount() > 0 ? std::optional<qint64>(firstZ.value(0, QStringLiteral("z")).toLongLong()) : std::nullopt;
-    const ReportCommands::ReportData data{sales.rows(zn), JournalQueries::typeTotals(zn),
-                                          ReportCommands::receipts(command, zn, z, inputs), zReports};
+    const ReportCommands::ReportData data = registerData(*database, zn, command, sales, inputs);
 
     Report loaded;
     loaded.loadFromFile(file);
