@@ -2,13 +2,17 @@
 
 namespace
 {
-QString tail(const RowQuery &query)
+QString tail(const RowQuery &query, bool withSort)
 {
     QString text;
     if (!query.where.isEmpty())
         text += QStringLiteral(" WHERE ") + query.where;
-    if (!query.orderBy.isEmpty())
-        text += QStringLiteral(" ORDER BY ") + query.orderBy;
+    QString order = query.orderBy;
+    if (withSort && !query.sortField.isEmpty())
+        order = query.sortField + (query.sortDescending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+                (order.isEmpty() ? QString() : QStringLiteral(", ") + order);
+    if (!order.isEmpty())
+        text += QStringLiteral(" ORDER BY ") + order;
     return text;
 }
 } // namespace
@@ -17,10 +21,11 @@ QString RowQuery::statement() const
 {
     if (table.isEmpty())
         return sql;
-    return QStringLiteral("select * from ") + table + tail(*this);
+    return QStringLiteral("select * from ") + table + tail(*this, true);
 }
 
 QString RowQuery::keyStatement() const
 {
-    return QStringLiteral("select ") + key + QStringLiteral(" from ") + table + tail(*this);
+    const QString columns = sortField.isEmpty() ? key : key + QStringLiteral(", ") + sortField;
+    return QStringLiteral("select ") + columns + QStringLiteral(" from ") + table + tail(*this, false);
 }

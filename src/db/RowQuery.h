@@ -21,13 +21,19 @@ struct RowQuery {
     QString key;     // the table's integer key, "pr"
     QString where;   // the condition without WHERE; empty = every row
     QString orderBy; // without ORDER BY; ends with the key so that the order is total
-    QString sql;     // the whole statement when `table` is empty
+    // A sort by one column before `orderBy` (which then orders the ties). A
+    // keyed query's keys are sorted in memory, which is quicker than the
+    // database's sort of a large result.
+    QString sortField;
+    bool sortDescending = false;
+    QString sql; // the whole statement when `table` is empty
     QVariantMap values;
     QList<Field> fields;
 
     bool isKeyed() const { return !table.isEmpty() && !key.isEmpty(); }
     // "select * from <table> WHERE <where> ORDER BY <orderBy>", or `sql`.
     QString statement() const;
-    // The keys of the rows in their order: "select <key> from ...".
+    // The keys of the rows in their order: "select <key> from ..."; with a
+    // sort field, the keys and that column in the order of `orderBy`.
     QString keyStatement() const;
 };

@@ -100,9 +100,8 @@ RowQuery SalesQuery::rows(const QString &zn) const
         q.values.insert(QStringLiteral("name"), m_name);
     }
     // The stored order is the register's lines by document, then as stored.
-    const QString stored = QStringLiteral("di_chek, pr");
-    q.orderBy = m_sortField.isEmpty()
-                    ? stored
-                    : m_sortField + (m_descending ? QStringLiteral(" DESC, ") : QStringLiteral(" ASC, ")) + stored;
+    q.orderBy = QStringLiteral("di_chek, pr");
+    q.sortField = m_sortField;
+    q.sortDescending = m_descending;
     return q;
 }
