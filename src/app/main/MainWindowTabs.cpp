@@ -62,7 +62,8 @@ void MainWindow::fillTabs()
 // The password and IP boxes show the active register; the lookup box chooses it.
 void MainWindow::bindTopPanel()
 {
-    for (auto [edit, field] : {std::pair{DBEdit1, "pass"}, std::pair{DBEdit2, "ip"}}) {
+    for (const auto &[box, field] : {std::pair{DBEdit1, "pass"}, std::pair{DBEdit2, "ip"}}) {
+        QLineEdit *edit = box;
         auto *link = new RecordFieldLink([edit](const QString &text) { edit->setText(text); }, edit);
         link->setField(m_registers, QString::fromLatin1(field));
     }
