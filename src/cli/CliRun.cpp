@@ -24,7 +24,7 @@ Database *CliRun::database()
         m_triedDatabase = true;
         auto database = std::make_unique<Database>();
         try {
-            database->open(databasePath());
+            database->open(databasePath(), &log);
             m_database = std::move(database);
         } catch (const AppError &) {
             // The data module's own words for a database that does not open.

@@ -2,7 +2,6 @@
 
 #include "cli/CliCommand.h"
 #include "db/repositories/RegisterRepository.h"
-#include "register/RegisterCheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,14 +11,6 @@ namespace EachRegister
 namespace
 {
 const QString ErrorCaption = QStringLiteral("Ошибка");
-
-QString firstError(const RecordingPrompts &prompts)
-{
-    for (const RecordingPrompts::Prompt &shown : prompts.messages())
-        if (shown.caption == ErrorCaption)
-            return shown.text;
-    return {};
-}
 } // namespace
 
 void printLine(const QString &zn, const QString &text)
@@ -83,33 +74,12 @@ void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &comma
         Session session;
         CommandContext context{log, prompts, session};
         const QString result = command(context, target);
-        const QString error = firstError(prompts);
+        const QString error = prompts.firstError();
         if (!error.isEmpty())
             ++failed;
         printLine(target.zn, error.isEmpty() ? result : QStringLiteral("ошибка: ") + error);
     }
     reportFailures(run, failed, int(targets.size()));
-}
-
-bool answersAsListed(CommandContext &context, const RegisterTarget &target)
-{
-    bool linkFailed = false;
-    if (!checkRegister(context, target, &linkFailed)) {
-        // A link failure was reported; an empty status answer ends the check quietly.
-        if (!linkFailed)
-            context.prompts.message(ErrorCaption,
-                                    QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
-        return false;
-    }
-    if (context.session.RegisterSerial == target.zn)
-        return true;
-    context.prompts.message(ErrorCaption,
-                            QStringLiteral("по адресу %1 отвечает РРО %2, а не %3")
-                                .arg(target.ip,
-                                     context.session.RegisterSerial.isEmpty() ? QStringLiteral("без заводского номера")
-                                                                              : context.session.RegisterSerial,
-                                     target.zn));
-    return false;
 }
 
 } // namespace EachRegister

@@ -32,8 +32,4 @@ void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &comma
 void printLine(const QString &zn, const QString &text);
 void reportFailures(CliRun &run, int failed, int total);
 
-// The check that the register at the listed address is the listed one: false,
-// with the refusal shown, when another serial number answers there.
-bool answersAsListed(CommandContext &context, const RegisterTarget &target);
-
 } // namespace EachRegister

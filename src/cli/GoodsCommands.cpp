@@ -79,10 +79,11 @@ bool write(CliRun &run)
         GoodsWrite::run(context, targets.first(), grid, batch, {});
         return true;
     }
-    // The write fits the grid to each register's model, so each gets the file afresh.
+    // The write fits the grid to each register's model, so each gets the file
+    // afresh; the write itself refuses a register that answers with another serial.
     EachRegister::run(run, targets, [&](CommandContext &each, const RegisterTarget &target) {
         GoodsGrid table;
-        if (!EachRegister::answersAsListed(each, target) || !load(each, table))
+        if (!load(each, table))
             return QString();
         return GoodsWrite::run(each, target, table, batch, {});
     });

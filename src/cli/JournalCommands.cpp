@@ -34,8 +34,10 @@ bool updateMany(CliRun &run)
     for (int i = 0; i < targets.size(); ++i) {
         const JournalUpdate::Result &r = results.at(i);
         failed += r.failed ? 1 : 0;
+        // A register another run is reading is that run's: no failure here.
         EachRegister::printLine(targets.at(i).zn,
                                 r.failed ? QStringLiteral("ошибка: ") + r.error
+                                : r.busy ? r.error
                                          : QStringLiteral("Z-отчётов: %1, документов: %2, строк: %3, %4 с")
                                                .arg(r.zReports)
                                                .arg(r.documents)
@@ -76,7 +78,8 @@ bool update(CliRun &run)
         unfinished = QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью");
     if (!unfinished.isEmpty() && !run.failed())
         run.prompts.message(QStringLiteral("Ошибка"), unfinished);
-    return job.outcome() == JournalJob::Completed || job.outcome() == JournalJob::NoData;
+    return job.outcome() == JournalJob::Completed || job.outcome() == JournalJob::NoData ||
+           job.outcome() == JournalJob::Busy;
 }
 
 bool remove(CliRun &run)

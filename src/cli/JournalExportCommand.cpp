@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "db/Database.h"
 #include "journal/JournalExport.h"
+#include "register/RegisterTarget.h"
 
 namespace JournalExportCommand
 {
@@ -29,6 +30,10 @@ bool run(CliRun &run)
     }
     Database *database = run.database();
     if (!database)
+        return false;
+    // A misspelt serial number would give empty files that look like a quiet day.
+    RegisterTarget listed;
+    if (run.hasOption(QStringLiteral("zn")) && !run.listedRegister(&listed))
         return false;
     JournalExport::Counts counts{};
     QString error;

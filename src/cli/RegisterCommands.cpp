@@ -27,7 +27,7 @@ bool check(CliRun &run)
         if (!EachRegister::chosen(run, &targets))
             return false;
         EachRegister::run(run, targets, [](CommandContext &context, const RegisterTarget &target) {
-            if (!EachRegister::answersAsListed(context, target))
+            if (!answersAsListed(context, target))
                 return QString();
             const Session &session = context.session;
             return QString(session.modelText + QLatin1Char('\t') + session.statusText.trimmed());
@@ -38,13 +38,21 @@ bool check(CliRun &run)
     if (!run.registerTarget(&target))
         return false;
     CommandContext context = run.context();
-    const bool checked = checkRegister(context, target);
+    bool linkFailed = false;
+    QString serial;
+    const bool checked = checkRegister(context, target, &linkFailed, &serial);
+    // The window leaves the labels as they were; a script must learn that nothing was read.
+    if (!linkFailed && serial.isEmpty())
+        context.prompts.message(QStringLiteral("Ошибка"),
+                                QStringLiteral("Состояние РРО по адресу %1 не прочитано\n%2")
+                                    .arg(target.ip, checked ? QStringLiteral("в ответе /cgi/state нет заводского номера")
+                                                            : QStringLiteral("пустой ответ на /cgi/status")));
     const Session &session = run.session;
     printValue("Label1", session.modelText);
     printValue("Label3", session.serialText);
     printValue("LabelStat", session.statusText);
     printValue("RegisterSerial", session.RegisterSerial);
-    return checked;
+    return checked && !serial.isEmpty();
 }
 
 bool registerComputer(CliRun &run)

@@ -46,3 +46,11 @@ QString RecordingPrompts::lastMessage() const
     const QList<Prompt> shown = messages();
     return shown.isEmpty() ? QString() : shown.constLast().caption + QStringLiteral(": ") + shown.constLast().text;
 }
+
+QString RecordingPrompts::firstError() const
+{
+    for (const Prompt &p : prompts)
+        if (p.kind == Prompt::Message && p.caption == QStringLiteral("Ошибка"))
+            return p.text;
+    return {};
+}

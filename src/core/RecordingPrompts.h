@@ -37,6 +37,8 @@ public:
     QList<Prompt> messages() const;
     // "Caption: text" of the last message box, or empty.
     QString lastMessage() const;
+    // The text of the first message captioned "Ошибка", or empty.
+    QString firstError() const;
 
 private:
     void record(const Prompt &prompt);

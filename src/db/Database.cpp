@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "core/ActivityLog.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/SqlFunctions.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
+#include <array>
 #include <memory>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -30,10 +33,46 @@ Database::~Database()
 
 namespace
 {
+// How long a connection waits for another one's write before it gives up.
+constexpr int BusyTimeoutMs = 60000;
+
 int userVersion(sqlite3 *db)
 {
     Statement query(db, QStringLiteral("PRAGMA user_version"));
     return query.step() ? sqlite3_column_int(query.handle(), 0) : 0;
+}
+
+// A file without a version number was made before versions were kept: it
+// holds the first schema.
+int storedVersion(sqlite3 *db, bool existed)
+{
+    const int version = userVersion(db);
+    return existed && version == 0 ? 1 : version;
+}
+
+// The rows of tb_z, tb_ch and tb_pr.
+using JournalRows = std::array<qint64, 3>;
+JournalRows journalRows(sqlite3 *db)
+{
+    JournalRows rows{};
+    int i = 0;
+    for (const char *table : {"tb_z", "tb_ch", "tb_pr"}) {
+        Statement count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        rows[i++] = count.step() ? sqlite3_column_int64(count.handle(), 0) : 0;
+    }
+    return rows;
+}
+
+// With a write-ahead log, readers (the window's grids, an export) never wait
+// for a writer and a writer never waits for them. A commit then reaches the
+// disk at the next checkpoint rather than at once: a power failure may lose the
+// last journal rows stored, which the next download reads again. A file that
+// cannot change its mode now (read-only, or open in an older build) keeps the
+// one it has.
+void useWriteAheadLog(sqlite3 *db)
+{
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
 // Every table and column the program uses must be there.
@@ -54,7 +93,7 @@ void checkTables(sqlite3 *db)
 }
 } // namespace
 
-void Database::open(const QString &path)
+void Database::open(const QString &path, ActivityLog *log)
 {
     close();
     const bool existed = QFileInfo::exists(path);
@@ -72,34 +111,84 @@ void Database::open(const QString &path)
     d->path = path;
     // Several connections write to the file (the window, downloads running side
     // by side, a nightly run): one waits for another's write instead of failing.
-    sqlite3_busy_timeout(db, 30000);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     addSqlFunctions(db);
     try {
         // A file of another kind fails here ("file is not a database").
-        int version = userVersion(db);
+        const int version = storedVersion(db, existed);
         if (version > Schema::latestVersion())
             throw DbError(QStringLiteral("База данных создана более новой версией программы"));
-        // A file without a version number was made before versions were kept: it holds the first schema.
-        if (existed && version == 0)
-            version = 1;
-        for (; version < Schema::latestVersion(); ++version) {
-            Transaction transaction(*this);
-            for (const QString &step : Schema::migrations().at(version))
-                exec(step);
-            exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
-            transaction.commit();
-        }
-        checkTables(db);
+        if (version < Schema::latestVersion())
+            migrate(existed, log);
+        else
+            checkTables(db);
+        useWriteAheadLog(db);
     } catch (...) {
         close();
         throw;
     }
 }
 
+void Database::migrate(bool existed, ActivityLog *log)
+{
+    // One connection brings the file up to date; another one opening it at the
+    // same time waits here for the write lock and then finds it done.
+    Transaction transaction(*this);
+    int version = storedVersion(d->db, existed);
+    const JournalRows before = version > 0 ? journalRows(d->db) : JournalRows{};
+    for (; version < Schema::latestVersion(); ++version) {
+        for (const QString &step : Schema::migrations().at(version))
+            exec(step);
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+    }
+    // A file that still lacks a table or column is left exactly as it was.
+    checkTables(d->db);
+    const JournalRows after = journalRows(d->db);
+    transaction.commit();
+    if (log && before != after)
+        log->append(QStringLiteral("База данных обновлена: удалены повторы — Z-отчётов %1, документов %2, "
+                                   "строк товаров %3")
+                        .arg(before[0] - after[0])
+                        .arg(before[1] - after[1])
+                        .arg(before[2] - after[2]));
+}
+
+void Database::snapshot(const QString &source, const QString &target)
+{
+    using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>;
+    auto openFile = [](const QString &path, int flags) {
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+        Connection connection(db, sqlite3_close_v2);
+        if (rc != SQLITE_OK)
+            throw DbError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        return connection;
+    };
+    // Read-write, so that closing the last connection folds the write-ahead log
+    // back into the file as usual.
+    const Connection from = openFile(source, SQLITE_OPEN_READWRITE);
+    const Connection to = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+    if (!backup)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+    // All pages in one step: one read transaction, one moment of the database.
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+    // The copied header still asks for a write-ahead log; the copy needs none.
+    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+}
+
 void Database::checkFile(const QString &path)
 {
+    // Immutable: nothing is written beside it either, not even the files a
+    // database with a write-ahead log would otherwise get on opening.
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(db, sqlite3_close_v2);
     if (rc != SQLITE_OK)
         throw DbError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
@@ -155,7 +244,7 @@ void Database::exec(const QString &sql, const QVariantMap &params)
 
 void Database::begin()
 {
-    exec(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 void Database::commit()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class ActivityLog;
 struct sqlite3;
 
 // The connection to the program's database file (one SQLite file). Data sets
@@ -16,12 +17,21 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating it when missing, with its tables) and checks the schema.
-    void open(const QString &path);
-    // Checks, read-only and without changing it, that a file is a sound database
-    // of this program: SQLite, passes quick_check, holds every table and column.
-    // Throws DbError with the reason.
+    // Opens (creating it when missing, with its tables), brings a file of an
+    // older build up to date and checks the schema. What the update removed
+    // (rows stored twice by older builds) goes to `log`.
+    void open(const QString &path, ActivityLog *log = nullptr);
+    // Checks, read-only and without changing it, that a file that nothing else
+    // uses (an extracted archive) is a sound database of this program: SQLite,
+    // passes quick_check, holds every table and column. Throws DbError with the
+    // reason.
     static void checkFile(const QString &path);
+    // Writes a whole, consistent copy of the database file `source` into the new
+    // file `target`, through SQLite's online backup: everything committed is in
+    // it (also what still waits in the write-ahead log), nothing half-written
+    // is, however many connections write meanwhile. The copy is one file with
+    // no write-ahead log of its own. Throws DbError.
+    static void snapshot(const QString &source, const QString &target);
     void close();
     bool isOpen() const;
     QString path() const;
@@ -29,6 +39,8 @@ public:
     // A statement that returns no rows, with `:name` parameters.
     void exec(const QString &sql, const QVariantMap &params = {});
 
+    // Takes the write lock at once (BEGIN IMMEDIATE): a transaction that read
+    // first and then found another writer could not wait for it.
     void begin();
     void commit();
     void rollback();
@@ -41,6 +53,8 @@ public:
     sqlite3 *handle() const;
 
 private:
+    void migrate(bool existed, ActivityLog *log);
+
     struct Private;
     Private *d;
 };

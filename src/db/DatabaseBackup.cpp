@@ -3,10 +3,13 @@
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "db/BackupSettings.h"
+#include "db/Database.h"
+#include "db/DbError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
@@ -51,6 +54,21 @@ void DatabaseBackup::write(const QString &archiveFile) const
         return AppError(QStringLiteral("Не удалось записать архив базы данных %1: %2")
                             .arg(QDir::toNativeSeparators(archiveFile), reason));
     };
+    // The archive holds a snapshot, not the file as it lies: another program may
+    // be writing it, and what it committed may still wait in the write-ahead
+    // log beside it. A file that cannot be read as a database goes in as it is,
+    // which may still help to save what it holds.
+    QTemporaryFile snapshot(QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral(".bazess-backup-XXXXXX")));
+    QString source = m_databaseFile;
+    if (snapshot.open()) {
+        snapshot.close();
+        try {
+            Database::snapshot(m_databaseFile, snapshot.fileName());
+            source = snapshot.fileName();
+        } catch (const DbError &) {
+        }
+    }
+
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -67,12 +85,12 @@ void DatabaseBackup::write(const QString &archiveFile) const
         zip_discard(archive);
         return failure(reason);
     };
-    zip_source_t *source = zip_source_file(archive, QFile::encodeName(m_databaseFile).constData(), 0, -1);
-    if (!source)
+    zip_source_t *entry = zip_source_file(archive, QFile::encodeName(source).constData(), 0, -1);
+    if (!entry)
         throw abandon();
-    const zip_int64_t index = zip_file_add(archive, EntryName, source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(archive, EntryName, entry, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source);
+        zip_source_free(entry);
         throw abandon();
     }
     const QByteArray password = m_password.toUtf8();

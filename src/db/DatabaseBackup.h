@@ -5,8 +5,9 @@
 #include <functional>
 
 // The copy of the database that every start packs into a password-protected zip:
-// one entry "bazess.accdb", Deflate level 5, AES-256. Failures throw AppError
-// with a text for the user (never holding the password).
+// one entry "bazess.accdb", Deflate level 5, AES-256, holding a consistent
+// snapshot of the database (Database::snapshot). Failures throw AppError with a
+// text for the user (never holding the password).
 class DatabaseBackup
 {
 public:

@@ -34,6 +34,39 @@ const QStringList createTables = {
     QStringLiteral("CREATE INDEX ix_pr_name ON tb_pr (name_pr)"),
     QStringLiteral("CREATE INDEX ix_k_name ON tb_k (name_pr)"),
 };
+
+// Each Z report and document stored once. Older builds could store a journal
+// twice when two downloads of a register ran at once: the copies go, the first
+// row of each stays, then the keys make a repeated insert a no-op. A document's
+// goods lines have no number of their own (two lines of one receipt may be
+// alike), but each copy of a document brought its whole block of lines after
+// it: of a document stored n times, the first 1/n of its lines in the order
+// stored are one whole set.
+const QStringList uniqueJournalRows = {
+    QStringLiteral("DELETE FROM tb_pr WHERE pr IN ("
+                   " SELECT pr FROM ("
+                   "  SELECT p.pr, c.copies,"
+                   "   ROW_NUMBER() OVER (PARTITION BY p.zn, p.di_chek ORDER BY p.pr) AS n,"
+                   "   COUNT(*) OVER (PARTITION BY p.zn, p.di_chek) AS lines"
+                   "  FROM tb_pr p JOIN ("
+                   "   SELECT zn, di_chek, COUNT(*) AS copies FROM tb_ch"
+                   "   WHERE type_ch IS NOT 'Z отчёт' AND type_ch IS NOT 'нет данных'"
+                   "   GROUP BY zn, di_chek HAVING COUNT(*) > 1 AND COUNT(DISTINCT z) = 1"
+                   "  ) c ON c.zn = p.zn AND c.di_chek = p.di_chek)"
+                   " WHERE lines % copies = 0 AND n > lines / copies)"),
+    QStringLiteral("DELETE FROM tb_ch WHERE zn IS NOT NULL AND z IS NOT NULL AND di_chek IS NOT NULL"
+                   " AND id_ch NOT IN (SELECT MIN(id_ch) FROM tb_ch GROUP BY zn, z, di_chek)"),
+    QStringLiteral("DELETE FROM tb_z WHERE zn IS NOT NULL AND z IS NOT NULL"
+                   " AND id_zn NOT IN (SELECT MIN(id_zn) FROM tb_z GROUP BY zn, z)"),
+    // The keys serve the look-ups of the indexes they replace.
+    QStringLiteral("DROP INDEX IF EXISTS ix_z_zn"),
+    QStringLiteral("DROP INDEX IF EXISTS ix_ch_zn"),
+    // A document's number alone is not its key: the Z-report mark takes the
+    // number after the last document, which the next Z report's first document
+    // bears too, and every empty Z report has its "нет данных" row numbered 0.
+    QStringLiteral("CREATE UNIQUE INDEX ux_z ON tb_z (zn, z)"),
+    QStringLiteral("CREATE UNIQUE INDEX ux_ch ON tb_ch (zn, z, di_chek)"),
+};
 } // namespace
 
 const QList<Table> &tables()
@@ -58,7 +91,7 @@ const QList<Table> &tables()
 
 const QList<QStringList> &migrations()
 {
-    static const QList<QStringList> steps = {createTables};
+    static const QList<QStringList> steps = {createTables, uniqueJournalRows};
     return steps;
 }
 

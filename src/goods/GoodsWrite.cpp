@@ -249,10 +249,9 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
                           {GoodsGrid::Code, GoodsGrid::Price, GoodsGrid::Dep, GoodsGrid::Grp, GoodsGrid::Tax,
                            GoodsGrid::Qty, GoodsGrid::Flg, GoodsGrid::BarCode}))
         return {};
-    // A register the check could not reach has had its one message.
-    bool linkFailed = false;
-    checkRegister(context, target, &linkFailed);
-    if (linkFailed)
+    // A register the check could not reach has had its one message; a listed
+    // register that another device stands in for gets nothing.
+    if (!answersAsListed(context, target))
         return {};
 
     progress.showCounter(QStringLiteral("0"));

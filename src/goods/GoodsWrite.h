@@ -15,7 +15,9 @@ namespace GoodsWrite {
 // The batch size typed beside the button: a whole number of 1 or more, else 0.
 int batchSize(const QString &text);
 
-// Runs the register check, then sends the goods rows `batchText` at a time: in
+// Runs the register check and, for a listed register (a target with its zn),
+// refuses before anything is sent when another serial number answers at its
+// address (answersAsListed). Then sends the goods rows `batchText` at a time: in
 // each batch the codes the register does not hold yet by plain POST, then the
 // ones it holds with the override " PATCH". Rows without a name are skipped and
 // listed. Ends with the report of the last code written, the skipped rows and

@@ -41,6 +41,31 @@ JournalLine readLine(const JsonValue &s, bool isReturn)
     return line;
 }
 
+// The sum of a payment or discount as stored: the register's literal, and on a
+// return receipt the literal negated, as the quantity and sum of its lines are
+// (a zero stays as written).
+QString moneyText(const JsonValue &object, bool isReturn)
+{
+    const QString text = jsonText(object, QStringLiteral("sum"));
+    if (!isReturn || decimal(text, QStringLiteral("sum")) == 0)
+        return text;
+    return text.startsWith(QLatin1Char('-')) ? text.mid(1) : QLatin1Char('-') + text;
+}
+
+// The discount ("D") and the payment ("P") of one receipt item: payment forms 1
+// to 5 fill sum_ch ... sum_ch5, other forms are not kept.
+void readMoney(const JsonValue &item, bool isReturn, JournalDocument &d)
+{
+    if (item.contains(QStringLiteral("D")))
+        d.discount = moneyText(item[QStringLiteral("D")], isReturn);
+    if (item.contains(QStringLiteral("P"))) {
+        const JsonValue p = item[QStringLiteral("P")];
+        const qint64 form = integer(p, QStringLiteral("no"));
+        if (form >= 1 && form <= 5)
+            d.payments[form - 1] = moneyText(p, isReturn);
+    }
+}
+
 // The type assignments run in this order, so the last one applied stands:
 // "Возврат" over "Фиск.чек" over "Вн/Вд"; a payment of form 1 replaces a cash sum.
 JournalDocument readDocument(const JsonValue &doc, qint64 di)
@@ -65,14 +90,7 @@ JournalDocument readDocument(const JsonValue &doc, qint64 di)
             d.type = TypeSale;
             if (item.contains(QStringLiteral("S")))
                 d.lines.append(readLine(item[QStringLiteral("S")], false));
-            if (item.contains(QStringLiteral("D")))
-                d.discount = jsonText(item[QStringLiteral("D")], QStringLiteral("sum"));
-            if (item.contains(QStringLiteral("P"))) {
-                const JsonValue p = item[QStringLiteral("P")];
-                const qint64 form = integer(p, QStringLiteral("no"));
-                if (form >= 1 && form <= 5)
-                    d.payments[form - 1] = jsonText(p, QStringLiteral("sum"));
-            }
+            readMoney(item, false, d);
         }
     }
     if (doc.contains(QStringLiteral("R"))) {
@@ -82,6 +100,9 @@ JournalDocument readDocument(const JsonValue &doc, qint64 di)
             d.type = TypeReturn;
             if (item.contains(QStringLiteral("S")))
                 d.lines.append(readLine(item[QStringLiteral("S")], true));
+            // The money of a return went back to the customer: the receipts,
+            // their report and the export show net cash.
+            readMoney(item, true, d);
         }
     }
     return d;

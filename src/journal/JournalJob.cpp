@@ -1,8 +1,9 @@
 #include "journal/JournalJob.h"
 
 #include "core/AppError.h"
-#include "db/repositories/JournalRepository.h"
 #include "db/Database.h"
+#include "db/repositories/JournalRepository.h"
+#include "db/RegisterDownloadLock.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
@@ -19,13 +20,6 @@ const QString Program = QStringLiteral("РРО «ОРНЕТА»");
 JournalJob::JournalJob(CommandContext context, Database &database, QObject *parent)
     : QObject(parent), m_context(context), m_database(database)
 {
-    // Each Z report is stored in a transaction of its own (a savepoint), but they
-    // reach the disk together about once a second: a disk sync per Z report takes
-    // longer than reading it. A power failure loses at most the last second,
-    // which the next download reads again.
-    m_commitTimer.setSingleShot(true);
-    m_commitTimer.setInterval(1000);
-    connect(&m_commitTimer, &QTimer::timeout, this, &JournalJob::commitStored);
 }
 
 JournalJob::~JournalJob()
@@ -35,7 +29,6 @@ JournalJob::~JournalJob()
         m_download->abortTransfer();
         m_thread->wait();
     }
-    commitStored();
 }
 
 QString JournalJob::progressText(qint64 n, qint64 m, qint64 documents)
@@ -56,6 +49,7 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
         m_thread.reset();
         m_download.reset();
         m_repository.reset();
+        m_lock.reset();
         finish(Failed);
         throw;
     }
@@ -84,6 +78,15 @@ void JournalJob::start(const RegisterTarget &target)
     }
 
     m_zn = target.zn;
+    // Taken before the highest stored numbers are read, and held until the last
+    // Z report is stored.
+    m_lock = std::make_unique<RegisterDownloadLock>(m_database.path(), m_zn);
+    if (!m_lock->tryLock()) {
+        m_lock.reset();
+        m_context.prompts.message(Program, RegisterDownloadLock::heldText(m_zn));
+        finish(Busy);
+        return;
+    }
     m_repository = std::make_unique<JournalRepository>(m_database);
     const JournalDownload::Plan plan{target, m_repository->highestStoredZ(m_zn), m_repository->lastReadZ(m_zn),
                                      m_repository->lastStoredDocument(m_zn), startingNumber};
@@ -132,36 +135,21 @@ void JournalJob::storeJournal(const ZJournal &journal)
     m_download->journalStored();
     if (!m_storingFailure.isEmpty())
         return;
+    // Each Z report in a transaction of its own, which holds the database's
+    // write lock only while it is written: another program storing beside this
+    // one gets its turn between two Z reports.
     try {
-        if (!m_database.inTransaction()) {
-            m_database.begin();
-            m_commitTimer.start();
-        }
-        JournalStore::storeJournal(*m_repository, m_database, m_zn, journal);
+        m_documents += JournalStore::storeJournal(*m_repository, m_database, m_zn, journal).documents;
     } catch (const AppError &e) {
         storingFailed(e.text());
         return;
     }
     ++m_zStored;
-    m_documents += journal.documents.documents.size();
     Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
     // The grids follow about once a second, never row by row.
     if (m_sinceRefresh.elapsed() >= 1000) {
         Q_EMIT documentsStored();
         m_sinceRefresh.restart();
-    }
-}
-
-void JournalJob::commitStored()
-{
-    m_commitTimer.stop();
-    if (!m_database.inTransaction())
-        return;
-    try {
-        m_database.commit();
-    } catch (const AppError &e) {
-        m_database.rollback();
-        storingFailed(e.text());
     }
 }
 
@@ -179,8 +167,8 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
     m_thread->wait();
     m_thread.reset();
     m_download.reset();
-    commitStored();
     m_repository.reset();
+    m_lock.reset(); // everything read is stored
     Q_EMIT documentsStored();
 
     for (const auto &[caption, text] : messages)

@@ -6,17 +6,19 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
 class Database;
 class JournalRepository;
 class QThread;
+class RegisterDownloadLock;
 
 // The download job of "Обновить": the register check twice and the serial test
 // on the UI thread, then the download on a thread of its own (JournalDownload),
 // while the UI thread stores what it reads, each Z report whole, and shows the
-// progress. One job at a time: "Обновить" is refused while one runs. The
+// progress. One job at a time: "Обновить" is refused while one runs, and a
+// register that another download (another job, "Обновить все", a command-line
+// run) is reading is left to it with the message "РРО … уже загружается". The
 // register is the one handed to the start, whatever is chosen meanwhile. The
 // job tells what it stored through signals, for whoever shows the journal.
 class JournalJob : public QObject {
@@ -40,7 +42,7 @@ public:
     void runAndWait(const RegisterTarget &target);
 
     // How the last job ended, for the command line.
-    enum Outcome { NotRun, SerialMismatch, NoData, LinkFailed, Failed, Completed, Stopped, EmptyAnswer };
+    enum Outcome { NotRun, SerialMismatch, NoData, LinkFailed, Failed, Completed, Stopped, EmptyAnswer, Busy };
     Outcome outcome() const { return m_outcome; }
 
     // The progress text: "Z-отчёт n из M, документов: D".
@@ -67,8 +69,6 @@ private:
     void storeZReports(const QList<FiscalDay> &days);
     void storeJournal(const ZJournal &journal);
     void downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure);
-    // Stored rows reach the disk about once a second (see the commit timer).
-    void commitStored();
     void storingFailed(const QString &text);
     void setCaption(const QString &caption);
     void finish(Outcome outcome);
@@ -79,13 +79,14 @@ private:
     bool m_running = false;
     Outcome m_outcome = NotRun;
 
-    // The running download, its thread and what the job has stored.
+    // The running download, its thread, the register's download lock and what
+    // the job has stored.
     std::unique_ptr<JournalDownload> m_download;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<JournalRepository> m_repository;
+    std::unique_ptr<RegisterDownloadLock> m_lock;
     QString m_zn;
     QString m_storingFailure;
     qint64 m_toRead = 0, m_reading = 0, m_zStored = 0, m_documents = 0;
-    QTimer m_commitTimer;
     QElapsedTimer m_sinceRefresh;
 };

@@ -22,26 +22,33 @@ void JournalStore::ParseEjourn_Z(const QString &answer, qint64 lastStoredDocumen
     storeJournal(repository, m_database, m_zn, journal);
 }
 
-void JournalStore::storeZReports(JournalRepository &repository, Database &database, const QString &zn,
-                                 const QList<FiscalDay> &days)
+qint64 JournalStore::storeZReports(JournalRepository &repository, Database &database, const QString &zn,
+                                   const QList<FiscalDay> &days)
 {
     Transaction transaction(database);
+    qint64 added = 0;
     for (const FiscalDay &day : days)
-        repository.addZReport(zn, day);
+        added += repository.addZReport(zn, day) ? 1 : 0;
     transaction.commit();
+    return added;
 }
 
-void JournalStore::storeJournal(JournalRepository &repository, Database &database, const QString &zn,
-                                const ZJournal &journal)
+JournalStore::Stored JournalStore::storeJournal(JournalRepository &repository, Database &database, const QString &zn,
+                                                const ZJournal &journal)
 {
     Transaction transaction(database);
+    Stored stored;
     if (journal.empty) {
         repository.addEmptyJournalMark(zn, journal.z);
     } else {
         for (const JournalDocument &doc : journal.documents.documents)
-            repository.addDocument(zn, journal.z, doc);
+            if (repository.addDocument(zn, journal.z, doc)) {
+                ++stored.documents;
+                stored.lines += doc.lines.size();
+            }
         if (journal.documents.mark)
             repository.addDocument(zn, journal.z, *journal.documents.mark);
     }
     transaction.commit();
+    return stored;
 }

@@ -22,11 +22,18 @@ public:
     // leaves nothing of that Z report, so the next download reads it again.
     void ParseEjourn_Z(const QString &answer, qint64 lastStoredDocument);
 
+    // What one Z report's journal added to the database.
+    struct Stored {
+        qint64 documents = 0, lines = 0;
+    };
     // The storing halves, for a download that read the answers elsewhere. Each
-    // runs in a transaction of its own (a savepoint inside an open one).
-    static void storeZReports(JournalRepository &repository, Database &database, const QString &zn,
-                              const QList<FiscalDay> &days);
-    static void storeJournal(JournalRepository &repository, Database &database, const QString &zn, const ZJournal &journal);
+    // runs in a transaction of its own (a savepoint inside an open one) and
+    // adds only what is not stored yet: the Z reports added, the documents and
+    // lines added.
+    static qint64 storeZReports(JournalRepository &repository, Database &database, const QString &zn,
+                                const QList<FiscalDay> &days);
+    static Stored storeJournal(JournalRepository &repository, Database &database, const QString &zn,
+                               const ZJournal &journal);
 
 private:
     Database &m_database;

@@ -3,24 +3,13 @@
 #include "core/AppError.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
+#include "db/RegisterDownloadLock.h"
 #include "db/repositories/JournalRepository.h"
 #include "journal/JournalDownload.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"
 
 #include <QElapsedTimer>
-
-namespace
-{
-// The first error message the download showed, plain words and detail on one line.
-QString firstError(const QList<QPair<QString, QString>> &messages)
-{
-    for (const auto &[caption, text] : messages)
-        if (caption == QLatin1String("Ошибка"))
-            return text;
-    return {};
-}
-} // namespace
 
 void JournalUpdate::abortTransfer()
 {
@@ -47,13 +36,23 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
     CommandContext context{log, prompts, session};
     bool linkFailed = false;
     checkRegister(context, m_target, &linkFailed);
+    // What kind of failure, and its detail: no connection, a time-out, a dropped answer.
     if (linkFailed)
-        return fail(QStringLiteral("Нет связи с РРО. Проверте настройки"));
+        return fail(prompts.firstError());
     if (m_target.zn.isEmpty() || session.RegisterSerial != m_target.zn)
         return fail(QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён")
                         .arg(m_target.ip, m_target.zn));
 
     try {
+        // Taken before the highest stored numbers are read, and held until the
+        // last Z report is stored.
+        RegisterDownloadLock registerLock(m_databasePath, m_target.zn);
+        if (!registerLock.tryLock()) {
+            result.busy = true;
+            result.error = RegisterDownloadLock::heldText(m_target.zn);
+            result.seconds = clock.elapsed() / 1000.0;
+            return result;
+        }
         Database database;
         database.open(m_databasePath);
         JournalRepository repository(database);
@@ -65,8 +64,7 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
         // Everything below runs on this thread, inside download.run().
         QObject::connect(&download, &JournalDownload::zReportsRead, [&](const QList<FiscalDay> &days) {
             const QMutexLocker turn(&m_writer);
-            JournalStore::storeZReports(repository, database, m_target.zn, days);
-            result.zReports += days.size();
+            result.zReports += JournalStore::storeZReports(repository, database, m_target.zn, days);
         });
         QObject::connect(&download, &JournalDownload::readingStarted, [&](qint64 count) { toRead = count; });
         QObject::connect(&download, &JournalDownload::zReportRequested, [&](qint64, qint64 n) {
@@ -79,14 +77,11 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
                 return;
             try {
                 const QMutexLocker turn(&m_writer);
-                JournalStore::storeJournal(repository, database, m_target.zn, journal);
+                const JournalStore::Stored stored = JournalStore::storeJournal(repository, database, m_target.zn, journal);
+                result.documents += stored.documents;
+                result.lines += stored.lines;
             } catch (const AppError &e) {
                 storingFailure = e.text();
-                return;
-            }
-            for (const JournalDocument &document : journal.documents.documents) {
-                ++result.documents;
-                result.lines += document.lines.size();
             }
         });
         int outcome = JournalDownload::Failed;
@@ -94,7 +89,9 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
         QObject::connect(&download, &JournalDownload::finished,
                          [&](int ended, const QList<QPair<QString, QString>> &messages, const QString &failure) {
                              outcome = ended;
-                             error = failure.isEmpty() ? firstError(messages) : failure;
+                             for (const auto &[caption, text] : messages)
+                                 prompts.message(caption, text);
+                             error = failure.isEmpty() ? prompts.firstError() : failure;
                          });
         {
             const QMutexLocker lock(&m_downloadMutex);

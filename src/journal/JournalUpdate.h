@@ -14,13 +14,15 @@ class JournalDownload;
 // (JournalDownload) on the calling thread, each Z report stored as it arrives
 // in a transaction of its own, through a database connection of its own. The
 // downloads of one run take turns at writing (`writer`); the database's busy
-// time-out covers anyone else.
+// time-out covers anyone else. A register that another download (a thread or a
+// process) is reading is left to it: the result is then `busy`, no failure.
 class JournalUpdate
 {
 public:
     struct Result {
         bool failed = false;
-        QString error; // in the program's words, for "ошибка: ..."
+        bool busy = false; // another download has the register
+        QString error;     // in the program's words, for "ошибка: ..."; for `busy`, what to show
         qint64 zReports = 0, documents = 0, lines = 0;
         double seconds = 0;
     };

@@ -1,9 +1,12 @@
 #include "register/ClearGoodsTable.h"
 
+#include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
 
 void clearGoodsTable(CommandContext &context, const RegisterTarget &target)
 {
+    if (!target.zn.isEmpty() && !answersAsListed(context, target))
+        return;
     auto client = httpsetup(context, target);
     IdHTTP1Authorization(*client, context, target);
     QString answer;

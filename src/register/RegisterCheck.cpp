@@ -17,10 +17,12 @@ template <typename F> void forEachMatch(const QRegularExpression &pattern, const
 }
 } // namespace
 
-bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *linkFailed)
+bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *linkFailed, QString *serial)
 {
     if (linkFailed)
         *linkFailed = false;
+    if (serial)
+        serial->clear();
     auto guarded = [&](const std::function<void()> &exchange) {
         const bool done = guardedExchange(context, exchange);
         if (!done && linkFailed)
@@ -56,17 +58,44 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *
     static const auto options = QRegularExpression::DotMatchesEverythingOption;
     static const QRegularExpression message(QStringLiteral("\\{\"e\":\"(.*?)\"\\}"), options);
     static const QRegularExpression model(QStringLiteral("\"model\":\"(.*?)\""), options);
-    static const QRegularExpression serial(QStringLiteral("\"serial\":\"(.*?)\","), options);
+    static const QRegularExpression serialPattern(QStringLiteral("\"serial\":\"(.*?)\","), options);
 
     QString statusText;
     forEachMatch(message, state, [&](const QString &m) { statusText = QStringLiteral("  сообщение ") + m; });
     QString modelText = session.modelText;
     forEachMatch(model, state, [&](const QString &m) { modelText = m; });
     QString serialText = session.serialText;
-    forEachMatch(serial, state, [&](const QString &m) {
+    forEachMatch(serialPattern, state, [&](const QString &m) {
         serialText = m;
         session.RegisterSerial = m;
+        if (serial)
+            *serial = m;
     });
     session.setTopPanel(modelText, serialText, statusText);
     return true;
+}
+
+bool answersAsListed(CommandContext &context, const RegisterTarget &target, bool *linkFailed)
+{
+    bool failed = false;
+    QString found;
+    const bool checked = checkRegister(context, target, &failed, &found);
+    if (linkFailed)
+        *linkFailed = failed;
+    if (failed)
+        return false;
+    if (target.zn.isEmpty())
+        return true;
+    const QString ErrorCaption = QStringLiteral("Ошибка");
+    if (!checked) {
+        context.prompts.message(ErrorCaption, QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
+        return false;
+    }
+    if (found == target.zn)
+        return true;
+    context.prompts.message(
+        ErrorCaption,
+        QStringLiteral("По адресу %1 отвечает РРО %2, а не %3")
+            .arg(target.ip, found.isEmpty() ? QStringLiteral("без заводского номера") : found, target.zn));
+    return false;
 }

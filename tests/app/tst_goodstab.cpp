@@ -72,6 +72,8 @@ private Q_SLOTS:
     void confirmations_data();
     void confirmations();
     void badCellIsSelected();
+    void anotherRegisterGetsNothing_data();
+    void anotherRegisterGetsNothing();
     void writeStopsBetweenBatches();
     void tabCommitsThePendingEdit_data();
     void tabCommitsThePendingEdit();
@@ -240,7 +242,7 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     SimulatedRegister sim;
     QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
     w.tab.findChild<QPushButton *>(QStringLiteral("считать"))->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
@@ -292,7 +294,7 @@ void TestGoodsTab::confirmations()
     QFETCH(QString, question);
     QFETCH(bool, answer);
     SimulatedRegister sim;
-    QVERIFY2(sim.start({u"--sample-goods"_s, u"3"_s}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"3"_s, u"--serial"_s, u"ПН4000000888"_s}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"ПН4000000888"_s, sim.address(), sim.password()};
     w.grid.setRowTexts(1, {u"9"_s, u""_s, u"Торт"_s});
@@ -326,7 +328,7 @@ void TestGoodsTab::badCellIsSelected()
     SimulatedRegister sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
     for (int r = 1; r <= 30; ++r)
         w.grid.setRowTexts(r,
                            {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
@@ -337,12 +339,37 @@ void TestGoodsTab::badCellIsSelected()
     QVERIFY(sim.requestLog().isEmpty());
 }
 
+// The active register's address answers with another serial number (an
+// address handed out anew): "Записать Коды" and "Удалить все Коды" post nothing.
+void TestGoodsTab::anotherRegisterGetsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Записать Коды") << "Записать";
+    QTest::newRow("Удалить все Коды") << "Button3";
+}
+
+void TestGoodsTab::anotherRegisterGetsNothing()
+{
+    QFETCH(QString, button);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"3"_s, u"--serial"_s, u"ПН4000000111"_s}), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"ПН4000000999"_s, sim.address(), sim.password()};
+    w.grid.setRowTexts(1, {u"9"_s, u""_s, u"Торт"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    w.tab.findChild<QPushButton *>(button)->click();
+    QCOMPARE(w.prompts.lastMessage(),
+             QStringLiteral("Ошибка: По адресу %1 отвечает РРО ПН4000000111, а не ПН4000000999").arg(sim.address()));
+    QVERIFY(!sim.requestLog().isEmpty()); // the check asked
+    for (const LoggedRequest &r : sim.requestLog())
+        QCOMPARE(r.method, QByteArray("GET"));
+}
+
 void TestGoodsTab::writeStopsBetweenBatches()
 {
     SimulatedRegister sim;
     QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
-    w.active = RegisterTarget{u"SIM"_s, sim.address(), sim.password()};
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
     for (int r = 1; r <= 40; ++r)
         w.grid.setRowTexts(r,
                            {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});

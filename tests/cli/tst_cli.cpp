@@ -1,9 +1,11 @@
 #include "SimulatedRegister.h"
+#include "db/RegisterDownloadLock.h"
 #include "goods/GoodsCsv.h"
 #include "goods/WorkbookSheet.h"
 #include "goods/XlsxReader.h"
 
 #include <QProcess>
+#include <array>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -33,6 +35,9 @@ private Q_SLOTS:
     void goodsWrittenToSeveralRegisters();
     void journalOfEveryRegister();
     void journalUpdateResumesAStoppedRegister();
+    void journalStoredOnceWhateverRunsAtOnce();
+    void killedDownloadLeavesNoLock();
+    void goodsWriteToAnotherRegisterPostsNothing();
     void journalExport_data();
     void journalExport();
     void journalExportRefusals_data();
@@ -260,6 +265,19 @@ void TestCli::registerCommands_data()
                                 << QStringList{u"РРО «ОРНЕТА»: []"_s} << QStringList();
     QTest::newRow("goods clear") << QStringList{u"goods"_s, u"clear"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
                                  << QStringList{u"РРО «ОРНЕТА»: завершено"_s} << QStringList();
+    // A check that reads nothing is a failure for a script.
+    QTest::newRow("state unreadable")
+        << QStringList{u"check"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw7"_s} << 1
+        << QStringList{u"Ошибка: Состояние РРО по адресу ADDR не прочитано в ответе /cgi/state нет заводского номера"_s,
+                       u"Label3 = PPO"_s}
+        << QStringList{u"--garbage"_s, u"/cgi/state"_s};
+    QTest::newRow("status empty") << QStringList{u"check"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 1
+                                  << QStringList{u"Ошибка: Состояние РРО по адресу ADDR не прочитано пустой ответ на "
+                                                 u"/cgi/status"_s}
+                                  << QStringList{u"--empty"_s, u"/cgi/status"_s};
+    QTest::newRow("goods clear of another serial")
+        << QStringList{u"goods"_s, u"clear"_s, u"--zn"_s, u"XY9"_s, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: По адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s} << QStringList();
     QTest::newRow("journal of another serial")
         << QStringList{u"journal"_s, u"update"_s, u"--zn"_s, u"XY9"_s, u"--db"_s, u"DB"_s} << 1
         << QStringList{u"Ошибка: РРО по адресу ADDR не отвечает как РРО XY9: журнал не обновлён"_s} << QStringList();
@@ -397,13 +415,13 @@ void TestCli::checkOfSeveralRegisters_data()
     QTest::newRow("all") << QStringList{u"--all"_s} << 1
                          << QStringList{u"AB1\tошибка: Нет связи с РРО. Проверте настройки"_s, Serial + model,
                                         Other + model,
-                                        u"XY9\tошибка: по адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s,
+                                        u"XY9\tошибка: По адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s,
                                         u"Ошибка: Не выполнено на 2 РРО из 4"_s};
     QTest::newRow("two named") << QStringList{u"--zn"_s, Serial + u","_s + Other} << 0
                                << QStringList{Serial + model, Other + model};
     QTest::newRow("another serial at the address")
         << QStringList{u"--zn"_s, u"XY9,"_s + Serial} << 1
-        << QStringList{u"XY9\tошибка: по адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s, Serial + model,
+        << QStringList{u"XY9\tошибка: По адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s, Serial + model,
                        u"Ошибка: Не выполнено на 1 РРО из 2"_s};
     QTest::newRow("one not listed") << QStringList{u"--zn"_s, Serial + u",ZZ9"_s} << 1
                                     << QStringList{u"Ошибка: РРО ZZ9 нет в списке"_s};
@@ -468,7 +486,10 @@ void TestCli::journalOfEveryRegister()
     const Result result = run({u"journal"_s, u"update"_s, u"--all"_s, u"--jobs"_s, u"2"_s, u"--db"_s, m_db});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.lines.size(), 4);
-    QCOMPARE(result.lines.at(0), QStringLiteral("AB1\tошибка: Нет связи с РРО. Проверте настройки"));
+    // The failure with its detail.
+    QVERIFY2(result.lines.at(0).startsWith(QStringLiteral("AB1\tошибка: Нет связи с РРО. Проверте настройки ")) &&
+                 result.lines.at(0).contains(QStringLiteral("127.0.0.1")),
+             qPrintable(result.lines.at(0)));
     for (int i : {1, 2}) {
         const QString zn = i == 1 ? Serial : Other;
         const QRegularExpression line(QRegularExpression::escape(zn) +
@@ -533,6 +554,131 @@ void TestCli::journalUpdateResumesAStoppedRegister()
     listRegister(stopping, back.address(), u"1"_s);
     QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, stopping, u"--db"_s, m_db}).exitCode, 0);
     QCOMPARE(stored, (QStringList{count(u"tb_ch"_s, stopping), count(u"tb_pr"_s, stopping)}));
+}
+
+// Two nightly runs over the same registers at once, and one run naming a
+// register twice: each Z report, document and goods line is stored once, as one
+// run alone stores them. A register that the other run is reading gets the line
+// "РРО … уже загружается" and is no failure.
+void TestCli::journalStoredOnceWhateverRunsAtOnce()
+{
+    QCOMPARE(run({u"registers"_s, u"remove"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, m_db}).exitCode, 0);
+    std::array<SimulatedRegister, 4> sims;
+    QStringList serials;
+    for (int i = 0; i < int(sims.size()); ++i) {
+        serials << QStringLiteral("SM41010000%1").arg(11 + i);
+        QVERIFY2(sims[i].start({u"--serial"_s, serials.last(), u"--seed"_s, QString::number(i + 3), u"--z-reports"_s,
+                                u"6"_s, u"--docs-per-z"_s, u"8"_s, u"--delay-ms"_s, u"10"_s}),
+                 qPrintable(sims[i].errorString()));
+    }
+    const QString shared = m_db;
+    auto listAll = [&] {
+        for (int i = 0; i < int(sims.size()); ++i)
+            listRegister(serials[i], sims[i].address(), u"1"_s);
+    };
+    auto counts = [&](const QString &zn) {
+        return QStringList{count(u"tb_z"_s, zn), count(u"tb_ch"_s, zn), count(u"tb_pr"_s, zn)};
+    };
+    const QStringList update{u"journal"_s, u"update"_s, u"--all"_s, u"--jobs"_s, u"8"_s, u"--db"_s};
+
+    // One run alone, into a database of its own.
+    m_db = file(u"alone/bazess.accdb"_s);
+    listAll();
+    QCOMPARE(run(update + QStringList{m_db}).exitCode, 0);
+    QMap<QString, QStringList> alone;
+    for (const QString &zn : serials) {
+        alone[zn] = counts(zn);
+        QVERIFY(alone[zn].at(2).toInt() > 0);
+    }
+
+    m_db = shared;
+    listAll();
+    QProcess first, second;
+    for (QProcess *process : {&first, &second})
+        process->start(qEnvironmentVariable("ORNETA_BUILD_DIR") + QStringLiteral("/bin/orneta-cli"),
+                       update + QStringList{m_db});
+    QStringList printed;
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY(process->waitForFinished(120000));
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        QVERIFY2(process->exitCode() == 0, qPrintable(out));
+        printed << out.split(u'\n', Qt::SkipEmptyParts);
+    }
+    for (const QString &zn : serials) {
+        QCOMPARE(counts(zn), alone[zn]);
+        // Each run has its line for the register: what it stored, or that the other run has it.
+        QCOMPARE(printed.filter(QRegularExpression(u"^"_s + zn + u"\t(Z-отчётов: |РРО "_s + zn +
+                                                   u" уже загружается$)"_s))
+                     .size(),
+                 2);
+    }
+
+    // One register named twice in one run.
+    m_db = file(u"twice/bazess.accdb"_s);
+    listRegister(serials[0], sims[0].address(), u"1"_s);
+    const Result twice =
+        run({u"journal"_s, u"update"_s, u"--zn"_s, serials[0] + u","_s + serials[0], u"--jobs"_s, u"8"_s, u"--db"_s, m_db});
+    QCOMPARE(twice.exitCode, 0);
+    QCOMPARE(twice.lines.size(), 2);
+    QCOMPARE(counts(serials[0]), alone[serials[0]]);
+}
+
+// A download killed in the middle (kill -9) leaves its register free: the next
+// run takes it, completes the journal and stores nothing twice.
+void TestCli::killedDownloadLeavesNoLock()
+{
+    SimulatedRegister sim;
+    startRegister(sim, {u"--z-reports"_s, u"12"_s, u"--docs-per-z"_s, u"5"_s, u"--delay-ms"_s, u"100"_s});
+    QProcess killed;
+    killed.start(qEnvironmentVariable("ORNETA_BUILD_DIR") + QStringLiteral("/bin/orneta-cli"),
+                 {u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db});
+    QTRY_VERIFY_WITH_TIMEOUT(count(u"tb_ch"_s, Serial).toInt() > 0, 30000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    QCOMPARE(killed.exitStatus(), QProcess::CrashExit);
+    const int partly = query(u"SELECT MAX(z) FROM tb_ch WHERE zn = '"_s + Serial + u"'"_s).value(0).toInt();
+    QVERIFY2(partly < 12, qPrintable(QString::number(partly)));
+
+    RegisterDownloadLock free(m_db, Serial);
+    QVERIFY(free.tryLock());
+    free.unlock();
+    const Result next = run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db});
+    QCOMPARE(next.exitCode, 0);
+    verifyPrinted(next.lines, {u"РРО «ОРНЕТА»: завершено"_s});
+    QCOMPARE(query(u"SELECT MAX(z) FROM tb_ch WHERE zn = '"_s + Serial + u"'"_s).value(0), QStringLiteral("12"));
+    QCOMPARE(query(u"SELECT COUNT(*) FROM (SELECT z, di_chek FROM tb_ch GROUP BY z, di_chek HAVING COUNT(*) > 1)"_s),
+             QStringList{u"0"_s});
+}
+
+// A goods file for a listed register whose address now answers with another
+// serial number: refused before anything is posted. Given by its address
+// alone, the same register is written as before.
+void TestCli::goodsWriteToAnotherRegisterPostsNothing()
+{
+    QFile goods(file(u"goods.csv"_s));
+    QVERIFY(goods.open(QIODevice::WriteOnly));
+    goods.write("code;uktzed;name;price;dep;grp;tax;qty;flg;barcode\r\n7;1905;Bread;12.50;1;1;1;100;0;0\r\n");
+    goods.close();
+    SimulatedRegister sim;
+    startRegister(sim);
+    listRegister(u"ПН4000000999"_s, sim.address(), u"pw7"_s);
+    auto posts = [&] {
+        int n = 0;
+        for (const LoggedRequest &r : sim.requestLog())
+            n += r.method == "POST" ? 1 : 0;
+        return n;
+    };
+    const Result refused =
+        run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--zn"_s, u"ПН4000000999"_s, u"--db"_s, m_db});
+    QCOMPARE(refused.exitCode, 1);
+    verifyPrinted(refused.lines, {u"Ошибка: По адресу "_s + sim.address() + u" отвечает РРО "_s + Serial +
+                                  u", а не ПН4000000999"_s});
+    QCOMPARE(posts(), 0);
+
+    const Result byAddress = run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--ip"_s, sim.address(),
+                                  u"--password"_s, u"pw7"_s, u"--db"_s, m_db});
+    QCOMPARE(byAddress.exitCode, 0);
+    QVERIFY(posts() > 0);
 }
 
 void TestCli::journalExport_data()
@@ -631,6 +777,8 @@ void TestCli::journalExportRefusals_data()
                           << "Ошибка: Файл j.pdf: нужен файл .xlsx или .csv";
     QTest::newRow("date") << QStringList{u"--out"_s, u"j.csv"_s, u"--all"_s, u"--to"_s, u"32-01-26"_s}
                           << "Ошибка: --to 32-01-26: нужна дата ДД-ММ-ГГ";
+    QTest::newRow("register not listed") << QStringList{u"--out"_s, u"j.xlsx"_s, u"--zn"_s, u"ZZ9"_s}
+                                         << "Ошибка: РРО ZZ9 нет в списке";
     QTest::newRow("period") << QStringList{u"--out"_s,    u"j.csv"_s, u"--all"_s,   u"--from"_s,
                                            u"02-01-26"_s, u"--to"_s,  u"01-01-26"_s}
                             << "Ошибка: Период пуст: --from позже --to";

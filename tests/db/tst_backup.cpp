@@ -42,6 +42,46 @@ QByteArray sqliteFile(const QString &folder, const char *sql)
     return readAll(path);
 }
 
+// The database entry of an archive written with the password "3791".
+QByteArray entryOf(const QString &archive)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return {};
+    QByteArray content;
+    zip_stat_t st;
+    zip_file_t *f = zip_stat_index(z, 0, 0, &st) == 0 ? zip_fopen_index_encrypted(z, 0, 0, "3791") : nullptr;
+    if (f) {
+        content.resize(qsizetype(st.size));
+        if (zip_fread(f, content.data(), st.size) != zip_int64_t(st.size))
+            content.clear();
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return content;
+}
+
+// The marker row of a database made by makeDatabase, given as its bytes.
+QString markerOf(const QByteArray &database)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("check.accdb"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size())
+        return {};
+    file.close();
+    sqlite3 *db = nullptr;
+    QString marker;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select t from m", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        marker = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return marker;
+}
+
 struct Entry {
     QString name;
     QByteArray data;
@@ -130,13 +170,36 @@ private Q_SLOTS:
         QCOMPARE(st.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
         QCOMPARE(st.encryption_method, zip_uint16_t(ZIP_EM_AES_256));
         QVERIFY(!zip_fopen_index(z, 0, 0)); // no password, no content
-        zip_file_t *f = zip_fopen_index_encrypted(z, 0, 0, "3791");
-        QVERIFY(f);
-        QByteArray content(qsizetype(st.size), 0);
-        QCOMPARE(zip_fread(f, content.data(), st.size), zip_int64_t(st.size));
-        zip_fclose(f);
         zip_discard(z);
-        QCOMPARE(content, readAll(databaseFile()));
+        QCOMPARE(markerOf(entryOf(archive)), QStringLiteral("current"));
+    }
+
+    // The archive is a snapshot of the database: rows that another program has
+    // committed are in it though they still wait in the write-ahead log, and
+    // rows it is still writing are not.
+    void archiveHoldsWhatIsCommitted()
+    {
+        Database writing;
+        writing.open(databaseFile());
+        writing.exec(QStringLiteral("update m set t = 'committed'"));
+        QVERIFY(QFileInfo(databaseFile() + QStringLiteral("-wal")).size() > 0);
+        Transaction underWay(writing);
+        writing.exec(QStringLiteral("update m set t = 'under way'"));
+        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        QCOMPARE(markerOf(entryOf(archive)), QStringLiteral("committed"));
+        // Nothing of the snapshot stays beside the archive.
+        QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"09 05 07.zip"_s});
+    }
+
+    // A file that cannot be read as a database is archived as it is.
+    void damagedFileIsArchivedAsItIs()
+    {
+        const QByteArray damaged = readAll(qEnvironmentVariable("ORNETA_FIXTURES") +
+                                           QStringLiteral("/broken-not-a-database.accdb"));
+        QVERIFY(!damaged.isEmpty());
+        writeFile(databaseFile(), damaged);
+        QCOMPARE(entryOf(backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"))), damaged);
     }
 
     void startsShareTheDayFolder()
@@ -204,7 +267,7 @@ private Q_SLOTS:
     void restoreWithTheRightPassword()
     {
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
-        const QByteArray archived = readAll(databaseFile());
+        const QByteArray archived = entryOf(archive);
         makeDatabase(databaseFile(), QStringLiteral("later"));
         const QByteArray later = readAll(databaseFile());
 
@@ -223,7 +286,7 @@ private Q_SLOTS:
     void restoreKeepsEveryOlderCopy()
     {
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
-        const QByteArray archived = readAll(databaseFile());
+        const QByteArray archived = entryOf(archive);
         const QString kept = DatabaseRestore::keptFile(databaseFile());
         makeDatabase(kept, QStringLiteral("kept before"));
         const QByteArray keptBefore = readAll(kept);

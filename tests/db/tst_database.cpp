@@ -1,5 +1,7 @@
+#include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
+#include "db/repositories/JournalRepository.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/repositories/RegisterRepository.h"
@@ -22,6 +24,9 @@ private Q_SLOTS:
     void oldFileWithoutVersionOpens();
     void nestedTransactionUndoesOnlyItself();
     void preparedStatementsLetTheFileGo();
+    void migrationRemovesDuplicates();
+    void readerNeverBlocksAWriter();
+    void snapshotHoldsWhatIsCommitted();
 };
 
 namespace
@@ -168,6 +173,147 @@ void TestDatabase::oldFileWithoutVersionOpens()
     Database database;
     database.open(path);
     QCOMPARE(RegisterRepository(database).all().value(0).zn, QStringLiteral("AB1"));
+}
+
+namespace
+{
+// One column of every row of `sql`, the cells of a row joined by "|".
+QStringList rowsOf(sqlite3 *db, const char *sql)
+{
+    QStringList rows;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+        rows << cells.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+} // namespace
+
+// A file of the first schema where two downloads stored some documents twice:
+// every copy goes but the first, each document keeps one whole set of its
+// goods lines (two alike lines of one receipt included), rows that only look
+// alike stay, the log says how many went, and the keys refuse new copies.
+void TestDatabase::migrationRemovesDuplicates()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    QStringList statements = Schema::migrations().first();
+    statements << QStringLiteral("PRAGMA user_version = 1");
+    const QString z = QStringLiteral("INSERT INTO tb_z (zn, z, STax0) VALUES ('%1', %2, '%3')");
+    statements << z.arg(u"A"_s).arg(1).arg(u"first"_s) << z.arg(u"A"_s).arg(1).arg(u"copy"_s)
+               << z.arg(u"A"_s).arg(2).arg(u"x"_s) << z.arg(u"B"_s).arg(1).arg(u"x"_s);
+    const QString doc = QStringLiteral("INSERT INTO tb_ch (zn, z, di_chek, type_ch, sum_ch) VALUES ('%1', %2, %3, '%4', '%5')");
+    const QString line = QStringLiteral("INSERT INTO tb_pr (zn, di_chek, name_pr) VALUES ('%1', %2, '%3')");
+    auto receipt = [&](const QString &zn, int di, const QStringList &lines, const QString &mark) {
+        statements << doc.arg(zn).arg(1).arg(di).arg(u"Фиск.чек"_s, mark);
+        for (const QString &name : lines)
+            statements << line.arg(zn).arg(di).arg(name);
+    };
+    // A's Z report 1 stored twice as whole blocks: receipts 1 and 2, the mark 3.
+    for (const QString &copy : {u"first"_s, u"copy"_s}) {
+        receipt(u"A"_s, 1, {u"bread"_s, u"bread"_s, u"milk"_s}, copy);
+        receipt(u"A"_s, 2, {u"tea"_s}, copy);
+        statements << doc.arg(u"A"_s).arg(1).arg(3).arg(u"Z отчёт"_s, copy);
+    }
+    // Z report 2 was empty, stored twice; Z report 3 begins with the mark's number.
+    statements << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, u"first"_s)
+               << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, u"copy"_s);
+    statements << doc.arg(u"A"_s).arg(3).arg(3).arg(u"Фиск.чек"_s, u"first"_s) << line.arg(u"A"_s).arg(3).arg(u"salt"_s);
+    receipt(u"B"_s, 1, {u"bread"_s, u"bread"_s}, u"first"_s);
+    makeFile(path, statements);
+
+    ActivityLog log;
+    Database db;
+    db.open(path, &log);
+    QCOMPARE(log.lines().mid(1), QStringList{u"База данных обновлена: удалены повторы — Z-отчётов 1, документов 4, "
+                                      u"строк товаров 4"_s});
+    QCOMPARE(rowsOf(db.handle(), "SELECT zn, z, STax0 FROM tb_z ORDER BY id_zn"),
+             (QStringList{u"A|1|first"_s, u"A|2|x"_s, u"B|1|x"_s}));
+    QCOMPARE(rowsOf(db.handle(), "SELECT zn, z, di_chek, sum_ch FROM tb_ch ORDER BY id_ch"),
+             (QStringList{u"A|1|1|first"_s, u"A|1|2|first"_s, u"A|1|3|first"_s, u"A|2|0|first"_s, u"A|3|3|first"_s,
+                          u"B|1|1|first"_s}));
+    QCOMPARE(rowsOf(db.handle(), "SELECT zn, di_chek, name_pr FROM tb_pr ORDER BY pr"),
+             (QStringList{u"A|1|bread"_s, u"A|1|bread"_s, u"A|1|milk"_s, u"A|2|tea"_s, u"A|3|salt"_s, u"B|1|bread"_s,
+                          u"B|1|bread"_s}));
+    QCOMPARE(rowsOf(db.handle(), "PRAGMA user_version"), QStringList{QString::number(Schema::latestVersion())});
+
+    JournalRepository repository(db);
+    JournalZReport report;
+    report.z = 2;
+    QVERIFY(!repository.addZReport(u"A"_s, report));
+    QVERIFY(!repository.addEmptyJournalMark(u"A"_s, 2));
+    QVERIFY(repository.addEmptyJournalMark(u"A"_s, 4));
+
+    // Opened again, there is nothing left to do.
+    db.close();
+    ActivityLog again;
+    db.open(path, &again);
+    QVERIFY(again.lines().mid(1).isEmpty());
+}
+
+// The window's grids read while a download writes: with the write-ahead log a
+// read in progress does not hold a commit back, not even for a moment.
+void TestDatabase::readerNeverBlocksAWriter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    Database reader, writer;
+    reader.open(path);
+    writer.open(path);
+    writer.exec(QStringLiteral("INSERT INTO tb_type (type) VALUES ('a'), ('b')"));
+    QCOMPARE(rowsOf(writer.handle(), "PRAGMA journal_mode"), QStringList{u"wal"_s});
+    sqlite3_busy_timeout(writer.handle(), 0); // blocked would fail at once
+    sqlite3_stmt *reading = nullptr;
+    sqlite3_prepare_v2(reader.handle(), "SELECT type FROM tb_type", -1, &reading, nullptr);
+    QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
+    {
+        Transaction transaction(writer);
+        writer.exec(QStringLiteral("INSERT INTO tb_type (type) VALUES ('c')"));
+        transaction.commit();
+    }
+    QCOMPARE(sqlite3_step(reading), SQLITE_ROW);
+    QCOMPARE(sqlite3_step(reading), SQLITE_DONE); // the reader's own moment: two rows
+    sqlite3_finalize(reading);
+    QCOMPARE(storedTypes(reader), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+}
+
+// A snapshot taken while another connection holds committed rows in the
+// write-ahead log and has more under way: the committed rows are in it, the
+// rest not, and the copy is a file of its own without a log.
+void TestDatabase::snapshotHoldsWhatIsCommitted()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    const QString copy = dir.filePath(QStringLiteral("copy.accdb"));
+    Database db;
+    db.open(path);
+    db.exec(QStringLiteral("INSERT INTO tb_type (type) VALUES ('committed')"));
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    Database busy;
+    busy.open(path);
+    Transaction underWay(busy);
+    busy.exec(QStringLiteral("INSERT INTO tb_type (type) VALUES ('under way')"));
+
+    Database::snapshot(path, copy);
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    QCOMPARE(int(header.at(18)), 1); // no write-ahead log asked for
+    QVERIFY(!QFileInfo::exists(copy + QStringLiteral("-wal")));
+    Database::checkFile(copy);
+    Database restored;
+    restored.open(copy);
+    QCOMPARE(storedTypes(restored), QStringList{u"committed"_s});
+
+    QVERIFY_THROWS_EXCEPTION(DbError, Database::snapshot(
+                                          QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
+                                              QStringLiteral("/broken-not-a-database.accdb"),
+                                          dir.filePath(QStringLiteral("other.accdb"))));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -40,7 +40,11 @@ struct GoodsRun {
     bool logHas(const QString &line) const { return log.lines().contains(line); }
 };
 
-inline RegisterTarget targetOf(const SimulatedRegister &sim) { return {QStringLiteral("SIM"), sim.address(), sim.password()}; }
+// The simulator as a listed register: its own serial number.
+inline RegisterTarget targetOf(const SimulatedRegister &sim)
+{
+    return {QStringLiteral("SM4101000001"), sim.address(), sim.password()};
+}
 
 // A goods file for the simulator's --goods option.
 inline QString goodsFile(QTemporaryDir &dir, const QString &json)

@@ -5,6 +5,7 @@
 #include "goods/GoodsRead.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
+#include "register/ClearGoodsTable.h"
 
 #include <QTest>
 
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void refusedGoodsInTheReport();
     void linkFailureBetweenBatches();
     void unreachableRegisterOneMessage();
+    void onlyTheListedRegisterIsChanged_data();
+    void onlyTheListedRegisterIsChanged();
     void nonNumberSendsNothing_data();
     void nonNumberSendsNothing();
     void readTableWritesBack_data();
@@ -266,6 +269,51 @@ void TestGoodsWrite::unreachableRegisterOneMessage()
     QCOMPARE(lines.at(0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(lines.at(1).contains(QStringLiteral("127.0.0.1")));
     QVERIFY(!run.logHas(u"запись кодов РРО"_s));
+}
+
+// A write or a clear for a listed register whose address now answers with
+// another serial number posts nothing and says who answers; the register
+// itself, or a register given by its address alone, gets the request.
+void TestGoodsWrite::onlyTheListedRegisterIsChanged_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("zn");
+    QTest::addColumn<bool>("posted");
+    for (const bool clear : {false, true}) {
+        const char *command = clear ? "clear" : "write";
+        QTest::addRow("%s, another register", command) << clear << u"ПН4000000999"_s << false;
+        QTest::addRow("%s, the register", command) << clear << u"SM4101000001"_s << true;
+        QTest::addRow("%s, by address only", command) << clear << QString() << true;
+    }
+}
+
+void TestGoodsWrite::onlyTheListedRegisterIsChanged()
+{
+    QFETCH(bool, clear);
+    QFETCH(QString, zn);
+    QFETCH(bool, posted);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"3"_s}), qPrintable(sim.errorString()));
+    GoodsRun run;
+    GoodsGrid grid;
+    grid.setRowTexts(1, row("5", u""_s, u"Сир"_s));
+    const RegisterTarget target{zn, sim.address(), sim.password()};
+    if (clear)
+        clearGoodsTable(run.context, target);
+    else
+        GoodsWrite::run(run.context, target, grid, u"100"_s, run.progress);
+    bool anyPost = false;
+    for (const LoggedRequest &r : sim.requestLog())
+        anyPost = anyPost || r.method == "POST";
+    QCOMPARE(anyPost, posted);
+    if (!posted) {
+        QCOMPARE(run.prompts.messages().size(), 1);
+        QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: По адресу %1 отвечает РРО SM4101000001, а не "
+                                                           "ПН4000000999")
+                                                .arg(sim.address()));
+    } else {
+        QVERIFY2(run.prompts.firstError().isEmpty(), qPrintable(run.prompts.firstError()));
+    }
 }
 
 void TestGoodsWrite::nonNumberSendsNothing_data()

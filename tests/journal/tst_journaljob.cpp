@@ -4,7 +4,9 @@
 #include "core/ActivityLog.h"
 #include "core/Formats.h"
 #include "core/Session.h"
+#include "db/RegisterDownloadLock.h"
 #include "journal/JournalJob.h"
+#include "journal/JournalUpdateAll.h"
 #include "register/RegisterClient.h"
 
 #include <QElapsedTimer>
@@ -257,6 +259,104 @@ private Q_SLOTS:
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), storedZ);
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")),
                  storedZ ? QStringList{u"1"_s} : QStringList{});
+    }
+
+    // The register's journal is being read by someone else (another job, a
+    // worker of "Обновить все", a command-line run): the job says so and leaves
+    // it, asking nothing of the journal; once free, it reads the journal.
+    void registerBeingDownloadedIsLeftAlone()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({u"--z-reports"_s, u"2"_s, u"--docs-per-z"_s, u"3"_s}), qPrintable(sim.errorString()));
+        JobRig rig(sim);
+        RegisterDownloadLock other(rig.db.database.path(), Serial);
+        QVERIFY(other.tryLock());
+        rig.run();
+        QCOMPARE(rig.job->outcome(), JournalJob::Busy);
+        QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: РРО SM4101000001 уже загружается"_s});
+        QVERIFY(rig.fiscalDayRequests(sim).isEmpty());
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 0);
+
+        const std::atomic_bool stop{false};
+        const QList<JournalUpdate::Result> busy =
+            JournalUpdateAll::run(rig.db.database.path(), {rig.target}, 1, stop);
+        QVERIFY(busy.at(0).busy);
+        QVERIFY(!busy.at(0).failed);
+        QCOMPARE(busy.at(0).error, QStringLiteral("РРО SM4101000001 уже загружается"));
+
+        other.unlock();
+        rig.run();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 2);
+        // The job let its lock go when it ended.
+        QVERIFY(other.tryLock());
+    }
+
+    // The money of a return receipt went back: its payments are stored negated,
+    // as its lines are, and add up to them.
+    void returnReceiptsHoldNegativeMoney()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"30"_s}), qPrintable(sim.errorString()));
+        JobRig rig(sim);
+        rig.run();
+        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        const QString paid = QStringLiteral("ROUND(COALESCE(CAST(sum_ch AS REAL), 0) + COALESCE(CAST(sum_ch2 AS REAL), 0)"
+                                            " + COALESCE(CAST(sum_ch3 AS REAL), 0) + COALESCE(CAST(sum_ch4 AS REAL), 0)"
+                                            " + COALESCE(CAST(sum_ch5 AS REAL), 0), 2)");
+        const QString lines = QStringLiteral("ROUND((SELECT SUM(sum_pr) FROM tb_pr p WHERE p.zn = c.zn"
+                                             " AND p.di_chek = c.di_chek), 2)");
+        const QStringList returns = rig.db.rows(QStringLiteral("SELECT %1, %2 FROM tb_ch c WHERE type_ch = 'Возврат'")
+                                                    .arg(paid, lines));
+        QVERIFY(returns.size() >= 3);
+        for (const QString &row : returns) {
+            const QStringList sums = row.split(QLatin1Char('|'));
+            QVERIFY2(sums.at(0).toDouble() < 0 && sums.at(0).toDouble() == sums.at(1).toDouble(), qPrintable(row));
+        }
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT COUNT(*) FROM tb_ch WHERE type_ch = 'Фиск.чек'"
+                                            " AND CAST(sum_ch AS REAL) < 0")),
+                 QStringList{u"0"_s});
+    }
+
+    // In a run over several registers each failing one says what went wrong:
+    // the kind of failure and its detail, different for a register that is
+    // not there, one that drops the connection, one that answers a byte at a
+    // time and one that refuses with an HTTP error.
+    void eachFailingRegisterSaysWhy()
+    {
+        RegisterClient::setTimeout(std::chrono::milliseconds(1000));
+        RegisterClient::setDeadline(std::chrono::milliseconds(2000));
+        SimulatedRegister dropping, trickling, refusing, good;
+        QVERIFY(dropping.start({u"--drop-after"_s, u"0"_s}));
+        QVERIFY(trickling.start({u"--trickle"_s, u"/cgi/status"_s}));
+        QVERIFY(refusing.start({u"--fail"_s, u"/cgi/state=500"_s}));
+        QVERIFY(good.start({u"--z-reports"_s, u"1"_s, u"--docs-per-z"_s, u"1"_s}));
+        SimulatedRegister closed;
+        QVERIFY(closed.start());
+        const QString absent = closed.address();
+        closed.stop();
+        JournalTestData db;
+        const QList<RegisterTarget> targets{{Serial, absent, u"1"_s},
+                                            {Serial, dropping.address(), u"1"_s},
+                                            {Serial, trickling.address(), u"1"_s},
+                                            {Serial, refusing.address(), u"1"_s},
+                                            {Serial, good.address(), u"1"_s}};
+        const std::atomic_bool stop{false};
+        const QList<JournalUpdate::Result> results =
+            JournalUpdateAll::run(db.dir.filePath(QStringLiteral("bazess.accdb")), targets, 1, stop);
+        RegisterClient::setTimeout(std::chrono::milliseconds(3000));
+        RegisterClient::setDeadline(std::chrono::milliseconds(60000));
+        QStringList errors;
+        for (int i = 0; i < 4; ++i) {
+            const JournalUpdate::Result &r = results.at(i);
+            QVERIFY(r.failed);
+            QVERIFY2(r.error.startsWith(QStringLiteral("Нет связи с РРО. Проверте настройки ")), qPrintable(r.error));
+            errors << r.error;
+        }
+        errors.removeDuplicates();
+        QCOMPARE(errors.size(), 4);
+        QVERIFY2(errors.at(3).contains(QStringLiteral("500")), qPrintable(errors.at(3)));
+        QVERIFY(!results.at(4).failed);
     }
 
     void secondStartRefusedWhileRunning()

@@ -5,6 +5,7 @@
 #include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
+#include "db/repositories/JournalRepository.h"
 #include "journal/JournalStore.h"
 #include "journal/UnixToLocalTime.h"
 
@@ -123,6 +124,80 @@ private Q_SLOTS:
         QCOMPARE(db.rows(QStringLiteral("SELECT data_ch FROM tb_ch WHERE di_chek=4")).value(0),
                  UnixToLocalTime(1767650000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QCOMPARE(log.lines().mid(log.lines().size() - 2), (QStringList{u"NO > 0 "_s, u"STOP ejourn "_s}));
+    }
+
+    // The money of a return receipt went back: its payments and discount are
+    // stored negated, as its lines are, so that sums over the receipts give net
+    // cash; a sale keeps the register's literals.
+    void returnMoneyIsNegated_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("stored"); // type_ch, sum_ch ... sum_ch5, sum_disc
+        const QString line = QStringLiteral("{\"S\":{\"code\":7,\"name\":\"Сир\",\"qty\":2,\"price\":5.00,"
+                                            "\"sum\":10.00,\"tax\":1}}");
+        QTest::newRow("cash") << u"\"R\":["_s + line + u",{\"P\":{\"no\":1,\"sum\":10.00}}]"_s
+                              << "Возврат|-10.00|||||";
+        QTest::newRow("card and discount")
+            << u"\"R\":["_s + line + u",{\"D\":{\"sum\":1.50}},{\"P\":{\"no\":4,\"sum\":8.50}}]"_s
+            << "Возврат||||-8.50||-1.50";
+        QTest::newRow("two forms") << u"\"R\":["_s + line +
+                                          u",{\"P\":{\"no\":1,\"sum\":4}},{\"P\":{\"no\":2,\"sum\":6.00}}]"_s
+                                   << "Возврат|-4|-6.00||||";
+        QTest::newRow("negative already") << u"\"R\":[{\"P\":{\"no\":1,\"sum\":-2.00}}]"_s << "Возврат|2.00|||||";
+        QTest::newRow("zero") << u"\"R\":[{\"P\":{\"no\":1,\"sum\":0.00}}]"_s << "Возврат|0.00|||||";
+        QTest::newRow("sale") << u"\"F\":["_s + line + u",{\"D\":{\"sum\":1.50}},{\"P\":{\"no\":1,\"sum\":8.50}}]"_s
+                              << "Фиск.чек|8.50|||||1.50";
+    }
+    void returnMoneyIsNegated()
+    {
+        QFETCH(QString, items);
+        QFETCH(QString, stored);
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        db.store(log).ParseEjourn_Z(ejourn(1, {u"{\"DI\":1,\"datetime\":1767600000,"_s + items + u"}"_s}), 0);
+        QCOMPARE(db.rows(QStringLiteral(
+                     "SELECT type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4, sum_ch5, sum_disc FROM tb_ch")),
+                 QStringList{stored});
+    }
+
+    // A document is known by its register, Z report and number: a second copy
+    // in one answer, or the same answer stored again, adds nothing, not even
+    // goods lines; two alike lines of one receipt are both kept; the Z-report
+    // mark and the next Z report's first document may share a number.
+    void eachDocumentStoredOnce()
+    {
+        JournalTestData db;
+        db.addRegister(Serial);
+        ActivityLog log;
+        JournalStore store = db.store(log);
+        const QString twoLoaves = QStringLiteral(
+            "{\"DI\":2,\"datetime\":1767600100,\"F\":[{\"S\":{\"code\":42,\"name\":\"Хліб\",\"qty\":1.000,"
+            "\"price\":12.50,\"sum\":12.50,\"tax\":1}},{\"S\":{\"code\":42,\"name\":\"Хліб\",\"qty\":1.000,"
+            "\"price\":12.50,\"sum\":12.50,\"tax\":1}},{\"P\":{\"no\":1,\"sum\":25.00}}]}");
+        const QString first = ejourn(1, {sale(1), sale(1), twoLoaves, zMark()});
+        store.ParseEjourn_Z(first, 0);
+        store.ParseEjourn_Z(first, 0);
+        store.ParseEjourn_Z(u"{\"Z\":2,\"ejourn\":[]}"_s, 0);
+        store.ParseEjourn_Z(u"{\"Z\":2,\"ejourn\":[]}"_s, 0);
+        store.ParseEjourn_Z(ejourn(3, {sale(3), zMark()}), 2);
+        QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek, type_ch FROM tb_ch ORDER BY id_ch")),
+                 (QStringList{u"1|1|Фиск.чек"_s, u"1|2|Фиск.чек"_s, u"1|3|Z отчёт"_s, u"2|0|нет данных"_s,
+                              u"3|3|Фиск.чек"_s, u"3|4|Z отчёт"_s}));
+        QCOMPARE(db.rows(QStringLiteral("SELECT di_chek, sum_pr FROM tb_pr ORDER BY pr")),
+                 (QStringList{u"1|12.5"_s, u"2|12.5"_s, u"2|12.5"_s, u"3|12.5"_s}));
+        // The repository says what it added.
+        JournalRepository repository(db.database);
+        JournalDocument again;
+        again.di = 2;
+        again.lines.append(JournalLine{});
+        QVERIFY(!repository.addDocument(Serial, 1, again));
+        QVERIFY(repository.addDocument(Other, 1, again));
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 4);
+        JournalZReport report;
+        report.z = 1;
+        QVERIFY(repository.addZReport(Serial, report));
+        QVERIFY(!repository.addZReport(Serial, report));
     }
 
     // An empty list is an empty journal however it is written: its "нет данных"

@@ -47,14 +47,16 @@ private Q_SLOTS:
         QVERIFY(part<UpdateAllDialog>(rig.tab)->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!part<UpdateAllDialog>(rig.tab)->isRunning(), 30000);
         QVERIFY(part<QPushButton>(rig.tab, "Button2")->isEnabled());
-        QCOMPARE(part<UpdateAllDialog>(rig.tab)->status(0), QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки"));
+        // The failure with its detail: what the connection said.
+        const QString failure = part<UpdateAllDialog>(rig.tab)->status(0);
+        QVERIFY2(failure.startsWith(QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки ")), qPrintable(failure));
         for (int row : {1, 2}) {
             QVERIFY2(part<UpdateAllDialog>(rig.tab)->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
                      qPrintable(part<UpdateAllDialog>(rig.tab)->status(row)));
             QCOMPARE(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM410100000%1").arg(row)), 3);
         }
         QCOMPARE(rig.db.prompts.lastMessage(),
-                 QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3\nAB1: Нет связи с РРО. Проверте настройки"));
+                 QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3\nAB1: ") + failure.mid(8));
     }
 
     void stopEndsEveryDownload()

@@ -43,9 +43,10 @@ struct Run {
 const QString LinkFailure = QStringLiteral("Нет связи с РРО. Проверте настройки");
 const QString Password = QStringLiteral("4321");
 
+// A register given by its address alone, as `--ip` gives it: the exchanges as they are.
 RegisterTarget targetOf(const SimulatedRegister &sim, const QString &password)
 {
-    return {QStringLiteral("SIM"), sim.address(), password};
+    return {QString(), sim.address(), password};
 }
 
 QList<QByteArray> requestsOf(const SimulatedRegister &sim)

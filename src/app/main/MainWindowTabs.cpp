@@ -110,7 +110,7 @@ void MainWindow::bindReportMenu()
 bool MainWindow::openDatabase(const QString &path)
 {
     try {
-        m_database.open(path);
+        m_database.open(path, &m_log);
         reloadViews();
         return true;
     } catch (const AppError &) {

@@ -64,6 +64,7 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
     };
     callbacks.finished = [this](int row, const JournalUpdate::Result &r) {
         const QString text = r.failed ? QStringLiteral("ошибка: ") + r.error
+                             : r.busy ? r.error
                                       : QStringLiteral("готово: Z-отчётов %1, документов %2, строк %3")
                                             .arg(r.zReports)
                                             .arg(r.documents)

@@ -14,10 +14,12 @@ JournalRepository::JournalRepository(Database &database) : m_database(database)
     m_insertZ = std::make_unique<Statement>(
         db, QStringLiteral("INSERT INTO tb_z (zn, z, data_z, STax0, STax1, STax2, STax3, STax4,"
                            " SRet0, SRet1, SRet2, SRet3, SRet4, NChk, NRet)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"));
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
+                           " ON CONFLICT DO NOTHING"));
     m_insertDocument = std::make_unique<Statement>(
         db, QStringLiteral("INSERT INTO tb_ch (di_chek, data_ch, z, zn, type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4,"
-                           " sum_ch5, sum_disc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+                           " sum_ch5, sum_disc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+                           " ON CONFLICT DO NOTHING"));
     m_insertLine = std::make_unique<Statement>(
         db, QStringLiteral("INSERT INTO tb_pr (di_chek, zn, data_pr, code_pr, di_pr, name_pr, qty_pr, price_pr,"
                            " sum_pr, tax_pr) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
@@ -42,18 +44,19 @@ qint64 JournalRepository::highestStoredZ(const QString &zn) { return highest(*m_
 
 namespace {
 // Runs an insert whose parameters are bound, and leaves it ready for the next
-// row (which binds every parameter again).
-void runInsert(Statement &insert)
+// row (which binds every parameter again). False when a key made it skip the row.
+bool runInsert(Statement &insert, sqlite3 *db)
 {
     struct ResetAfterRun {
         Statement &statement;
         ~ResetAfterRun() { sqlite3_reset(statement.handle()); }
     } reset{insert};
     insert.run();
+    return sqlite3_changes(db) > 0;
 }
 } // namespace
 
-void JournalRepository::addZReport(const QString &zn, const JournalZReport &report)
+bool JournalRepository::addZReport(const QString &zn, const JournalZReport &report)
 {
     Statement &insert = *m_insertZ;
     insert.bindAt(1, zn);
@@ -65,10 +68,10 @@ void JournalRepository::addZReport(const QString &zn, const JournalZReport &repo
     }
     insert.bindAt(14, report.nChk);
     insert.bindAt(15, report.nRet);
-    runInsert(insert);
+    return runInsert(insert, m_database.handle());
 }
 
-void JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDocument &document)
+bool JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDocument &document)
 {
     Statement &insert = *m_insertDocument;
     insert.bindAt(1, document.di);
@@ -79,7 +82,9 @@ void JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDo
     for (int i = 0; i < 5; ++i)
         insert.bindAt(6 + i, document.payments[i]);
     insert.bindAt(11, document.discount);
-    runInsert(insert);
+    // A document stored before keeps the lines stored with it.
+    if (!runInsert(insert, m_database.handle()))
+        return false;
 
     Statement &line = *m_insertLine;
     for (const JournalLine &l : document.lines) {
@@ -93,15 +98,16 @@ void JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDo
         line.bindAt(8, l.price);
         line.bindAt(9, l.sum);
         line.bindAt(10, l.tax);
-        runInsert(line);
+        runInsert(line, m_database.handle());
     }
+    return true;
 }
 
-void JournalRepository::addEmptyJournalMark(const QString &zn, qint64 z)
+bool JournalRepository::addEmptyJournalMark(const QString &zn, qint64 z)
 {
     JournalDocument mark;
     mark.type = QStringLiteral("нет данных");
-    addDocument(zn, z, mark);
+    return addDocument(zn, z, mark);
 }
 
 void JournalRepository::deleteRegisterJournal(const QString &zn)

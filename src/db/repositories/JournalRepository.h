@@ -43,7 +43,8 @@ struct JournalDocument {
 // The journal tables of the database (tb_z, tb_ch, tb_pr): what is stored for a
 // register and the rows a download adds. Each statement is prepared once and
 // bound by position, so that storing a long journal costs little more than the
-// database's own work. Transactions are the caller's. Failures throw DbError.
+// database's own work. Nothing is ever stored twice, whoever else stores the
+// same journal meanwhile. Transactions are the caller's. Failures throw DbError.
 class JournalRepository {
 public:
     explicit JournalRepository(Database &database);
@@ -58,11 +59,14 @@ public:
     // The highest `z` among the register's Z reports, 0 when there is none.
     qint64 highestStoredZ(const QString &zn);
 
-    void addZReport(const QString &zn, const JournalZReport &report);
-    // The document's row and the rows of its goods lines.
-    void addDocument(const QString &zn, qint64 z, const JournalDocument &document);
+    // Each adds what is not stored yet and tells whether it did: a Z report is
+    // known by its register and number, a document (the Z-report mark and the
+    // "нет данных" row too) by its register, Z report and number.
+    bool addZReport(const QString &zn, const JournalZReport &report);
+    // The document's row, and the rows of its goods lines when the document is new.
+    bool addDocument(const QString &zn, qint64 z, const JournalDocument &document);
     // The "нет данных" row of a Z report whose journal is empty.
-    void addEmptyJournalMark(const QString &zn, qint64 z);
+    bool addEmptyJournalMark(const QString &zn, qint64 z);
 
     // Every goods line, document and Z report of the register, in that order;
     // what is deleted before a failure stays deleted.
