@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/repositories/JournalRepository.h"
 #include "db/RegisterDownloadLock.h"
+#include "journal/JournalBatch.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
@@ -20,6 +21,12 @@ const QString Program = QStringLiteral("РРО «ОРНЕТА»");
 JournalJob::JournalJob(CommandContext context, Database &database, QObject *parent)
     : QObject(parent), m_context(context), m_database(database)
 {
+    m_storeTimer.setSingleShot(true);
+    m_storeTimer.setInterval(1000);
+    connect(&m_storeTimer, &QTimer::timeout, this, [this] {
+        storePending();
+        Q_EMIT documentsStored();
+    });
 }
 
 JournalJob::~JournalJob()
@@ -29,6 +36,7 @@ JournalJob::~JournalJob()
         m_download->abortTransfer();
         m_thread->wait();
     }
+    storePending(); // what was read is kept
 }
 
 QString JournalJob::progressText(qint64 n, qint64 m, qint64 documents)
@@ -48,6 +56,7 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
     } catch (...) {
         m_thread.reset();
         m_download.reset();
+        m_batch.reset();
         m_repository.reset();
         m_lock.reset();
         finish(Failed);
@@ -88,13 +97,13 @@ void JournalJob::start(const RegisterTarget &target)
         return;
     }
     m_repository = std::make_unique<JournalRepository>(m_database);
+    m_batch = std::make_unique<JournalBatch>(*m_repository, m_database, m_zn);
     const JournalDownload::Plan plan{target, m_repository->highestStoredZ(m_zn), m_repository->lastReadZ(m_zn),
                                      m_repository->lastStoredDocument(m_zn), startingNumber};
     Q_EMIT downloadStarted();
 
     m_storingFailure.clear();
     m_toRead = m_reading = m_zStored = m_documents = 0;
-    m_sinceRefresh.start();
     m_download = std::make_unique<JournalDownload>(plan, m_context.session.JournalStopRequest);
     m_thread.reset(QThread::create([download = m_download.get()] { download->run(); }));
     m_download->moveToThread(m_thread.get());
@@ -135,21 +144,27 @@ void JournalJob::storeJournal(const ZJournal &journal)
     m_download->journalStored();
     if (!m_storingFailure.isEmpty())
         return;
-    // Each Z report in a transaction of its own, which holds the database's
-    // write lock only while it is written: another program storing beside this
-    // one gets its turn between two Z reports.
+    m_batch->add(journal);
+    ++m_zStored;
+    // The grids follow about once a second, never row by row.
+    if (m_batch->isDue()) {
+        storePending();
+        Q_EMIT documentsStored();
+    } else if (!m_storeTimer.isActive()) {
+        m_storeTimer.start();
+    }
+    Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
+}
+
+void JournalJob::storePending()
+{
+    m_storeTimer.stop();
+    if (!m_batch || !m_storingFailure.isEmpty())
+        return;
     try {
-        m_documents += JournalStore::storeJournal(*m_repository, m_database, m_zn, journal).documents;
+        m_documents += m_batch->store().documents;
     } catch (const AppError &e) {
         storingFailed(e.text());
-        return;
-    }
-    ++m_zStored;
-    Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
-    // The grids follow about once a second, never row by row.
-    if (m_sinceRefresh.elapsed() >= 1000) {
-        Q_EMIT documentsStored();
-        m_sinceRefresh.restart();
     }
 }
 
@@ -166,7 +181,9 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
 {
     m_thread->wait();
     m_thread.reset();
+    storePending();
     m_download.reset();
+    m_batch.reset();
     m_repository.reset();
     m_lock.reset(); // everything read is stored
     Q_EMIT documentsStored();

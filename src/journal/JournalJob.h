@@ -3,12 +3,13 @@
 #include "core/Session.h"
 #include "journal/JournalDownload.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class Database;
+class JournalBatch;
 class JournalRepository;
 class QThread;
 class RegisterDownloadLock;
@@ -68,6 +69,8 @@ private:
     void start(const RegisterTarget &target);
     void storeZReports(const QList<FiscalDay> &days);
     void storeJournal(const ZJournal &journal);
+    // Stores the journals read since the last time (see JournalBatch).
+    void storePending();
     void downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure);
     void storingFailed(const QString &text);
     void setCaption(const QString &caption);
@@ -84,9 +87,10 @@ private:
     std::unique_ptr<JournalDownload> m_download;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<JournalRepository> m_repository;
+    std::unique_ptr<JournalBatch> m_batch;
     std::unique_ptr<RegisterDownloadLock> m_lock;
     QString m_zn;
     QString m_storingFailure;
     qint64 m_toRead = 0, m_reading = 0, m_zStored = 0, m_documents = 0;
-    QElapsedTimer m_sinceRefresh;
+    QTimer m_storeTimer; // a journal read stays unstored a second at most
 };

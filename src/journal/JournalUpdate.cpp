@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/RegisterDownloadLock.h"
 #include "db/repositories/JournalRepository.h"
+#include "journal/JournalBatch.h"
 #include "journal/JournalDownload.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"
@@ -71,18 +72,26 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
             if (progress)
                 progress(n, toRead);
         });
-        QObject::connect(&download, &JournalDownload::zJournalRead, [&](const ZJournal &journal) {
-            download.journalStored();
+        JournalBatch batch(repository, database, m_target.zn);
+        auto storePending = [&] {
             if (!storingFailure.isEmpty())
                 return;
             try {
                 const QMutexLocker turn(&m_writer);
-                const JournalStore::Stored stored = JournalStore::storeJournal(repository, database, m_target.zn, journal);
+                const JournalStore::Stored stored = batch.store();
                 result.documents += stored.documents;
                 result.lines += stored.lines;
             } catch (const AppError &e) {
                 storingFailure = e.text();
             }
+        };
+        QObject::connect(&download, &JournalDownload::zJournalRead, [&](const ZJournal &journal) {
+            download.journalStored();
+            if (!storingFailure.isEmpty())
+                return;
+            batch.add(journal);
+            if (batch.isDue())
+                storePending();
         });
         int outcome = JournalDownload::Failed;
         QString error;
@@ -100,6 +109,7 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
         // Raised before the download was in place: abortTransfer() did not reach it.
         if (!m_stop)
             download.run();
+        storePending(); // what was read is kept, also when stopped
         {
             const QMutexLocker lock(&m_downloadMutex);
             m_download = nullptr;

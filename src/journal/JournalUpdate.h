@@ -11,8 +11,8 @@ class JournalDownload;
 
 // One register's journal download without a window, so that many can run at
 // once: the register check and the serial test, then the download
-// (JournalDownload) on the calling thread, each Z report stored as it arrives
-// in a transaction of its own, through a database connection of its own. The
+// (JournalDownload) on the calling thread, what it reads stored about once a
+// second (JournalBatch), through a database connection of its own. The
 // downloads of one run take turns at writing (`writer`); the database's busy
 // time-out covers anyone else. A register that another download (a thread or a
 // process) is reading is left to it: the result is then `busy`, no failure.
