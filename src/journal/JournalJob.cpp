@@ -161,11 +161,15 @@ void JournalJob::storePending()
     m_storeTimer.stop();
     if (!m_batch || !m_storingFailure.isEmpty())
         return;
+    if (m_batch->isEmpty())
+        return;
     try {
         m_documents += m_batch->store().documents;
     } catch (const AppError &e) {
         storingFailed(e.text());
+        return;
     }
+    Q_EMIT progressChanged(m_reading, m_toRead, m_documents);
 }
 
 void JournalJob::storingFailed(const QString &text)
