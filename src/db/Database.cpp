@@ -63,6 +63,29 @@ JournalRows journalRows(sqlite3 *db)
     return rows;
 }
 
+// Z reports and documents that share their key with another row but differ
+// from it in some column: the copies that the keys leave no room for, though
+// they are not plain repeats.
+using DifferingCopies = std::array<qint64, 2>;
+DifferingCopies differingCopies(sqlite3 *db)
+{
+    DifferingCopies copies{};
+    int i = 0;
+    for (const char *sql :
+         {"SELECT (SELECT COUNT(*) FROM (SELECT DISTINCT zn, z, data_z, NChk, NRet, STax0, STax1, STax2,"
+          " STax3, STax4, SRet0, SRet1, SRet2, SRet3, SRet4 FROM tb_z WHERE zn IS NOT NULL AND z IS NOT"
+          " NULL)) - (SELECT COUNT(*) FROM (SELECT DISTINCT zn, z FROM tb_z WHERE zn IS NOT NULL AND z"
+          " IS NOT NULL))",
+          "SELECT (SELECT COUNT(*) FROM (SELECT DISTINCT zn, z, di_chek, type_ch, data_ch, sum_ch, sum_ch2,"
+          " sum_ch3, sum_ch4, sum_ch5, sum_disc FROM tb_ch WHERE zn IS NOT NULL AND z IS NOT NULL AND"
+          " di_chek IS NOT NULL)) - (SELECT COUNT(*) FROM (SELECT DISTINCT zn, z, di_chek FROM tb_ch"
+          " WHERE zn IS NOT NULL AND z IS NOT NULL AND di_chek IS NOT NULL))"}) {
+        Statement count(db, QString::fromLatin1(sql));
+        copies[i++] = count.step() ? sqlite3_column_int64(count.handle(), 0) : 0;
+    }
+    return copies;
+}
+
 // With a write-ahead log, readers (the window's grids, an export) never wait
 // for a writer and a writer never waits for them. A commit then reaches the
 // disk at the next checkpoint rather than at once: a power failure may lose the
@@ -136,6 +159,8 @@ void Database::migrate(bool existed, ActivityLog *log)
     Transaction transaction(*this);
     int version = storedVersion(d->db, existed);
     const JournalRows before = version > 0 ? journalRows(d->db) : JournalRows{};
+    // The keys came with the second version.
+    const DifferingCopies differing = version == 1 ? differingCopies(d->db) : DifferingCopies{};
     for (; version < Schema::latestVersion(); ++version) {
         for (const QString &step : Schema::migrations().at(version))
             exec(step);
@@ -145,12 +170,18 @@ void Database::migrate(bool existed, ActivityLog *log)
     checkTables(d->db);
     const JournalRows after = journalRows(d->db);
     transaction.commit();
-    if (log && before != after)
-        log->append(QStringLiteral("База данных обновлена: удалены повторы — Z-отчётов %1, документов %2, "
-                                   "строк товаров %3")
-                        .arg(before[0] - after[0])
-                        .arg(before[1] - after[1])
-                        .arg(before[2] - after[2]));
+    if (!log || before == after)
+        return;
+    QString removed = QStringLiteral("База данных обновлена: удалены повторы — Z-отчётов %1, документов %2, "
+                                     "строк товаров %3")
+                          .arg(before[0] - after[0])
+                          .arg(before[1] - after[1])
+                          .arg(before[2] - after[2]);
+    if (differing != DifferingCopies{})
+        removed += QStringLiteral("; из них отличались от оставленной первой копии: Z-отчётов %1, документов %2")
+                       .arg(differing[0])
+                       .arg(differing[1]);
+    log->append(removed);
 }
 
 void Database::snapshot(const QString &source, const QString &target)

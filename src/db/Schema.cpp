@@ -37,7 +37,9 @@ const QStringList createTables = {
 
 // Each Z report and document stored once. Older builds could store a journal
 // twice when two downloads of a register ran at once: the copies go, the first
-// row of each stays, then the keys make a repeated insert a no-op. A document's
+// row of each stays, then the keys make a repeated insert a no-op. A copy that
+// differs from the first (the same Z report or document read by another build)
+// has no room beside it under the keys either; the log counts those apart. A document's
 // goods lines have no number of their own (two lines of one receipt may be
 // alike), but each copy of a document brought its whole block of lines after
 // it: of a document stored n times, the first 1/n of its lines in the order

@@ -197,7 +197,8 @@ QStringList rowsOf(sqlite3 *db, const char *sql)
 // A file of the first schema where two downloads stored some documents twice:
 // every copy goes but the first, each document keeps one whole set of its
 // goods lines (two alike lines of one receipt included), rows that only look
-// alike stay, the log says how many went, and the keys refuse new copies.
+// alike stay, the log says how many went and how many of them were not plain
+// repeats, and the keys refuse new copies.
 void TestDatabase::migrationRemovesDuplicates()
 {
     QTemporaryDir dir;
@@ -205,38 +206,42 @@ void TestDatabase::migrationRemovesDuplicates()
     QStringList statements = Schema::migrations().first();
     statements << QStringLiteral("PRAGMA user_version = 1");
     const QString z = QStringLiteral("INSERT INTO tb_z (zn, z, STax0) VALUES ('%1', %2, '%3')");
-    statements << z.arg(u"A"_s).arg(1).arg(u"first"_s) << z.arg(u"A"_s).arg(1).arg(u"copy"_s)
-               << z.arg(u"A"_s).arg(2).arg(u"x"_s) << z.arg(u"B"_s).arg(1).arg(u"x"_s);
+    // Z report A 1 stored twice alike, A 2 twice with another sum (another build's reading).
+    statements << z.arg(u"A"_s).arg(1).arg(u"1.00"_s) << z.arg(u"A"_s).arg(1).arg(u"1.00"_s)
+               << z.arg(u"A"_s).arg(2).arg(u"2.00"_s) << z.arg(u"B"_s).arg(1).arg(u"1.00"_s)
+               << z.arg(u"A"_s).arg(2).arg(u"2.50"_s);
     const QString doc = QStringLiteral("INSERT INTO tb_ch (zn, z, di_chek, type_ch, sum_ch) VALUES ('%1', %2, %3, '%4', '%5')");
     const QString line = QStringLiteral("INSERT INTO tb_pr (zn, di_chek, name_pr) VALUES ('%1', %2, '%3')");
-    auto receipt = [&](const QString &zn, int di, const QStringList &lines, const QString &mark) {
-        statements << doc.arg(zn).arg(1).arg(di).arg(u"Фиск.чек"_s, mark);
+    auto receipt = [&](const QString &zn, int di, const QStringList &lines, const QString &paid) {
+        statements << doc.arg(zn).arg(1).arg(di).arg(u"Фиск.чек"_s, paid);
         for (const QString &name : lines)
             statements << line.arg(zn).arg(di).arg(name);
     };
-    // A's Z report 1 stored twice as whole blocks: receipts 1 and 2, the mark 3.
-    for (const QString &copy : {u"first"_s, u"copy"_s}) {
-        receipt(u"A"_s, 1, {u"bread"_s, u"bread"_s, u"milk"_s}, copy);
-        receipt(u"A"_s, 2, {u"tea"_s}, copy);
-        statements << doc.arg(u"A"_s).arg(1).arg(3).arg(u"Z отчёт"_s, copy);
+    // A's Z report 1 stored twice as whole blocks: receipts 1 and 2, the mark 3;
+    // the second copy of receipt 2 reads its payment otherwise.
+    for (const bool second : {false, true}) {
+        receipt(u"A"_s, 1, {u"bread"_s, u"bread"_s, u"milk"_s}, u"9.00"_s);
+        receipt(u"A"_s, 2, {u"tea"_s}, second ? u"4"_s : u"4.00"_s);
+        statements << doc.arg(u"A"_s).arg(1).arg(3).arg(u"Z отчёт"_s, QString());
     }
     // Z report 2 was empty, stored twice; Z report 3 begins with the mark's number.
-    statements << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, u"first"_s)
-               << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, u"copy"_s);
-    statements << doc.arg(u"A"_s).arg(3).arg(3).arg(u"Фиск.чек"_s, u"first"_s) << line.arg(u"A"_s).arg(3).arg(u"salt"_s);
-    receipt(u"B"_s, 1, {u"bread"_s, u"bread"_s}, u"first"_s);
+    statements << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, QString())
+               << doc.arg(u"A"_s).arg(2).arg(0).arg(u"нет данных"_s, QString());
+    statements << doc.arg(u"A"_s).arg(3).arg(3).arg(u"Фиск.чек"_s, u"1.00"_s) << line.arg(u"A"_s).arg(3).arg(u"salt"_s);
+    receipt(u"B"_s, 1, {u"bread"_s, u"bread"_s}, u"2.00"_s);
     makeFile(path, statements);
 
     ActivityLog log;
     Database db;
     db.open(path, &log);
-    QCOMPARE(log.lines().mid(1), QStringList{u"База данных обновлена: удалены повторы — Z-отчётов 1, документов 4, "
-                                      u"строк товаров 4"_s});
-    QCOMPARE(rowsOf(db.handle(), "SELECT zn, z, STax0 FROM tb_z ORDER BY id_zn"),
-             (QStringList{u"A|1|first"_s, u"A|2|x"_s, u"B|1|x"_s}));
-    QCOMPARE(rowsOf(db.handle(), "SELECT zn, z, di_chek, sum_ch FROM tb_ch ORDER BY id_ch"),
-             (QStringList{u"A|1|1|first"_s, u"A|1|2|first"_s, u"A|1|3|first"_s, u"A|2|0|first"_s, u"A|3|3|first"_s,
-                          u"B|1|1|first"_s}));
+    QCOMPARE(log.lines().mid(1), QStringList{u"База данных обновлена: удалены повторы — Z-отчётов 2, документов 4, "
+                                             u"строк товаров 4; из них отличались от оставленной первой копии: "
+                                             u"Z-отчётов 1, документов 1"_s});
+    QCOMPARE(rowsOf(db.handle(), "SELECT id_zn, zn, z, STax0 FROM tb_z ORDER BY id_zn"),
+             (QStringList{u"1|A|1|1.00"_s, u"3|A|2|2.00"_s, u"4|B|1|1.00"_s}));
+    QCOMPARE(rowsOf(db.handle(), "SELECT id_ch, zn, z, di_chek, sum_ch FROM tb_ch ORDER BY id_ch"),
+             (QStringList{u"1|A|1|1|9.00"_s, u"2|A|1|2|4.00"_s, u"3|A|1|3|"_s, u"7|A|2|0|"_s, u"9|A|3|3|1.00"_s,
+                          u"10|B|1|1|2.00"_s}));
     QCOMPARE(rowsOf(db.handle(), "SELECT zn, di_chek, name_pr FROM tb_pr ORDER BY pr"),
              (QStringList{u"A|1|bread"_s, u"A|1|bread"_s, u"A|1|milk"_s, u"A|2|tea"_s, u"A|3|salt"_s, u"B|1|bread"_s,
                           u"B|1|bread"_s}));
