@@ -36,7 +36,7 @@ QString InflateToText(const QByteArray &bytes, qsizetype limit)
 {
     z_stream stream{};
     if (inflateInit2(&stream, 15) != Z_OK)
-        throw RegisterError(QStringLiteral("zlib: inflateInit2"), RegisterError::AnswerDamaged);
+        throw RegisterError(QStringLiteral("распаковка не началась (zlib)"), RegisterError::AnswerDamaged);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
     // An answer is at most MaxAnswerSize bytes, far below what one uInt holds.
     stream.avail_in = uInt(std::min<qsizetype>(bytes.size(), std::numeric_limits<uInt>::max()));
@@ -55,11 +55,12 @@ QString InflateToText(const QByteArray &bytes, qsizetype limit)
         }
         out.append(buffer, produced);
     }
-    const QString reason = QString::fromLatin1(stream.msg ? stream.msg : "");
     inflateEnd(&stream);
-    if (status != Z_STREAM_END) // broken, or cut before its end mark
-        throw RegisterError(QStringLiteral("сжатая таблица: ") +
-                                (reason.isEmpty() ? QStringLiteral("поток оборван") : reason),
+    // zlib's own texts are English: its status code is the detail.
+    if (status == Z_BUF_ERROR) // the data ended before the stream's end mark
+        throw RegisterError(QStringLiteral("сжатая таблица: поток оборван"), RegisterError::AnswerDamaged);
+    if (status != Z_STREAM_END)
+        throw RegisterError(QStringLiteral("сжатая таблица: поток испорчен (код zlib %1)").arg(status),
                             RegisterError::AnswerDamaged);
     return QString::fromLatin1(out);
 }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <cerrno>
 #include <curl/curl.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -20,10 +21,14 @@ std::atomic<long long> deadlineMs{60000};
 constexpr long long SlowestBytesPerSecond = 64 * 1024;
 constexpr int MaxAuthenticationAttempts = 3;
 
+// The header lines of an answer together; a register's are a few hundred bytes.
+constexpr qsizetype MaxHeaderSize = 256 * 1024;
+
 // What one transfer collects on the worker thread.
 struct Transfer {
     QByteArray statusLine;
     QList<QByteArray> headers;
+    qsizetype headerBytes = 0;
     QByteArray body;
     bool tooLarge = false;
     bool timedOut = false;
@@ -38,8 +43,13 @@ struct Transfer {
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     t->sinceData.restart();
+    t->headerBytes += qsizetype(size * count);
+    if (t->headerBytes > MaxHeaderSize) {
+        t->tooLarge = true;
+        return 0;
+    }
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) { // a new response (after an interim one)
         t->statusLine = line;
         t->headers.clear();
@@ -79,6 +89,57 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         return 1;
     }
     return 0;
+}
+
+// What went wrong in a transfer that curl ended, in the program's words (curl's
+// own texts are English); its code stays as the technical detail.
+RegisterError transferError(CURL *curl, CURLcode code, const QString &address)
+{
+    long systemError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
+    QString text;
+    switch (code) {
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        text = QStringLiteral("адрес РРО «%1» задан неверно").arg(address);
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        text = QStringLiteral("имя %1 не найдено в сети").arg(address);
+        break;
+    case CURLE_COULDNT_CONNECT:
+        if (systemError == ECONNREFUSED)
+            text = QStringLiteral("по адресу %1 никто не принимает соединение").arg(address);
+        else if (systemError == EHOSTUNREACH || systemError == ENETUNREACH)
+            text = QStringLiteral("адрес %1 недоступен из этой сети").arg(address);
+        else
+            text = QStringLiteral("соединение с %1 не установлено").arg(address);
+        break;
+    case CURLE_GOT_NOTHING:
+        text = QStringLiteral("РРО закрыл соединение, ничего не ответив");
+        break;
+    case CURLE_SEND_ERROR:
+        text = QStringLiteral("соединение оборвалось при отправке запроса");
+        break;
+    case CURLE_RECV_ERROR:
+        text = QStringLiteral("соединение оборвалось при получении ответа");
+        break;
+    case CURLE_PARTIAL_FILE:
+        text = QStringLiteral("ответ оборван: пришла только его часть");
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+        text = QStringLiteral("ответ не похож на ответ HTTP");
+        break;
+    case CURLE_OUT_OF_MEMORY: // what curl says of a header line over its own limit
+        return RegisterError(QStringLiteral("заголовок ответа больше, чем можно принять (код curl %1)").arg(int(code)),
+                             RegisterError::AnswerTooLarge);
+    default:
+        text = QStringLiteral("обмен с РРО не удался");
+        break;
+    }
+    QString detail = QStringLiteral("код curl %1").arg(int(code));
+    if (systemError != 0)
+        detail += QStringLiteral(", код системы %1").arg(systemError);
+    return RegisterError(QStringLiteral("%1 (%2)").arg(text, detail));
 }
 
 QString statusError(const QByteArray &statusLine, long status)
@@ -283,14 +344,12 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     Transfer t;
     t.limitMs = timeoutMs.load();
     t.deadlineMs = deadlineMs.load();
-    char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; orneta)");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
@@ -320,6 +379,9 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     waitWithoutInput([&] { code = curl_easy_perform(curl); });
     curl_slist_free_all(headers);
 
+    if (t.tooLarge && t.headerBytes > MaxHeaderSize)
+        throw RegisterError(QStringLiteral("заголовок ответа больше %1 КБ").arg(MaxHeaderSize / 1024),
+                            RegisterError::AnswerTooLarge);
     if (t.tooLarge)
         throw RegisterError(QStringLiteral("ответ больше %1 МБ").arg(MaxAnswerSize / (1024 * 1024)),
                             RegisterError::AnswerTooLarge);
@@ -329,7 +391,7 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     if (t.timedOut || code == CURLE_OPERATION_TIMEDOUT)
         throw RegisterError(QStringLiteral("РРО не отвечает %1 с").arg(QString::number(t.limitMs / 1000.0, 'f', 1)));
     if (code != CURLE_OK)
-        throw RegisterError(QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
+        throw transferError(curl, code, m_baseUrl.mid(m_baseUrl.indexOf(QLatin1String("://")) + 3));
     Response response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.statusLine = t.statusLine;

@@ -275,7 +275,8 @@ private Q_SLOTS:
     }
 
     // Hostile or broken answers end the exchange with a report that says what
-    // happened in the program's own words first, the detail on a second line.
+    // happened in the program's own words first, the detail on a second line,
+    // also in the program's words (no library's English text).
     void hostileAnswers_data()
     {
         QTest::addColumn<QStringList>("options");
@@ -283,20 +284,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("inflate");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("detail"); // how the second line begins
         const QString noLink = QStringLiteral("Нет связи с РРО");
         const QString tooLarge = QStringLiteral("Ответ РРО слишком велик");
         const QString damaged = QStringLiteral("Ответ РРО повреждён");
         // 80 KB on the wire that inflate to 80 MiB.
-        QTest::newRow("inflates without end")
-            << QStringList{u"--bomb"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true << tooLarge << tooLarge;
-        QTest::newRow("broken zlib stream")
-            << QStringList{u"--garbage"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true << damaged << damaged;
-        QTest::newRow("answer over 64 MiB")
-            << QStringList{u"--oversize"_s, u"/cgi/state"_s} << "/cgi/state" << false << tooLarge << tooLarge;
+        QTest::newRow("inflates without end") << QStringList{u"--bomb"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true
+                                              << tooLarge << tooLarge << "распакованная таблица больше 64 МБ";
+        QTest::newRow("broken zlib stream") << QStringList{u"--garbage"_s, u"/cgi/tbl"_s} << "/cgi/tbl" << true
+                                            << damaged << damaged << "сжатая таблица: поток испорчен (код zlib -3)";
+        QTest::newRow("answer over 64 MiB") << QStringList{u"--oversize"_s, u"/cgi/state"_s} << "/cgi/state" << false
+                                            << tooLarge << tooLarge << "ответ больше 64 МБ";
+        // 40 header lines of 64 KiB, each within what curl takes alone.
+        QTest::newRow("huge header") << QStringList{u"--huge-header"_s, u"/cgi/state"_s} << "/cgi/state" << false
+                                     << tooLarge << tooLarge << "заголовок ответа больше 256 КБ";
+        // One line of a megabyte, over curl's own limit.
+        QTest::newRow("huge challenge") << QStringList{u"--huge-challenge"_s} << "/cgi/state" << false << tooLarge
+                                        << tooLarge << "заголовок ответа больше";
         // A byte every 300 ms never trips the read time-out; the deadline ends it.
         QTest::newRow("trickle") << QStringList{u"--trickle"_s, u"/cgi/state"_s} << "/cgi/state" << false << LinkFailure
-                                 << noLink;
-        QTest::newRow("no server") << QStringList{} << "" << false << LinkFailure << noLink;
+                                 << noLink << "ответ не получен за";
+        QTest::newRow("dropped") << QStringList{u"--drop-after"_s, u"0"_s} << "/cgi/state" << false << LinkFailure
+                                 << noLink << "РРО закрыл соединение, ничего не ответив";
+        QTest::newRow("no server") << QStringList{} << "" << false << LinkFailure << noLink << "по адресу 127.0.0.1:";
     }
     void hostileAnswers()
     {
@@ -305,6 +315,7 @@ private Q_SLOTS:
         QFETCH(bool, inflate);
         QFETCH(QString, heading);
         QFETCH(QString, log);
+        QFETCH(QString, detail);
         RegisterClient::setTimeout(1s);
         RegisterClient::setDeadline(2s);
         SimulatedRegister sim;
@@ -324,7 +335,9 @@ private Q_SLOTS:
         const QStringList lines = run.prompts.messages().constFirst().text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), heading);
-        QVERIFY(!lines.at(1).isEmpty());
+        QVERIFY2(lines.at(1).startsWith(detail), qPrintable(lines.at(1)));
+        static const QRegularExpression englishWord(QStringLiteral("\\b(?!curl\\b|zlib\\b)[A-Za-z]{3,}"));
+        QVERIFY2(!lines.at(1).contains(englishWord), qPrintable(lines.at(1)));
         QVERIFY(run.logHas(log));
     }
 

@@ -131,12 +131,19 @@ void RegisterSim::handle(const httplib::Request &req, httplib::Response &res)
         a.status = 401;
         a.body = "401 Unauthorized";
         a.contentType = "text/html";
-        res.set_header("WWW-Authenticate", m_digest.challenge().toStdString());
+        std::string challenge = m_digest.challenge().toStdString();
+        if (m_options.hugeChallenge)
+            challenge += ", opaque=\"" + std::string(1024 * 1024, 'o') + "\"";
+        res.set_header("WWW-Authenticate", challenge);
     } else if (!faulted(req, a)) {
         a = answer(req);
     }
     res.status = a.status;
     const QString target = QString::fromStdString(req.target);
+    if (a.status == 200 &&
+        (m_options.hugeHeader.contains(target) || m_options.hugeHeader.contains(QString::fromStdString(req.path))))
+        for (int i = 0; i < 40; ++i)
+            res.set_header("X-Filler-" + std::to_string(i), std::string(64 * 1024, 'f'));
     const bool trickle =
         m_options.trickle.contains(target) || m_options.trickle.contains(QString::fromStdString(req.path));
     if (a.status == 200 && trickle) {

@@ -44,6 +44,8 @@ QString SimOptions::usage()
         "  --bomb PATH            answer PATH with a zlib stream that inflates to 80 MiB (repeatable)\n"
         "  --oversize PATH        answer PATH with a body of 65 MiB (repeatable)\n"
         "  --trickle PATH         answer PATH one byte every 300 ms (repeatable)\n"
+        "  --huge-header PATH     answer PATH with 40 header lines of 64 KiB (repeatable)\n"
+        "  --huge-challenge       every challenge carries an opaque value of 1 MiB\n"
         "PATH is a path (/cgi/state) or a whole request target (/cgi/ejourn?Z=2).\n");
 }
 
@@ -53,6 +55,10 @@ bool SimOptions::parse(const QStringList &arguments, QString *error)
         const QString &name = arguments[i];
         if (name == QLatin1String("--serial-last")) {
             serialLast = true;
+            continue;
+        }
+        if (name == QLatin1String("--huge-challenge")) {
+            hugeChallenge = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -110,6 +116,8 @@ bool SimOptions::parse(const QStringList &arguments, QString *error)
             oversize << value;
         else if (name == QLatin1String("--trickle"))
             trickle << value;
+        else if (name == QLatin1String("--huge-header"))
+            hugeHeader << value;
         else {
             *error = QStringLiteral("unknown option: %1").arg(name);
             return false;

@@ -30,6 +30,8 @@ struct SimOptions {
     QSet<QString> bomb;
     QSet<QString> oversize;
     QSet<QString> trickle;
+    QSet<QString> hugeHeader;
+    bool hugeChallenge = false;
 
     // Fills the options from the arguments (without the program name). On a
     // mistake returns false with a message in *error.
