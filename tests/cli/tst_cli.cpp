@@ -24,6 +24,8 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void addedRegisterIsListedWithoutPassword();
+    void registersAddTakesOnlyHostAndPort_data();
+    void registersAddTakesOnlyHostAndPort();
     void registerCommands_data();
     void registerCommands();
     void headerIsStoredInTheRegisterList();
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void restoreWithAnotherPasswordKeepsTheDatabase();
     void reports_data();
     void reports();
+    void receiptsReportNetsRefunds();
 
 private:
     struct Result {
@@ -235,6 +238,56 @@ void TestCli::addedRegisterIsListedWithoutPassword()
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.lines, (QStringList{u"AB1\t127.0.0.1"_s, u"CD2\t127.0.0.2"_s}));
     QVERIFY(!listed.lines.join(QLatin1Char('\n')).contains(QStringLiteral("hidden-pw")));
+}
+
+// The address goes after "http://" as it stands: only a host with an optional
+// port is listed, and a serial number without control characters.
+void TestCli::registersAddTakesOnlyHostAndPort_data()
+{
+    QTest::addColumn<QString>("zn");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("refusal"); // empty: listed
+    const QString badAddress = u"Ошибка: Адрес РРО «%1» не годится: нужен IP-адрес или имя, можно с портом "
+                               u"(192.168.0.50:8080)"_s;
+    for (const char *good : {"192.168.0.50", "192.168.0.50:8080", "kassa-2.shop.local", "localhost:1", "[::1]:65535"})
+        QTest::newRow(good) << u"CD2"_s << QString::fromLatin1(good) << QString();
+    const QList<QPair<const char *, QString>> bad{
+        {"scheme", u"http://192.168.0.50"_s},
+        {"path", u"192.168.0.50/cgi"_s},
+        {"user", u"me@192.168.0.50"_s},
+        {"query", u"192.168.0.50?x=1"_s},
+        {"blank", u"192.168.0.50 "_s},
+        {"inner blank", u"192.168 .0.50"_s},
+        {"line break", u"192.168.0.50\n"_s},
+        {"port 0", u"192.168.0.50:0"_s},
+        {"port too big", u"192.168.0.50:65536"_s},
+        {"empty port", u"192.168.0.50:"_s},
+        {"empty", QString()},
+        {"escape", u"\x1b[2J10.0.0.1"_s},
+    };
+    for (const auto &[tag, address] : bad) {
+        QString shown = address;
+        shown.replace(u'\n', u'?').replace(u'\x1b', u'?');
+        QTest::newRow(tag) << u"CD2"_s << address << badAddress.arg(shown);
+    }
+    QTest::newRow("serial with a line break")
+        << u"CD2\nEF3"_s << u"127.0.0.2"_s << u"Ошибка: В заводском номере РРО есть управляющие символы"_s;
+    QTest::newRow("serial with a tab") << u"CD\t2"_s << u"127.0.0.2"_s
+                                       << u"Ошибка: В заводском номере РРО есть управляющие символы"_s;
+}
+
+void TestCli::registersAddTakesOnlyHostAndPort()
+{
+    QFETCH(QString, zn);
+    QFETCH(QString, address);
+    QFETCH(QString, refusal);
+    const Result added =
+        run({u"registers"_s, u"add"_s, u"--zn"_s, zn, u"--ip"_s, address, u"--password"_s, u"p"_s, u"--db"_s, m_db});
+    QCOMPARE(added.exitCode, refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(added.lines, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(run({u"registers"_s, u"list"_s, u"--db"_s, m_db}).lines,
+             refusal.isEmpty() ? (QStringList{u"AB1\t127.0.0.1"_s, zn + u"\t"_s + address})
+                               : QStringList{u"AB1\t127.0.0.1"_s});
 }
 
 void TestCli::registerCommands_data()
@@ -863,6 +916,53 @@ void TestCli::reports()
     const QByteArray bytes = contents(file(out));
     QVERIFY(bytes.size() > 500);
     QVERIFY(bytes.startsWith(start));
+}
+
+// The receipts report of a journal with return receipts: each "Возврат" shows
+// the money paid back as a negative sum, and the report's total is the net
+// cash the database holds, refunds taken off.
+void TestCli::receiptsReportNetsRefunds()
+{
+    SimulatedRegister sim;
+    startRegister(sim, {u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"30"_s});
+    QCOMPARE(run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_db}).exitCode, 0);
+    const Result result = run({u"report"_s, u"RepCh"_s, u"--out"_s, file(u"receipts.xlsx"_s), u"--zn"_s, Serial,
+                               u"--from"_s, u"01-01-00"_s, u"--db"_s, m_db},
+                              qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s);
+    QCOMPARE(result.exitCode, 0);
+
+    XlsxReader reader;
+    QVERIFY2(reader.open(file(u"receipts.xlsx"_s)), qPrintable(reader.errorString()));
+    WorkbookSheet sheet;
+    QVERIFY(reader.readSheet(0, sheet));
+    // The last number of a row: the receipt's total, or the report's.
+    auto lastNumber = [](const QStringList &row) {
+        for (qsizetype i = row.size() - 1; i >= 0; --i) {
+            bool ok = false;
+            const double value = row.at(i).toDouble(&ok);
+            if (ok)
+                return value;
+        }
+        return qQNaN();
+    };
+    int refunds = 0;
+    double reportTotal = qQNaN();
+    for (const QStringList &row : sheet.rows) {
+        if (row.contains(u"Возврат"_s)) {
+            ++refunds;
+            QVERIFY2(lastNumber(row) < 0, qPrintable(row.join(u'|')));
+        }
+        if (!row.filter(QRegularExpression(u"^Итого документов: "_s)).isEmpty())
+            reportTotal = lastNumber(row);
+    }
+    const QString paid = u"total(CAST(sum_ch AS REAL)) + total(CAST(sum_ch2 AS REAL)) + total(CAST(sum_ch3 AS REAL))"
+                         u" + total(CAST(sum_ch4 AS REAL)) + total(CAST(sum_ch5 AS REAL))"_s;
+    QCOMPARE(QString::number(refunds), query(u"SELECT COUNT(*) FROM tb_ch WHERE type_ch = 'Возврат'"_s).value(0));
+    QVERIFY(refunds >= 3);
+    const double refunded = query(u"SELECT "_s + paid + u" FROM tb_ch WHERE type_ch = 'Возврат'"_s).value(0).toDouble();
+    const double net = query(u"SELECT "_s + paid + u" FROM tb_ch"_s).value(0).toDouble();
+    QVERIFY2(refunded < 0, qPrintable(QString::number(refunded)));
+    QVERIFY2(qAbs(reportTotal - net) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(reportTotal).arg(net)));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -2,19 +2,64 @@
 
 #include "core/Session.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace RegisterList
 {
 
 namespace
 {
 const QString ErrorCaption = QStringLiteral("Ошибка");
+
+// An address is put after "http://" as it stands: anything but a host and a
+// port (a scheme, a user, a path, blanks) would send the password elsewhere.
+bool isHostAndPort(const QString &address)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "\\A(?:\\[[0-9A-Fa-f:.]+\\]"                                                                 // [IPv6]
+        "|[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*)" // name or IPv4
+        "(?::([0-9]{1,5}))?\\z"));
+    const QRegularExpressionMatch match = form.match(address);
+    if (!match.hasMatch())
+        return false;
+    const QString port = match.captured(1);
+    return port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535);
 }
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isControl);
+}
+
+// What was typed, shown without the characters that would act on a terminal.
+QString shown(QString text)
+{
+    std::replace_if(text.begin(), text.end(), isControl, QChar(u'?'));
+    return text;
+}
+} // namespace
 
 bool add(RegisterRepository &registers, CommandContext &context, const QString &zn, const QString &ip,
          const QString &pass)
 {
     if (zn.trimmed().isEmpty()) {
         context.prompts.message(ErrorCaption, QStringLiteral("Не указан заводской номер РРО"));
+        return false;
+    }
+    if (hasControlCharacter(zn)) {
+        context.prompts.message(ErrorCaption, QStringLiteral("В заводском номере РРО есть управляющие символы"));
+        return false;
+    }
+    if (!isHostAndPort(ip)) {
+        context.prompts.message(ErrorCaption, QStringLiteral("Адрес РРО «%1» не годится: нужен IP-адрес или имя, "
+                                                             "можно с портом (192.168.0.50:8080)")
+                                                  .arg(shown(ip)));
         return false;
     }
     if (registers.find(zn)) {

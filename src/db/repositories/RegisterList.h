@@ -12,7 +12,9 @@ struct CommandContext;
 namespace RegisterList
 {
 
-// Adds a register; refused when the serial number is empty or already listed.
+// Adds a register; refused when the serial number is empty, holds a control
+// character or is already listed, and when the address is anything but
+// host[:port] (a name, an IPv4 address or a bracketed IPv6 one; port 1-65535).
 bool add(RegisterRepository &registers, CommandContext &context, const QString &zn, const QString &ip,
          const QString &pass);
 // Removes the register with this serial number; refused when there is none.
