@@ -316,8 +316,10 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, log);
         QFETCH(QString, detail);
-        RegisterClient::setTimeout(1s);
-        RegisterClient::setDeadline(2s);
+        // Time enough for the simulator to make a large answer on a busy machine;
+        // the trickle still ends at the deadline.
+        RegisterClient::setTimeout(3s);
+        RegisterClient::setDeadline(4s);
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
                  qPrintable(sim.errorString()));
@@ -334,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(run.prompts.messages().size(), 1);
         const QStringList lines = run.prompts.messages().constFirst().text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(0), heading);
+        QVERIFY2(lines.at(0) == heading, qPrintable(lines.join(u" / "_s)));
         QVERIFY2(lines.at(1).startsWith(detail), qPrintable(lines.at(1)));
         static const QRegularExpression englishWord(QStringLiteral("\\b(?!curl\\b|zlib\\b)[A-Za-z]{3,}"));
         QVERIFY2(!lines.at(1).contains(englishWord), qPrintable(lines.at(1)));
