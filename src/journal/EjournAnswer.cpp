@@ -42,14 +42,15 @@ JournalLine readLine(const JsonValue &s, bool isReturn)
 }
 
 // The sum of a payment or discount as stored: the register's literal, and on a
-// return receipt the literal negated, as the quantity and sum of its lines are
-// (a zero stays as written).
+// return receipt the literal negated, as the quantity and sum of its lines are.
+// A zero stays as written, and so does a sum the register already wrote as
+// negative: it is money going back either way.
 QString moneyText(const JsonValue &object, bool isReturn)
 {
     const QString text = jsonText(object, QStringLiteral("sum"));
-    if (!isReturn || decimal(text, QStringLiteral("sum")) == 0)
+    if (!isReturn || decimal(text, QStringLiteral("sum")) <= 0)
         return text;
-    return text.startsWith(QLatin1Char('-')) ? text.mid(1) : QLatin1Char('-') + text;
+    return QLatin1Char('-') + text;
 }
 
 // The discount ("D") and the payment ("P") of one receipt item: payment forms 1

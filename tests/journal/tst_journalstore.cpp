@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("two forms") << u"\"R\":["_s + line +
                                           u",{\"P\":{\"no\":1,\"sum\":4}},{\"P\":{\"no\":2,\"sum\":6.00}}]"_s
                                    << "Возврат|-4|-6.00||||";
-        QTest::newRow("negative already") << u"\"R\":[{\"P\":{\"no\":1,\"sum\":-2.00}}]"_s << "Возврат|2.00|||||";
+        QTest::newRow("negative already") << u"\"R\":[{\"P\":{\"no\":1,\"sum\":-2.00}}]"_s << "Возврат|-2.00|||||";
         QTest::newRow("zero") << u"\"R\":[{\"P\":{\"no\":1,\"sum\":0.00}}]"_s << "Возврат|0.00|||||";
         QTest::newRow("sale") << u"\"F\":["_s + line + u",{\"D\":{\"sum\":1.50}},{\"P\":{\"no\":1,\"sum\":8.50}}]"_s
                               << "Фиск.чек|8.50|||||1.50";
