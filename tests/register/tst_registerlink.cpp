@@ -318,8 +318,8 @@ private Q_SLOTS:
         QFETCH(QString, detail);
         // Time enough for the simulator to make a large answer on a busy machine;
         // the trickle still ends at the deadline.
-        RegisterClient::setTimeout(3s);
-        RegisterClient::setDeadline(4s);
+        RegisterClient::setTimeout(8s);
+        RegisterClient::setDeadline(8s);
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
                  qPrintable(sim.errorString()));

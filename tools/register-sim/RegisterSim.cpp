@@ -171,7 +171,9 @@ bool RegisterSim::faulted(const httplib::Request &req, Answer &a) const
     } else if (listed(m_options.empty)) {
         a.body.clear();
     } else if (listed(m_options.bomb)) {
-        a.body = packed(QByteArray(80 * 1024 * 1024, ' '));
+        // Packed once: packing 80 MiB takes the better part of a second.
+        static const QByteArray bomb = packed(QByteArray(80 * 1024 * 1024, ' '));
+        a.body = bomb;
         a.contentType = "application/octet-stream";
     } else if (listed(m_options.oversize)) {
         a.body = QByteArray(65 * 1024 * 1024, ' ');
