@@ -34,15 +34,18 @@ bool updateMany(CliRun &run)
     for (int i = 0; i < targets.size(); ++i) {
         const JournalUpdate::Result &r = results.at(i);
         failed += r.failed ? 1 : 0;
-        // A register another run is reading is that run's: no failure here.
-        EachRegister::printLine(targets.at(i).zn,
-                                r.failed ? QStringLiteral("ошибка: ") + r.error
-                                : r.busy ? r.error
-                                         : QStringLiteral("Z-отчётов: %1, документов: %2, строк: %3, %4 с")
-                                               .arg(r.zReports)
-                                               .arg(r.documents)
-                                               .arg(r.lines)
-                                               .arg(r.seconds, 0, 'f', 1));
+        QString text;
+        if (r.failed)
+            text = QStringLiteral("ошибка: ") + r.error;
+        else if (r.busy) // a register another run is reading is that run's: no failure here
+            text = r.error;
+        else
+            text = QStringLiteral("Z-отчётов: %1, документов: %2, строк: %3, %4 с")
+                       .arg(r.zReports)
+                       .arg(r.documents)
+                       .arg(r.lines)
+                       .arg(r.seconds, 0, 'f', 1);
+        EachRegister::printLine(targets.at(i).zn, text);
     }
     EachRegister::reportFailures(run, failed, int(targets.size()));
     return failed == 0;

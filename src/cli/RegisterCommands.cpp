@@ -45,8 +45,9 @@ bool check(CliRun &run)
     if (!linkFailed && serial.isEmpty())
         context.prompts.message(QStringLiteral("Ошибка"),
                                 QStringLiteral("Состояние РРО по адресу %1 не прочитано\n%2")
-                                    .arg(target.ip, checked ? QStringLiteral("в ответе /cgi/state нет заводского номера")
-                                                            : QStringLiteral("пустой ответ на /cgi/status")));
+                                    .arg(target.ip, checked
+                                                        ? QStringLiteral("в ответе /cgi/state нет заводского номера")
+                                                        : QStringLiteral("пустой ответ на /cgi/status")));
     const Session &session = run.session;
     printValue("Label1", session.modelText);
     printValue("Label3", session.serialText);

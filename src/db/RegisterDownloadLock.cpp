@@ -21,8 +21,8 @@ namespace
 {
 DbError lockFailure(const QString &file, const QString &reason)
 {
-    return DbError(QStringLiteral("Не удалось заблокировать загрузку РРО (%1): %2")
-                       .arg(QDir::toNativeSeparators(file), reason));
+    return DbError(
+        QStringLiteral("Не удалось заблокировать загрузку РРО (%1): %2").arg(QDir::toNativeSeparators(file), reason));
 }
 
 // The folder is made with the permissions of the database's own folder: every

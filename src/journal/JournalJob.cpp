@@ -2,8 +2,8 @@
 
 #include "core/AppError.h"
 #include "db/Database.h"
-#include "db/repositories/JournalRepository.h"
 #include "db/RegisterDownloadLock.h"
+#include "db/repositories/JournalRepository.h"
 #include "journal/JournalBatch.h"
 #include "journal/JournalStore.h"
 #include "register/RegisterCheck.h"

@@ -5,11 +5,11 @@
 #include "goods/XlsxReader.h"
 
 #include <QProcess>
-#include <array>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -660,17 +660,17 @@ void TestCli::journalStoredOnceWhateverRunsAtOnce()
     for (const QString &zn : serials) {
         QCOMPARE(counts(zn), alone[zn]);
         // Each run has its line for the register: what it stored, or that the other run has it.
-        QCOMPARE(printed.filter(QRegularExpression(u"^"_s + zn + u"\t(Z-отчётов: |РРО "_s + zn +
-                                                   u" уже загружается$)"_s))
-                     .size(),
-                 2);
+        QCOMPARE(
+            printed.filter(QRegularExpression(u"^"_s + zn + u"\t(Z-отчётов: |РРО "_s + zn + u" уже загружается$)"_s))
+                .size(),
+            2);
     }
 
     // One register named twice in one run.
     m_db = file(u"twice/bazess.accdb"_s);
     listRegister(serials[0], sims[0].address(), u"1"_s);
-    const Result twice =
-        run({u"journal"_s, u"update"_s, u"--zn"_s, serials[0] + u","_s + serials[0], u"--jobs"_s, u"8"_s, u"--db"_s, m_db});
+    const Result twice = run(
+        {u"journal"_s, u"update"_s, u"--zn"_s, serials[0] + u","_s + serials[0], u"--jobs"_s, u"8"_s, u"--db"_s, m_db});
     QCOMPARE(twice.exitCode, 0);
     QCOMPARE(twice.lines.size(), 2);
     QCOMPARE(counts(serials[0]), alone[serials[0]]);
@@ -724,8 +724,8 @@ void TestCli::goodsWriteToAnotherRegisterPostsNothing()
     const Result refused =
         run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--zn"_s, u"ПН4000000999"_s, u"--db"_s, m_db});
     QCOMPARE(refused.exitCode, 1);
-    verifyPrinted(refused.lines, {u"Ошибка: По адресу "_s + sim.address() + u" отвечает РРО "_s + Serial +
-                                  u", а не ПН4000000999"_s});
+    verifyPrinted(refused.lines,
+                  {u"Ошибка: По адресу "_s + sim.address() + u" отвечает РРО "_s + Serial + u", а не ПН4000000999"_s});
     QCOMPARE(posts(), 0);
 
     const Result byAddress = run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--ip"_s, sim.address(),

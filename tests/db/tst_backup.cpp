@@ -195,8 +195,8 @@ private Q_SLOTS:
     // A file that cannot be read as a database is archived as it is.
     void damagedFileIsArchivedAsItIs()
     {
-        const QByteArray damaged = readAll(qEnvironmentVariable("ORNETA_FIXTURES") +
-                                           QStringLiteral("/broken-not-a-database.accdb"));
+        const QByteArray damaged =
+            readAll(qEnvironmentVariable("ORNETA_FIXTURES") + QStringLiteral("/broken-not-a-database.accdb"));
         QVERIFY(!damaged.isEmpty());
         writeFile(databaseFile(), damaged);
         QCOMPARE(entryOf(backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"))), damaged);

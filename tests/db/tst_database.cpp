@@ -1,9 +1,9 @@
 #include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
-#include "db/repositories/JournalRepository.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/repositories/JournalRepository.h"
 #include "db/repositories/RegisterRepository.h"
 
 #include <QDir>
@@ -210,7 +210,8 @@ void TestDatabase::migrationRemovesDuplicates()
     statements << z.arg(u"A"_s).arg(1).arg(u"1.00"_s) << z.arg(u"A"_s).arg(1).arg(u"1.00"_s)
                << z.arg(u"A"_s).arg(2).arg(u"2.00"_s) << z.arg(u"B"_s).arg(1).arg(u"1.00"_s)
                << z.arg(u"A"_s).arg(2).arg(u"2.50"_s);
-    const QString doc = QStringLiteral("INSERT INTO tb_ch (zn, z, di_chek, type_ch, sum_ch) VALUES ('%1', %2, %3, '%4', '%5')");
+    const QString doc =
+        QStringLiteral("INSERT INTO tb_ch (zn, z, di_chek, type_ch, sum_ch) VALUES ('%1', %2, %3, '%4', '%5')");
     const QString line = QStringLiteral("INSERT INTO tb_pr (zn, di_chek, name_pr) VALUES ('%1', %2, '%3')");
     auto receipt = [&](const QString &zn, int di, const QStringList &lines, const QString &paid) {
         statements << doc.arg(zn).arg(1).arg(di).arg(u"Фиск.чек"_s, paid);
@@ -315,10 +316,9 @@ void TestDatabase::snapshotHoldsWhatIsCommitted()
     restored.open(copy);
     QCOMPARE(storedTypes(restored), QStringList{u"committed"_s});
 
-    QVERIFY_THROWS_EXCEPTION(DbError, Database::snapshot(
-                                          QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
-                                              QStringLiteral("/broken-not-a-database.accdb"),
-                                          dir.filePath(QStringLiteral("other.accdb"))));
+    QVERIFY_THROWS_EXCEPTION(DbError, Database::snapshot(QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
+                                                             QStringLiteral("/broken-not-a-database.accdb"),
+                                                         dir.filePath(QStringLiteral("other.accdb"))));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -278,8 +278,7 @@ private Q_SLOTS:
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 0);
 
         const std::atomic_bool stop{false};
-        const QList<JournalUpdate::Result> busy =
-            JournalUpdateAll::run(rig.db.database.path(), {rig.target}, 1, stop);
+        const QList<JournalUpdate::Result> busy = JournalUpdateAll::run(rig.db.database.path(), {rig.target}, 1, stop);
         QVERIFY(busy.at(0).busy);
         QVERIFY(!busy.at(0).failed);
         QCOMPARE(busy.at(0).error, QStringLiteral("РРО SM4101000001 уже загружается"));
@@ -301,13 +300,14 @@ private Q_SLOTS:
         JobRig rig(sim);
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::Completed);
-        const QString paid = QStringLiteral("ROUND(COALESCE(CAST(sum_ch AS REAL), 0) + COALESCE(CAST(sum_ch2 AS REAL), 0)"
-                                            " + COALESCE(CAST(sum_ch3 AS REAL), 0) + COALESCE(CAST(sum_ch4 AS REAL), 0)"
-                                            " + COALESCE(CAST(sum_ch5 AS REAL), 0), 2)");
+        const QString paid =
+            QStringLiteral("ROUND(COALESCE(CAST(sum_ch AS REAL), 0) + COALESCE(CAST(sum_ch2 AS REAL), 0)"
+                           " + COALESCE(CAST(sum_ch3 AS REAL), 0) + COALESCE(CAST(sum_ch4 AS REAL), 0)"
+                           " + COALESCE(CAST(sum_ch5 AS REAL), 0), 2)");
         const QString lines = QStringLiteral("ROUND((SELECT SUM(sum_pr) FROM tb_pr p WHERE p.zn = c.zn"
                                              " AND p.di_chek = c.di_chek), 2)");
-        const QStringList returns = rig.db.rows(QStringLiteral("SELECT %1, %2 FROM tb_ch c WHERE type_ch = 'Возврат'")
-                                                    .arg(paid, lines));
+        const QStringList returns =
+            rig.db.rows(QStringLiteral("SELECT %1, %2 FROM tb_ch c WHERE type_ch = 'Возврат'").arg(paid, lines));
         QVERIFY(returns.size() >= 3);
         for (const QString &row : returns) {
             const QStringList sums = row.split(QLatin1Char('|'));

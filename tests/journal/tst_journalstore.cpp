@@ -135,8 +135,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored"); // type_ch, sum_ch ... sum_ch5, sum_disc
         const QString line = QStringLiteral("{\"S\":{\"code\":7,\"name\":\"Сир\",\"qty\":2,\"price\":5.00,"
                                             "\"sum\":10.00,\"tax\":1}}");
-        QTest::newRow("cash") << u"\"R\":["_s + line + u",{\"P\":{\"no\":1,\"sum\":10.00}}]"_s
-                              << "Возврат|-10.00|||||";
+        QTest::newRow("cash") << u"\"R\":["_s + line + u",{\"P\":{\"no\":1,\"sum\":10.00}}]"_s << "Возврат|-10.00|||||";
         QTest::newRow("card and discount")
             << u"\"R\":["_s + line + u",{\"D\":{\"sum\":1.50}},{\"P\":{\"no\":4,\"sum\":8.50}}]"_s
             << "Возврат||||-8.50||-1.50";
@@ -156,9 +155,9 @@ private Q_SLOTS:
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseEjourn_Z(ejourn(1, {u"{\"DI\":1,\"datetime\":1767600000,"_s + items + u"}"_s}), 0);
-        QCOMPARE(db.rows(QStringLiteral(
-                     "SELECT type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4, sum_ch5, sum_disc FROM tb_ch")),
-                 QStringList{stored});
+        QCOMPARE(
+            db.rows(QStringLiteral("SELECT type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4, sum_ch5, sum_disc FROM tb_ch")),
+            QStringList{stored});
     }
 
     // A document is known by its register, Z report and number: a second copy

@@ -49,7 +49,8 @@ private Q_SLOTS:
         QVERIFY(part<QPushButton>(rig.tab, "Button2")->isEnabled());
         // The failure with its detail: what the connection said.
         const QString failure = part<UpdateAllDialog>(rig.tab)->status(0);
-        QVERIFY2(failure.startsWith(QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки ")), qPrintable(failure));
+        QVERIFY2(failure.startsWith(QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки ")),
+                 qPrintable(failure));
         for (int row : {1, 2}) {
             QVERIFY2(part<UpdateAllDialog>(rig.tab)->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
                      qPrintable(part<UpdateAllDialog>(rig.tab)->status(row)));
