@@ -105,7 +105,7 @@ QString OutputFile::writeFailure(const QFileDevice &file)
                                ? QStringLiteral("на диске нет места")
                            : file.error() == QFileDevice::PermissionsError ? QStringLiteral("нет прав на запись")
                                                                            : QStringLiteral("ошибка записи на диск");
-    return reason + QLatin1Char('\n') + file.errorString();
+    return file.error() == QFileDevice::NoError ? reason : reason + QLatin1Char('\n') + file.errorString();
 }
 
 bool OutputFile::fail(const QString &reason)
@@ -150,9 +150,15 @@ bool OutputFile::open()
 
 bool OutputFile::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) == bytes.size())
-        return true;
-    return fail(writeFailure(m_file));
+    // A disk that fills up takes part of a write first; the next part then
+    // fails with the reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail(writeFailure(m_file));
+        done += written;
+    }
+    return true;
 }
 
 bool OutputFile::commit()

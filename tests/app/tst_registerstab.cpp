@@ -360,7 +360,8 @@ void TestRegistersTab::addressCellTakesOnlyAnAddress()
     QCOMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(t.registers.text(QStringLiteral("ip")), QStringLiteral("127.0.0.1"));
     QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return); // commits once the key is handled
+    QTRY_COMPARE(t.registers.state(), DataSet::Edit);
     QTest::mouseClick(t.navigatorButton("nbPost"), Qt::LeftButton);
     QCOMPARE(t.registers.text(QStringLiteral("ip")), QStringLiteral("10.0.0.5:9999"));
 }

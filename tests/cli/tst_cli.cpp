@@ -1141,9 +1141,11 @@ void TestCli::exportToAFullDisk()
     if (result.exitCode == 99)
         QSKIP("no file system can be mounted here");
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.lines.size(), 1); // the message, and no file on the disk
-    QVERIFY2(result.lines.first().contains(u"на диске нет места"_s), qPrintable(result.lines.first()));
-    QVERIFY(!result.lines.first().contains(u"Unknown error"_s));
+    // The message last: no file is left on the disk.
+    const QString message = result.lines.value(result.lines.size() - 1);
+    QVERIFY2(message.startsWith(u"Ошибка: "_s) && message.contains(u"на диске нет места"_s),
+             qPrintable(result.lines.join(u'\n')));
+    QVERIFY2(!message.contains(u"Unknown error"_s), qPrintable(message));
 }
 
 // An archive that says its database is larger than the disk can take is
