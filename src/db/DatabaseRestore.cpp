@@ -304,12 +304,13 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
     // The size the archive declares is checked here and counted again while
     // extracting: more bytes than declared end the extraction.
     const QStorageInfo disk(folder.path());
-    if (disk.isValid() && qint64(stat.size) > (disk.bytesAvailable() - SpaceMargin) / 2) {
-        constexpr qint64 MiB = 1024 * 1024;
+    const qint64 available = disk.bytesAvailable();
+    if (disk.isValid() && stat.size > zip_uint64_t(std::max<qint64>(available - SpaceMargin, 0) / 2)) {
+        constexpr quint64 MiB = 1024 * 1024;
         throw refused(QStringLiteral("в папке %1 мало места: для файла из архива нужно %2 МБ, свободно %3 МБ.")
                           .arg(QDir::toNativeSeparators(folder.path()))
-                          .arg((qint64(std::min<zip_uint64_t>(stat.size, 1ull << 60)) * 2 + SpaceMargin) / MiB)
-                          .arg(disk.bytesAvailable() / MiB));
+                          .arg((std::min<zip_uint64_t>(stat.size, 1ull << 60) * 2 + SpaceMargin) / MiB)
+                          .arg(available / qint64(MiB)));
     }
     QTemporaryFile extracted(folder.filePath(QStringLiteral(".bazess-restore-XXXXXX")));
     if (!extracted.open())
