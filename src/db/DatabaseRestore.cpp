@@ -220,6 +220,7 @@ void extractDatabase(zip_t *archive, zip_uint64_t index, const zip_stat_t &stat,
     if (!out.flush())
         throw writeFailed();
 }
+
 // The new database beside the old one, under a name of its own until it takes
 // the database's place; removed with its companions when it never does.
 class FreshFile
