@@ -2,6 +2,7 @@
 
 #include "core/CsvText.h"
 #include "core/OutputFile.h"
+#include "core/ReadFailure.h"
 #include "goods/GoodsGrid.h"
 
 #include <QDir>
@@ -36,17 +37,6 @@ public:
 private:
     std::optional<QStringDecoder> m_decoder;
 };
-
-// Why `file` could not be opened, in the program's words.
-QString openFailure(const QFile &file)
-{
-    const QFileInfo info(file.fileName());
-    if (!info.exists())
-        return QStringLiteral("файл не найден");
-    if (info.isDir())
-        return QStringLiteral("это папка, а не файл");
-    return QStringLiteral("файл не открывается (%1)").arg(file.errorString());
-}
 
 } // namespace
 
@@ -224,7 +214,7 @@ bool read(const QString &path, QList<QStringList> &lines, QString *error)
     if (!reader.error().isEmpty())
         return fail(reader.error());
     if (file.error() != QFileDevice::NoError || total < expected)
-        return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт (%3)")
+        return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт\n%3")
                         .arg(total)
                         .arg(expected)
                         .arg(file.errorString()));

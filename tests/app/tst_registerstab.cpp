@@ -342,9 +342,9 @@ void TestRegistersTab::leavingDropsAnUntouchedNewRow()
 void TestRegistersTab::addressCellTakesOnlyAnAddress()
 {
     Tab t;
-    auto *grid = part<DataGrid>(&t.tab, "DBGrid2");
-    QApplication::setActiveWindow(&t.tab);
-    const QModelIndex ip = grid->model()->index(0, 2);
+    auto *grid = part<RecordGridView>(t.tab.get(), "DBGrid2");
+    QApplication::setActiveWindow(t.tab.get());
+    const QModelIndex ip = grid->model()->index(0, RegisterListModel::Address);
     grid->setCurrentIndex(ip);
     grid->edit(ip);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -358,12 +358,13 @@ void TestRegistersTab::addressCellTakesOnlyAnAddress()
     // Port 99999 does not exist: Return leaves the cell open, nothing is stored.
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), editor);
-    QCOMPARE(t.registers.text(QStringLiteral("ip")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(t.registers.state(), RecordTableModel::Browse);
+    QCOMPARE(t.storedRow(QStringLiteral("AB1"))->ip, QStringLiteral("127.0.0.1"));
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return); // commits once the key is handled
-    QTRY_COMPARE(t.registers.state(), DataSet::Edit);
+    QTRY_COMPARE(t.registers.state(), RecordTableModel::Edit);
     QTest::mouseClick(t.navigatorButton("nbPost"), Qt::LeftButton);
-    QCOMPARE(t.registers.text(QStringLiteral("ip")), QStringLiteral("10.0.0.5:9999"));
+    QCOMPARE(t.storedRow(QStringLiteral("AB1"))->ip, QStringLiteral("10.0.0.5:9999"));
 }
 
 QTEST_MAIN(TestRegistersTab)

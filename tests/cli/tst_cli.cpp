@@ -908,6 +908,9 @@ void TestCli::journalExportRefusals_data()
     QTest::newRow("period") << QStringList{u"--out"_s,    u"j.csv"_s, u"--all"_s,   u"--from"_s,
                                            u"02-01-26"_s, u"--to"_s,  u"01-01-26"_s}
                             << "Ошибка: Период пуст: --from позже --to";
+    // The three CSV files take their names from it: "-z.csv" and so on.
+    QTest::newRow("no base name") << QStringList{u"--out"_s, u".csv"_s, u"--all"_s}
+                                  << "Ошибка: Файл .csv: нужно имя файла, а не только расширение";
 }
 
 void TestCli::journalExportRefusals()
@@ -917,7 +920,8 @@ void TestCli::journalExportRefusals()
     QCOMPARE(result.exitCode, 1);
     QFETCH(QString, printed);
     QCOMPARE(result.lines, QStringList{printed});
-    QVERIFY(QDir(m_dir.path()).entryList({u"j.*"_s, u"j-*"_s}).isEmpty());
+    QVERIFY(
+        QDir(m_dir.path()).entryList({u"j.*"_s, u"j-*"_s, u"-*"_s, u".csv"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestCli::restoreTakesTheBackup()
