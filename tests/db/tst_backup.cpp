@@ -449,6 +449,8 @@ private Q_SLOTS:
                           "CREATE TRIGGER wreck AFTER INSERT ON tb_z BEGIN UPDATE tb_zn SET ip = 'x', pass = 'x';"
                           " DELETE FROM tb_ch; END;"
                           "CREATE VIEW passwords AS SELECT pass FROM tb_zn;"
+                          "CREATE VIEW endless AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
+                          " SELECT x FROM n;"
                           "CREATE INDEX by_password ON tb_zn(pass);"
                           "INSERT INTO tb_ch(zn, z, di_chek) VALUES('archived', 1, 1);");
         const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
