@@ -8,7 +8,7 @@ namespace RegisterFields
 bool isValidAddress(const QString &address)
 {
     static const QRegularExpression form(
-        QStringLiteral("\\A(?:\\[[0-9A-Fa-f:.]+\\]"                          // [IPv6]
+        QStringLiteral("\\A(?:\\[[0-9A-Fa-f:.]+\\]"                        // [IPv6]
                        "|[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"         // a name or IPv4 ...
                        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*)" // ... label by label
                        "(?::([0-9]{1,5}))?\\z"));                          // :port
@@ -22,7 +22,8 @@ bool isValidAddress(const QString &address)
 bool canBecomeAddress(const QString &typed)
 {
     // The characters of an address in an order that may still be completed.
-    static const QRegularExpression start(QStringLiteral("\\A(?:\\[[0-9A-Fa-f:.]*\\]?|[A-Za-z0-9.-]*)(?::[0-9]{0,5})?\\z"));
+    static const QRegularExpression start(
+        QStringLiteral("\\A(?:\\[[0-9A-Fa-f:.]*\\]?|[A-Za-z0-9.-]*)(?::[0-9]{0,5})?\\z"));
     return start.match(typed).hasMatch();
 }
 
