@@ -9,6 +9,9 @@
 CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)
     : options(options_), arguments(arguments_)
 {
+    // Commands that never open the database still write files: none of them
+    // may be the database of the run.
+    DatabaseFile::protect(databasePath());
 }
 
 CliRun::~CliRun() = default;

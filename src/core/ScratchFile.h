@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 // A file that a C library builds under a path of its own, in a fresh temporary
-// folder, and that is put over the chosen file in one step once complete: a
-// failed build or copy never leaves half a file under the chosen name, and an
+// folder, and that is then put over the chosen file as an OutputFile: a failed
+// build or copy never leaves half a file under the chosen name, and an
 // existing file stays as it was.
 class ScratchFile {
 public:
@@ -21,8 +21,11 @@ public:
     QByteArray path() const { return m_path; }
     QByteArray folder() const { return m_folderPath; }
 
+    // Why the library failed to build the file, for the user: the program's
+    // words first, `libraryText` (the library's own) on a second line.
+    QString buildFailure(const QString &libraryText) const;
     // Copies the built file over `target`, a piece at a time. False with the
-    // reason in *why.
+    // reason in *why (OutputFile::errorString()).
     bool replace(const QString &target, QString *why) const;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -10,7 +11,17 @@
 namespace
 {
 const QString PasswordKey = QStringLiteral("archive/password");
+
+// The file a first start writes, so that the setting can be found and changed.
+QByteArray firstContent()
+{
+    return QByteArrayLiteral("; Пароль архивов базы данных: четыре цифры. Архив восстанавливается\n"
+                             "; только с тем паролем, с которым он записан.\n"
+                             "[archive]\n"
+                             "password=") +
+           BackupSettings::DefaultPassword + '\n';
 }
+} // namespace
 
 QString BackupSettings::settingsFile(const QString &databaseFile)
 {
@@ -25,28 +36,30 @@ bool BackupSettings::isValidPassword(const QString &password)
 
 QString BackupSettings::archivePassword(const QString &databaseFile)
 {
-    QSettings settings(settingsFile(databaseFile), QSettings::IniFormat);
-    if (!settings.contains(PasswordKey)) {
-        // Best effort: the folder may not exist yet or be read-only; the default still applies.
-        settings.setValue(PasswordKey, QString::fromLatin1(DefaultPassword));
-        settings.sync();
+    const QString file = settingsFile(databaseFile);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (!QFileInfo::exists(file)) {
+        // Best effort: the folder may not exist yet or be read-only; the default
+        // still applies. A file that appeared meanwhile is left as it is.
+        QFile created(file);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            created.write(firstContent());
         return QString::fromLatin1(DefaultPassword);
     }
+    // The user's own file is only read, never written: its comments stay.
+    QSettings settings(file, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        throw AppError(QStringLiteral("Файл настроек %1 не читается").arg(shown));
+    // A misspelt or wrongly cased key would silently leave the default password.
+    for (const QString &key : settings.allKeys())
+        if (key != PasswordKey)
+            throw AppError(QStringLiteral("В файле настроек %1 неизвестная настройка «%2»: пароль архива задаётся "
+                                          "строкой password=NNNN в разделе [archive]")
+                               .arg(shown, key));
+    if (!settings.contains(PasswordKey))
+        return QString::fromLatin1(DefaultPassword);
     const QString password = settings.value(PasswordKey).toString();
     if (!isValidPassword(password))
-        throw AppError(QStringLiteral("Пароль архива в файле %1 должен состоять из четырёх цифр")
-                           .arg(QDir::toNativeSeparators(settingsFile(databaseFile))));
+        throw AppError(QStringLiteral("Пароль архива в файле %1 должен состоять из четырёх цифр").arg(shown));
     return password;
-}
-
-void BackupSettings::setArchivePassword(const QString &databaseFile, const QString &password)
-{
-    if (!isValidPassword(password))
-        throw AppError(QStringLiteral("Пароль архива должен состоять из четырёх цифр"));
-    QSettings settings(settingsFile(databaseFile), QSettings::IniFormat);
-    settings.setValue(PasswordKey, password);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw AppError(QStringLiteral("Не удалось записать файл настроек %1")
-                           .arg(QDir::toNativeSeparators(settingsFile(databaseFile))));
 }

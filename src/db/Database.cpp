@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "core/ActivityLog.h"
+#include "db/DatabaseFile.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "db/SqlFunctions.h"
@@ -126,10 +127,13 @@ void Database::open(const QString &path, ActivityLog *log)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const DbError error =
+            db ? DbError::fromEngine(db) : DbError::fromEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
-        throw DbError(text);
+        throw error;
     }
+    secure(db);
+    DatabaseFile::protect(path);
     d->db = db;
     d->path = path;
     // Several connections write to the file (the window, downloads running side
@@ -192,7 +196,8 @@ void Database::snapshot(const QString &source, const QString &target)
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
         Connection connection(db, sqlite3_close_v2);
         if (rc != SQLITE_OK)
-            throw DbError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+            throw db ? DbError::fromEngine(db) : DbError::fromEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+        secure(db);
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         return connection;
     };
@@ -202,36 +207,23 @@ void Database::snapshot(const QString &source, const QString &target)
     const Connection to = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+        throw DbError::fromEngine(to.get());
     // All pages in one step: one read transaction, one moment of the database.
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)));
+        throw DbError::fromEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     // The copied header still asks for a write-ahead log; the copy needs none.
     if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(to.get())));
+        throw DbError::fromEngine(to.get());
 }
 
-void Database::checkFile(const QString &path)
+void Database::secure(sqlite3 *db)
 {
-    // Immutable: nothing is written beside it either, not even the files a
-    // database with a write-ahead log would otherwise get on opening.
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(db, sqlite3_close_v2);
-    if (rc != SQLITE_OK)
-        throw DbError(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
-    Statement check(db, QStringLiteral("PRAGMA quick_check"));
-    const QString verdict =
-        check.step() ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)))
-                     : QString();
-    if (verdict != QLatin1String("ok"))
-        throw DbError(QStringLiteral("файл базы данных повреждён (%1)").arg(verdict));
-    if (userVersion(db) > Schema::latestVersion())
-        throw DbError(QStringLiteral("База данных создана более новой версией программы"));
-    checkTables(db);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 }
 
 void Database::close()

@@ -21,17 +21,17 @@ public:
     // older build up to date and checks the schema. What the update removed
     // (rows stored twice by older builds) goes to `log`.
     void open(const QString &path, ActivityLog *log = nullptr);
-    // Checks, read-only and without changing it, that a file that nothing else
-    // uses (an extracted archive) is a sound database of this program: SQLite,
-    // passes quick_check, holds every table and column. Throws DbError with the
-    // reason.
-    static void checkFile(const QString &path);
     // Writes a whole, consistent copy of the database file `source` into the new
     // file `target`, through SQLite's online backup: everything committed is in
     // it (also what still waits in the write-ahead log), nothing half-written
     // is, however many connections write meanwhile. The copy is one file with
     // no write-ahead log of its own. Throws DbError.
     static void snapshot(const QString &source, const QString &target);
+    // What every connection the program opens runs with: a file's schema may
+    // call only the functions marked safe for it (trusted_schema off), no SQL
+    // can corrupt the file (defensive), and no trigger or view that a file
+    // carries ever runs (the program's schema has none).
+    static void secure(sqlite3 *db);
     void close();
     bool isOpen() const;
     QString path() const;

@@ -2,8 +2,10 @@
 
 #include "core/AppError.h"
 #include "core/Formats.h"
+#include "core/OutputFile.h"
 #include "db/BackupSettings.h"
 #include "db/Database.h"
+#include "db/DatabaseFile.h"
 #include "db/DbError.h"
 
 #include <QDir>
@@ -12,6 +14,28 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
+
+#include <cerrno>
+
+namespace
+{
+// What went wrong in the program's words, and the library's text on a second line.
+QString reasonOf(zip_error_t *error)
+{
+    const QString text = QString::fromUtf8(zip_error_strerror(error));
+    const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    QString what = QStringLiteral("ошибка записи архива");
+    if (system == ENOSPC
+#ifdef EDQUOT
+        || system == EDQUOT
+#endif
+    )
+        what = QStringLiteral("на диске нет места");
+    else if (system == EACCES || system == EPERM || system == EROFS)
+        what = QStringLiteral("нет прав на запись");
+    return what + QLatin1Char('\n') + text;
+}
+} // namespace
 
 DatabaseBackup::DatabaseBackup(const QString &databaseFile, const QString &password)
     : m_databaseFile(databaseFile), m_password(password)
@@ -25,11 +49,12 @@ QString DatabaseBackup::archiveFile(const QString &startDir, const QString &date
 
 void DatabaseBackup::prepare(const std::function<void(const QString &)> &createDatabase)
 {
+    DatabaseFile::protect(m_databaseFile);
     if (!QFileInfo::exists(m_databaseFile) && createDatabase)
         createDatabase(m_databaseFile);
     QFile file(m_databaseFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Не удалось прочитать файл базы данных %1: %2")
+        throw AppError(QStringLiteral("Не удалось прочитать файл базы данных %1\n%2")
                            .arg(QDir::toNativeSeparators(m_databaseFile), file.errorString()));
 }
 
@@ -54,6 +79,10 @@ void DatabaseBackup::write(const QString &archiveFile) const
         return AppError(QStringLiteral("Не удалось записать архив базы данных %1: %2")
                             .arg(QDir::toNativeSeparators(archiveFile), reason));
     };
+    // The archive's name is predictable: whatever was planted there, the
+    // database is never the archive.
+    if (const QString refused = OutputFile::refusal(archiveFile); !refused.isEmpty())
+        throw failure(refused);
     // The archive holds a snapshot, not the file as it lies: another program may
     // be writing it, and what it committed may still wait in the write-ahead
     // log beside it. A file that cannot be read as a database goes in as it is,
@@ -74,14 +103,16 @@ void DatabaseBackup::write(const QString &archiveFile) const
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+        const QString reason = reasonOf(&error);
         zip_error_fini(&error);
         throw failure(reason);
     }
-    // zip_close writes a temporary file and renames it over the target only when
-    // everything succeeded, so a failed backup never spoils an older archive.
+    // zip_close writes a temporary file beside the archive and renames it over
+    // the name only when everything succeeded, so a failed backup never spoils
+    // an older archive, and a link planted under the name is replaced, not
+    // written through.
     auto abandon = [&]() {
-        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        const QString reason = reasonOf(zip_get_error(archive));
         zip_discard(archive);
         return failure(reason);
     };

@@ -1,12 +1,15 @@
 #include "db/DatabaseRestore.h"
 
 #include "core/AppError.h"
-#include "db/Database.h"
+#include "core/OutputFile.h"
 #include "db/DatabaseBackup.h"
+#include "db/DatabaseRebuild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <zlib.h>
@@ -19,25 +22,51 @@ namespace
 {
 // Files SQLite keeps beside a database; they belong to it and move with it.
 const QStringList CompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+// Room left on the disk beyond what the restore takes.
+constexpr qint64 SpaceMargin = 64 * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 
-AppError refused(const QString &reason)
+// The reason on the first line; a library's own text, if any, last.
+AppError refused(const QString &reason, const QString &detail = {})
 {
     return AppError(
-        QStringLiteral("База данных не восстановлена: %1\nТекущая база данных оставлена без изменений.").arg(reason));
+        QStringLiteral("База данных не восстановлена: %1\nТекущая база данных оставлена без изменений.").arg(reason) +
+        (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail));
 }
 
-// Moves `from` with its companion files to `to`.
+// The first line of a message as the reason, the rest as its detail.
+AppError refusedFor(const QString &what, const QString &message)
+{
+    const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+    return refused(what.arg(message.left(lineEnd)), lineEnd < 0 ? QString() : message.mid(lineEnd + 1));
+}
+
+bool exists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Moves `from` with its companion files to `to`; all of them or none.
 bool moveWithCompanions(const QString &from, const QString &to)
 {
     if (!QFile::rename(from, to))
         return false;
-    for (const QString &suffix : CompanionSuffixes)
-        if (QFileInfo::exists(from + suffix))
-            QFile::rename(from + suffix, to + suffix);
+    QStringList moved;
+    for (const QString &suffix : CompanionSuffixes) {
+        if (!exists(from + suffix))
+            continue;
+        if (exists(to + suffix) || !QFile::rename(from + suffix, to + suffix)) {
+            for (const QString &back : moved)
+                QFile::rename(to + back, from + back);
+            QFile::rename(to, from);
+            return false;
+        }
+        moved << suffix;
+    }
     return true;
 }
 
@@ -90,12 +119,14 @@ public:
                 break;
             m_total += quint64(got);
             m_crc = crc32(m_crc, reinterpret_cast<const Bytef *>(buffer), uInt(got));
-            if (m_total > limit || out.write(buffer, got) != got)
+            m_tooLong = m_total > limit;
+            if (m_tooLong || out.write(buffer, got) != got)
                 m_ok = false;
         }
         return m_ok && !(m_ended && m_stream.avail_in > 0);
     }
     bool ended() const { return m_ended; }
+    bool tooLong() const { return m_tooLong; }
     quint64 total() const { return m_total; }
     uLong crc() const { return m_crc; }
 
@@ -103,9 +134,19 @@ private:
     z_stream m_stream{};
     bool m_ok = false;
     bool m_ended = false;
+    bool m_tooLong = false;
     quint64 m_total = 0;
     uLong m_crc = crc32(0, nullptr, 0);
 };
+
+// Whether what was written to `out` so far begins as an SQLite file.
+bool beginsAsDatabase(QFile &out)
+{
+    const qint64 end = out.pos();
+    const bool begins = out.flush() && out.seek(0) && out.read(16) == QByteArrayView("SQLite format 3\0", 16);
+    out.seek(end);
+    return begins;
+}
 
 // Writes the decrypted, inflated entry into `out`; throws the reason for the user.
 // A deflated entry is read still compressed and inflated here, so that the CRC
@@ -120,12 +161,21 @@ void extractDatabase(zip_t *archive, zip_uint64_t index, const zip_stat_t &stat,
         const int error = zip_error_code_zip(zip_get_error(archive));
         if (error == ZIP_ER_WRONGPASSWD || error == ZIP_ER_NOPASSWD)
             throw refused(QStringLiteral("неверный пароль архива."));
-        throw refused(QStringLiteral("архив повреждён (%1).").arg(QString::fromUtf8(zip_strerror(archive))));
+        throw refused(QStringLiteral("архив повреждён."), QString::fromUtf8(zip_strerror(archive)));
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(entry, zip_fclose);
-    auto damaged = [&](const QString &reason) { return refused(QStringLiteral("архив повреждён (%1).").arg(reason)); };
+    // ZipCrypto checks a password by one byte of its header, which lets one
+    // wrong password in a hundred through; what it then decrypts is noise from
+    // the first byte on. A database that does not even begin as one was
+    // decrypted with a wrong password; damage further on is damage.
+    const bool zipCrypto = stat.encryption_method == ZIP_EM_TRAD_PKWARE;
+    auto damaged = [&](const QString &reason, const QString &detail = {}) {
+        if (zipCrypto && !beginsAsDatabase(out))
+            return refused(QStringLiteral("неверный пароль архива."));
+        return refused(QStringLiteral("архив повреждён (%1).").arg(reason), detail);
+    };
     auto writeFailed = [&] {
-        return refused(QStringLiteral("не удалось записать временный файл (%1).").arg(out.errorString()));
+        return refusedFor(QStringLiteral("не удалось записать временный файл: %1."), OutputFile::writeFailure(out));
     };
     Inflater inflater;
     quint64 stored = 0;
@@ -143,15 +193,19 @@ void extractDatabase(zip_t *archive, zip_uint64_t index, const zip_stat_t &stat,
             // password; the data's authentication code then fails here.
             if (error == ZIP_ER_WRONGPASSWD)
                 throw refused(QStringLiteral("неверный пароль архива."));
-            throw damaged(QString::fromUtf8(zip_file_strerror(entry)));
+            throw damaged(QStringLiteral("ошибка чтения"), QString::fromUtf8(zip_file_strerror(entry)));
         }
         if (got == 0)
             break;
         if (deflated) {
             if (!inflater.feed(buffer.constData(), got, out, stat.size))
-                throw out.error() != QFile::NoError ? writeFailed() : damaged(QStringLiteral("ошибка распаковки"));
+                throw out.error() != QFile::NoError ? writeFailed()
+                : inflater.tooLong() ? damaged(QStringLiteral("файл длиннее, чем указано в архиве"))
+                                     : damaged(QStringLiteral("ошибка распаковки"));
         } else {
             stored += quint64(got);
+            if (stored > stat.size)
+                throw damaged(QStringLiteral("файл длиннее, чем указано в архиве"));
             storedCrc = crc32(storedCrc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(got));
             if (out.write(buffer.constData(), got) != got)
                 throw writeFailed();
@@ -162,10 +216,52 @@ void extractDatabase(zip_t *archive, zip_uint64_t index, const zip_stat_t &stat,
     if ((deflated && !inflater.ended()) || size != stat.size)
         throw damaged(QStringLiteral("неверный размер файла"));
     if (!carriesNoCrc(stat) && crc != stat.crc)
-        throw damaged(QStringLiteral("CRC error"));
+        throw damaged(QStringLiteral("не сходится контрольная сумма"));
     if (!out.flush())
         throw writeFailed();
 }
+
+// The new database beside the old one, under a name of its own until it takes
+// the database's place; removed with its companions when it never does.
+class FreshFile
+{
+public:
+    explicit FreshFile(const QDir &folder)
+    {
+        QFile file;
+        for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
+            file.setFileName(folder.filePath(
+                QStringLiteral(".bazess-new-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+            // Created as any new file is: 0666 less the umask.
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_path = file.fileName();
+        }
+        if (m_path.isEmpty())
+            throw refusedFor(QStringLiteral("не удалось создать файл: %1."), OutputFile::writeFailure(file));
+    }
+    ~FreshFile()
+    {
+        if (m_moved)
+            return;
+        QFile::remove(m_path);
+        for (const QString &suffix : CompanionSuffixes)
+            QFile::remove(m_path + suffix);
+    }
+    FreshFile(const FreshFile &) = delete;
+    FreshFile &operator=(const FreshFile &) = delete;
+
+    QString path() const { return m_path; }
+    // Never over a file that is there.
+    bool moveTo(const QString &target)
+    {
+        m_moved = QFile::rename(m_path, target);
+        return m_moved;
+    }
+
+private:
+    QString m_path;
+    bool m_moved = false;
+};
 } // namespace
 
 QString DatabaseRestore::keptFile(const QString &databaseFile)
@@ -184,8 +280,7 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
         zip_error_init_with_code(&error, code);
         const QString reason = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw refused(
-            QStringLiteral("архив %1 не открывается (%2).").arg(QDir::toNativeSeparators(archiveFile), reason));
+        throw refused(QStringLiteral("архив %1 не открывается.").arg(QDir::toNativeSeparators(archiveFile)), reason);
     }
     const QByteArray secret = password.toUtf8();
     zip_set_default_password(archive.get(), secret.constData());
@@ -206,23 +301,41 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
     const QDir folder = QFileInfo(databaseFile).absoluteDir();
     if (!folder.exists() && !QDir().mkpath(folder.path()))
         throw refused(QStringLiteral("не удалось создать папку %1.").arg(QDir::toNativeSeparators(folder.path())));
-    QTemporaryFile restored(folder.filePath(QStringLiteral(".bazess-restore-XXXXXX")));
-    if (!restored.open())
-        throw refused(QStringLiteral("не удалось создать временный файл в %1 (%2).")
-                          .arg(QDir::toNativeSeparators(folder.path()), restored.errorString()));
-    extractDatabase(archive.get(), zip_uint64_t(index), stat, restored);
-    restored.close();
-    try {
-        Database::checkFile(restored.fileName());
-    } catch (const AppError &e) {
-        throw refused(QStringLiteral("файл %1 из архива не является базой данных программы (%2).")
-                          .arg(QLatin1String(DatabaseBackup::EntryName), e.text()));
+    // The file as extracted and the database built from it, with room to spare.
+    // The size the archive declares is checked here and counted again while
+    // extracting: more bytes than declared end the extraction.
+    const QStorageInfo disk(folder.path());
+    const qint64 available = disk.bytesAvailable();
+    if (disk.isValid() && stat.size > zip_uint64_t(std::max<qint64>(available - SpaceMargin, 0) / 2)) {
+        constexpr quint64 MiB = 1024 * 1024;
+        throw refused(QStringLiteral("в папке %1 мало места: для файла из архива нужно %2 МБ, свободно %3 МБ.")
+                          .arg(QDir::toNativeSeparators(folder.path()))
+                          .arg((std::min<zip_uint64_t>(stat.size, 1ull << 60) * 2 + SpaceMargin) / MiB)
+                          .arg(available / qint64(MiB)));
     }
+    QTemporaryFile extracted(folder.filePath(QStringLiteral(".bazess-restore-XXXXXX")));
+    if (!extracted.open())
+        throw refusedFor(QStringLiteral("не удалось создать временный файл: %1."), OutputFile::writeFailure(extracted));
+    extractDatabase(archive.get(), zip_uint64_t(index), stat, extracted);
+    extracted.close();
+
+    // The new database gets the usual permissions of a new file; it takes those
+    // of the file it replaces below.
+    FreshFile fresh(folder);
+    try {
+        DatabaseRebuild::rebuild(extracted.fileName(), fresh.path());
+    } catch (const AppError &e) {
+        throw refusedFor(QStringLiteral("файл %1 из архива не является базой данных программы (%2).")
+                             .arg(QLatin1String(DatabaseBackup::EntryName), QStringLiteral("%1")),
+                         e.text());
+    }
+    if (QFileInfo::exists(databaseFile))
+        QFile::setPermissions(fresh.path(), QFileInfo(databaseFile).permissions());
 
     Result result;
     const QString kept = keptFile(databaseFile);
-    if (QFileInfo::exists(databaseFile)) {
-        if (QFileInfo::exists(kept)) {
+    if (exists(databaseFile)) {
+        if (exists(kept)) {
             const QString older = freeName(kept);
             if (!moveWithCompanions(kept, older))
                 throw refused(QStringLiteral("не удалось переименовать %1.").arg(QDir::toNativeSeparators(kept)));
@@ -235,13 +348,23 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
         }
         result.keptFile = kept;
     }
-    if (!restored.rename(databaseFile)) {
+    auto undo = [&] {
         if (!result.keptFile.isEmpty())
             moveWithCompanions(kept, databaseFile);
         if (!result.olderKeptFile.isEmpty())
             moveWithCompanions(result.olderKeptFile, kept);
+    };
+    // A log or journal still under the database's name would be taken for the
+    // new file's and spoil it.
+    for (const QString &suffix : CompanionSuffixes)
+        if (exists(databaseFile + suffix)) {
+            undo();
+            throw refused(QStringLiteral("файл %1 занят другой программой.")
+                              .arg(QDir::toNativeSeparators(databaseFile + suffix)));
+        }
+    if (!fresh.moveTo(databaseFile)) {
+        undo();
         throw refused(QStringLiteral("не удалось записать %1.").arg(QDir::toNativeSeparators(databaseFile)));
     }
-    restored.setAutoRemove(false);
     return result;
 }

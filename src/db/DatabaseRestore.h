@@ -3,13 +3,17 @@
 #include <QString>
 
 // Puts the database of an archive written by DatabaseBackup in place of the
-// current file. The replaced file is kept as bazess_2.accdb beside it; an older
-// bazess_2.accdb is first renamed to a free name, so no copy is ever lost.
+// current file. The replaced file is kept as bazess_2.accdb beside it (with
+// the log files SQLite keeps beside it); an older bazess_2.accdb is first
+// renamed to a free name, so no copy is ever lost.
 // Only the entry "bazess.accdb" is read, into a temporary file of our own beside
 // the database: no name inside the archive decides where anything is written.
-// It must be encrypted (AES of either WinZip version, or ZipCrypto), and the
-// file must be a sound database of the program before it replaces anything. A
-// refused archive leaves the folder as it was and throws AppError with the reason.
+// It must be encrypted (AES of either WinZip version, or ZipCrypto), its
+// declared size must leave room on the disk (what it really holds is counted
+// as it is extracted), and it must hold the program's tables. What takes the
+// database's place is a fresh database with only the rows of those tables
+// (DatabaseRebuild), with the permissions of the file it replaces. A refused
+// archive leaves the folder as it was and throws AppError with the reason.
 class DatabaseRestore
 {
 public:

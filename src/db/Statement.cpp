@@ -22,7 +22,7 @@ Statement::~Statement()
 
 void Statement::fail() const
 {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DbError::fromEngine(m_db);
 }
 
 QString Statement::isoText(const QDateTime &value)

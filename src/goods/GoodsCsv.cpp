@@ -1,12 +1,13 @@
 #include "goods/GoodsCsv.h"
 
 #include "core/CsvText.h"
+#include "core/OutputFile.h"
+#include "core/ReadFailure.h"
 #include "goods/GoodsGrid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <optional>
 
@@ -36,17 +37,6 @@ public:
 private:
     std::optional<QStringDecoder> m_decoder;
 };
-
-// Why `file` could not be opened, in the program's words.
-QString openFailure(const QFile &file)
-{
-    const QFileInfo info(file.fileName());
-    if (!info.exists())
-        return QStringLiteral("файл не найден");
-    if (info.isDir())
-        return QStringLiteral("это папка, а не файл");
-    return QStringLiteral("файл не открывается (%1)").arg(file.errorString());
-}
 
 } // namespace
 
@@ -97,18 +87,35 @@ QList<QStringList> LineReader::finish()
     if (m_lineStarted && m_error.isEmpty())
         endLine();
     m_afterCr = false;
-    if (!m_error.isEmpty())
-        m_lines.clear();
-    return std::exchange(m_lines, {});
+    QList<QStringList> lines;
+    if (m_error.isEmpty()) {
+        lines.reserve(m_lines.size());
+        for (const Line &line : std::as_const(m_lines)) {
+            QStringList fields(m_columns.gridColumnsBelow(line.fieldCount));
+            for (const auto &[field, text] : line.values)
+                fields[m_columns.gridColumn(field)] = text;
+            lines.append(fields);
+        }
+    }
+    m_lines.clear();
+    m_columns = {};
+    return lines;
 }
 
 void LineReader::endField()
 {
-    if (m_fields.size() == GoodsGrid::MaxColumns) {
-        m_error = QStringLiteral("в строке %1 больше %2 полей").arg(m_lines.size() + 1).arg(GoodsGrid::MaxColumns);
-        return;
+    if (!m_field.isEmpty()) {
+        if (m_lines.size() == GoodsGrid::MaxRows) {
+            m_error = QStringLiteral("в файле больше %1 строк").arg(GoodsGrid::MaxRows);
+            return;
+        }
+        if (!m_columns.note(m_line.fieldCount)) {
+            m_error = UsedColumns::tooMany();
+            return;
+        }
+        m_line.values.append({m_line.fieldCount, std::exchange(m_field, {})});
     }
-    m_fields.append(std::exchange(m_field, {}));
+    ++m_line.fieldCount;
     m_state = State::FieldStart;
 }
 
@@ -116,11 +123,12 @@ void LineReader::endLine()
 {
     if (m_lineStarted)
         endField();
-    if (m_lines.size() == GoodsGrid::MaxRows) {
-        m_error = QStringLiteral("в файле больше %1 строк").arg(GoodsGrid::MaxRows);
+    if (!m_error.isEmpty())
         return;
-    }
-    m_lines.append(std::exchange(m_fields, {}));
+    // Lines past the last row hold no value (endField saw to it): left out.
+    if (m_lines.size() < GoodsGrid::MaxRows)
+        m_lines.append(std::exchange(m_line, {}));
+    m_line = {};
     m_lineStarted = false;
     m_state = State::FieldStart;
 }
@@ -146,9 +154,10 @@ QList<QStringList> decode(const QByteArray &bytes, QString *error)
     LineReader reader;
     for (qsizetype at = 0; at < bytes.size() && reader.error().isEmpty(); at += ChunkBytes)
         reader.feed(text.decode(QByteArrayView(bytes).sliced(at, std::min(ChunkBytes, bytes.size() - at))));
+    QList<QStringList> lines = reader.finish();
     if (error)
         *error = reader.error();
-    return reader.finish();
+    return lines;
 }
 
 void load(GoodsGrid &grid, const QList<QStringList> &lines)
@@ -165,11 +174,10 @@ void load(GoodsGrid &grid, const QList<QStringList> &lines)
 
 bool save(const GoodsGrid &grid, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = encode(grid);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    OutputFile file(path);
+    if (!file.open() || !file.write(encode(grid)) || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
         return false;
     }
     return true;
@@ -201,14 +209,16 @@ bool read(const QString &path, QList<QStringList> &lines, QString *error)
             return fail(tooLarge);
         reader.feed(text.decode(chunk));
     }
+    // The last line may end with the file: finish() reads it, limits and all.
+    QList<QStringList> complete = reader.finish();
     if (!reader.error().isEmpty())
         return fail(reader.error());
     if (file.error() != QFileDevice::NoError || total < expected)
-        return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт (%3)")
+        return fail(QStringLiteral("файл прочитан не полностью: %1 из %2 байт\n%3")
                         .arg(total)
                         .arg(expected)
                         .arg(file.errorString()));
-    lines = reader.finish();
+    lines = std::move(complete);
     return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "goods/UsedColumns.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class GoodsGrid;
 
@@ -34,9 +37,11 @@ bool save(const GoodsGrid &grid, const QString &path, QString *error = nullptr);
 bool read(const QString &path, QList<QStringList> &lines, QString *error = nullptr);
 
 // Splits text into lines of fields as it arrives, in pieces of any size: the
-// text of a file is fed chunk by chunk, never held whole. A line with more
-// fields than GoodsGrid::MaxColumns or more lines than GoodsGrid::MaxRows stop
-// the reading there, with the reason in error().
+// text of a file is fed chunk by chunk, never held whole. Only fields that
+// hold a value are kept while reading; the columns are those of UsedColumns,
+// so empty trailing fields and empty columns are left out. Values in more
+// columns than the grid takes, or a value past its last row, stop the reading
+// there with the reason in error(); empty lines past the last row are left out.
 class LineReader
 {
 public:
@@ -48,6 +53,10 @@ public:
 
 private:
     enum class State { FieldStart, Plain, Quoted, QuoteInQuoted };
+    struct Line {
+        int fieldCount = 0;
+        QList<std::pair<int, QString>> values; // (field, text) of the fields that hold one
+    };
     void endField();
     void endLine();
 
@@ -55,8 +64,9 @@ private:
     bool m_lineStarted = false; // the line holds at least a separator or a character
     bool m_afterCr = false;     // an LF right after a CR belongs to the same line end
     QString m_field;
-    QStringList m_fields;
-    QList<QStringList> m_lines;
+    Line m_line;
+    QList<Line> m_lines;
+    UsedColumns m_columns;
     QString m_error;
 };
 

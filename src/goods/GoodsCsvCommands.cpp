@@ -21,8 +21,9 @@ void save(CommandContext &context, GoodsGrid &grid)
 bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
 {
     context.log.append(QStringLiteral("запись файла"));
-    if (!GoodsCsv::save(grid, fileName)) {
-        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка записи файла"));
+    QString reason;
+    if (!GoodsCsv::save(grid, fileName, &reason)) {
+        context.prompts.message(QStringLiteral("Ошибка"), QStringLiteral("Ошибка записи файла\n") + reason);
         return false;
     }
     grid.setModified(false);

@@ -1,7 +1,10 @@
 #include "goods/GoodsWorkbook.h"
 
 #include "goods/GoodsGrid.h"
+#include "goods/UsedColumns.h"
 #include "goods/WorkbookSheet.h"
+
+#include <algorithm>
 
 namespace GoodsWorkbook
 {
@@ -15,12 +18,21 @@ QList<QStringList> sheetRows(const GoodsGrid &grid)
     return rows;
 }
 
-bool loadSheet(GoodsGrid &grid, const WorkbookSheet &sheet)
+bool loadSheet(GoodsGrid &grid, const WorkbookSheet &sheet, QString *error)
 {
     const int lastRow = sheet.rowCount(); // R, counted from 1
     const int lastColumn = sheet.columnCount();
-    if (lastRow < 2)
+    if (lastRow < 2) {
+        *error = QStringLiteral("в книге нет строк товаров");
         return false;
+    }
+    const bool namePrefixes = std::any_of(sheet.rows.begin() + 1, sheet.rows.end(), [](const QStringList &values) {
+        return values.value(1).contains(QLatin1Char('#'));
+    });
+    if (lastColumn + (namePrefixes ? 1 : 0) > GridLimits::MaxColumns) {
+        *error = UsedColumns::tooMany();
+        return false;
+    }
     grid.setRows(lastRow);
     grid.setColumns(lastColumn);
     QList<QStringList> block;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 class GoodsGrid;
@@ -18,7 +19,8 @@ QList<QStringList> sheetRows(const GoodsGrid &grid);
 // the columns from C on move one to the right; the first such row widens the
 // grid by one column. The grid ends with two empty rows after the last goods
 // row; its title row and cells the sheet does not reach keep their texts.
-// Returns false, changing nothing, when the sheet has no goods row.
-bool loadSheet(GoodsGrid &grid, const WorkbookSheet &sheet);
+// Returns false with the reason, changing nothing, when the sheet has no goods
+// row or would make the grid wider than GridLimits::MaxColumns.
+bool loadSheet(GoodsGrid &grid, const WorkbookSheet &sheet, QString *error);
 
 } // namespace GoodsWorkbook

@@ -59,12 +59,9 @@ bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
     // The whole sheet is read before the grid changes: a broken file leaves it as it was.
     WorkbookSheet sheet;
     QString error;
-    if (!WorkbookFile::readFirstSheet(fileName, sheet, &error)) {
-        reportFailure(context, QStringLiteral("Ошибка чтения файла"), error);
-        return false;
-    }
-    if (!GoodsWorkbook::loadSheet(grid, sheet)) {
-        reportFailure(context, QStringLiteral("Ошибка чтения файла"), QStringLiteral("в книге нет строк товаров"));
+    if (!WorkbookFile::readFirstSheet(fileName, sheet, &error) || !GoodsWorkbook::loadSheet(grid, sheet, &error)) {
+        reportFailure(context, QStringLiteral("Ошибка чтения файла"),
+                      QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + error);
         return false;
     }
     GoodsSort::ShellSortC(grid, GoodsGrid::Code, 1, grid.rows() - 3);

@@ -1,5 +1,6 @@
 #include "goods/WorkbookFile.h"
 
+#include "core/ReadFailure.h"
 #include "goods/XlsChildReader.h"
 #include "goods/XlsxReader.h"
 
@@ -21,7 +22,7 @@ bool WorkbookFile::readFirstSheet(const QString &path, WorkbookSheet &sheet, QSt
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+        *error = openFailure(file);
         return false;
     }
     const QByteArray head = file.read(4);

@@ -7,12 +7,22 @@ QString WorkbookSheet::numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString WorkbookSheet::tooLarge(int row, int column)
+QString WorkbookSheet::tooManyRows(int row)
 {
-    return QStringLiteral("лист больше таблицы товаров: значение в строке %1, столбце %2 (не более %3 строк и %4 "
-                          "столбцов)")
+    return QStringLiteral("лист больше таблицы товаров: значение в строке %1 (не более %2 строк)")
         .arg(qint64(row) + 1)
-        .arg(qint64(column) + 1)
-        .arg(MaxRows)
-        .arg(MaxColumns);
+        .arg(MaxRows);
+}
+
+void WorkbookSheet::fill(const QList<Cell> &cells, const UsedColumns &columns)
+{
+    int lastRow = -1, lastColumn = -1;
+    for (const Cell &cell : cells) {
+        lastRow = qMax(lastRow, cell.row);
+        lastColumn = qMax(lastColumn, columns.gridColumn(cell.column));
+    }
+    rows.clear();
+    rows.fill(QStringList(lastColumn + 1, QString()), lastRow + 1);
+    for (const Cell &cell : cells)
+        rows[cell.row][columns.gridColumn(cell.column)] = cell.text;
 }

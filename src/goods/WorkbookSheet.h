@@ -1,22 +1,32 @@
 #pragma once
 
 #include "goods/GridLimits.h"
+#include "goods/UsedColumns.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The used area of one worksheet as texts, from A1 to the last used cell: every
-// row holds columnCount() cells, empty cells as empty texts.
+// The used area of one worksheet as texts, from A1 to the last cell that holds
+// a value, in the columns of UsedColumns (the goods columns in place, then the
+// other columns that hold a value): every row holds columnCount() cells, empty
+// cells as empty texts.
 struct WorkbookSheet {
-    // The largest sheet the goods grid takes: two empty rows follow the sheet's
-    // rows, and the name-prefix layout adds a column. Readers refuse a sheet
-    // with a value beyond it, so a crafted file that names a far cell cannot
-    // make them hold its whole declared area.
+    // The most rows the goods grid takes from a sheet: two empty rows follow
+    // them. Readers refuse a value beyond, and note every column with a value
+    // in UsedColumns, so a crafted file that names a far cell cannot make them
+    // hold its whole declared area.
     static constexpr int MaxRows = GridLimits::MaxRows - 2;
-    static constexpr int MaxColumns = GridLimits::MaxColumns - 1;
-    // The refusal text for a value at (row, column), counted from 0.
-    static QString tooLarge(int row, int column);
+    // The refusal text for a value in `row` (counted from 0).
+    static QString tooManyRows(int row);
+
+    // A cell that holds a value, by its place in the file (from 0).
+    struct Cell {
+        int row, column;
+        QString text;
+    };
+    // The rows of `cells`, each column where `columns` places it.
+    void fill(const QList<Cell> &cells, const UsedColumns &columns);
 
     QString name;
     QList<QStringList> rows;

@@ -74,13 +74,8 @@ bool XlsReader::readSheet(int index, WorkbookSheet &sheet)
         return fail(QStringLiteral("повреждена книга: лист \"%1\"").arg(m_sheetNames.at(index)));
     // Only the cells that hold a value are kept, so memory follows them and not
     // the area the sheet declares.
-    struct Cell {
-        unsigned int row;
-        unsigned short column;
-        QString text;
-    };
-    QList<Cell> cells;
-    int lastRow = -1, lastColumn = -1;
+    QList<WorkbookSheet::Cell> cells;
+    UsedColumns usedColumns;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
@@ -107,18 +102,14 @@ bool XlsReader::readSheet(int index, WorkbookSheet &sheet)
             }
             if (text.isEmpty())
                 continue;
-            if (r >= unsigned(WorkbookSheet::MaxRows) || c >= WorkbookSheet::MaxColumns)
-                return fail(WorkbookSheet::tooLarge(int(std::min<unsigned>(r, INT_MAX - 1)), c));
-            lastRow = qMax(lastRow, int(r));
-            lastColumn = qMax(lastColumn, int(c));
-            cells.append({r, c, text});
+            if (r >= unsigned(WorkbookSheet::MaxRows))
+                return fail(WorkbookSheet::tooManyRows(int(std::min<unsigned>(r, INT_MAX - 1))));
+            if (!usedColumns.note(c))
+                return fail(UsedColumns::tooMany());
+            cells.append({int(r), int(c), text});
         }
     }
-    // The used area ends at the last cell that holds a value.
-    QList<QStringList> area(lastRow + 1, QStringList(lastColumn + 1, QString()));
-    for (const Cell &cell : cells)
-        area[cell.row][cell.column] = cell.text;
     sheet.name = m_sheetNames.at(index);
-    sheet.rows = std::move(area);
+    sheet.fill(cells, usedColumns);
     return true;
 }

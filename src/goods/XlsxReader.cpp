@@ -104,7 +104,7 @@ bool XlsxReader::open(const QString &path)
         zip_error_init_with_code(&err, code);
         const QString text = QString::fromUtf8(zip_error_strerror(&err));
         zip_error_fini(&err);
-        return fail(text);
+        return fail(QStringLiteral("файл не открывается как книга xlsx\n") + text);
     }
 
     // Relationship ids of the workbook → parts.
@@ -153,7 +153,7 @@ bool XlsxReader::open(const QString &path)
             if (strings.readNext() != QXmlStreamReader::StartElement || strings.name() != QLatin1String("si"))
                 continue;
             // No sheet the grid takes can use more strings than it has cells.
-            if (m_sharedStrings.size() >= qsizetype(WorkbookSheet::MaxRows) * WorkbookSheet::MaxColumns)
+            if (m_sharedStrings.size() >= qsizetype(WorkbookSheet::MaxRows) * GridLimits::MaxColumns)
                 return fail(QStringLiteral("повреждена книга: слишком много строк в таблице строк"));
             m_sharedStrings << readStringItem(strings);
         }
@@ -177,12 +177,8 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
 
     // Only the cells that hold a value are kept, so memory follows them and not
     // the area the sheet declares.
-    struct Cell {
-        int row, column;
-        QString text;
-    };
-    QList<Cell> cells;
-    int lastRow = -1, lastColumn = -1;
+    QList<WorkbookSheet::Cell> cells;
+    UsedColumns columns;
     int row = -1;
     int previousColumn = -1;
     QXmlStreamReader xml(&part);
@@ -245,20 +241,16 @@ bool XlsxReader::readSheet(int index, WorkbookSheet &sheet)
         if (text.isEmpty())
             continue;
         // Only a cell with a value counts: styled empty cells may lie anywhere.
-        if (cellRow >= WorkbookSheet::MaxRows || column >= WorkbookSheet::MaxColumns)
-            return fail(WorkbookSheet::tooLarge(cellRow, column));
-        lastRow = qMax(lastRow, cellRow);
-        lastColumn = qMax(lastColumn, column);
+        if (cellRow >= WorkbookSheet::MaxRows)
+            return fail(WorkbookSheet::tooManyRows(cellRow));
+        if (!columns.note(column))
+            return fail(UsedColumns::tooMany());
         cells.append({cellRow, column, text});
     }
     if (failed(part, xml))
         return false;
 
     sheet.name = m_sheetNames.at(index);
-    sheet.rows.clear();
-    const QStringList emptyRow(lastColumn + 1, QString());
-    sheet.rows.fill(emptyRow, lastRow + 1);
-    for (const Cell &cell : cells)
-        sheet.rows[cell.row][cell.column] = cell.text;
+    sheet.fill(cells, columns);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "journal/JournalDownload.h"
 
 #include "core/AppError.h"
+#include "core/FailureText.h"
 #include "journal/JournalReader.h"
 #include "register/AnswerText.h"
 #include "register/RegisterError.h"
@@ -41,7 +42,7 @@ void JournalDownload::run()
     } catch (const AppError &e) {
         failure = e.text();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = failureText(e);
     }
     flushLog();
     QList<QPair<QString, QString>> messages;

@@ -1,11 +1,12 @@
 #include "journal/JournalExport.h"
 
 #include "core/CsvText.h"
+#include "core/OutputFile.h"
 #include "core/ScratchFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 
 #include <xlsxwriter.h>
@@ -131,6 +132,15 @@ const QString StoppedText = QStringLiteral("Выгрузка остановле�
 
 // ---- CSV ----
 
+// A text that a spreadsheet would take for a formula (=, +, -, @) or that it
+// would trim (a leading tab or carriage return) gets a leading apostrophe, so
+// that it shows as the text it is. Numbers and dates never pass through here.
+QString asSpreadsheetText(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text : text;
+}
+
 QString csvValue(Kind kind, const QVariant &value)
 {
     if (value.isNull())
@@ -138,31 +148,43 @@ QString csvValue(Kind kind, const QVariant &value)
     double number = 0;
     switch (kind) {
     case Kind::Date:
-    case Kind::DateTime: {
-        const QDateTime date = dateOf(value);
-        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : value.toString();
-    }
+    case Kind::DateTime:
+        if (const QDateTime date = dateOf(value); date.isValid())
+            return date.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        break;
+    case Kind::Integer:
+        if (numberOf(value, &number))
+            return value.toString().trimmed();
+        break;
     case Kind::Money:
     case Kind::Quantity:
         // The register's own text of a sum stays as written; reals of goods lines
         // get the decimals the grids show.
         if (value.typeId() == QMetaType::Double)
             return QString::number(value.toDouble(), 'f', kind == Kind::Quantity ? 3 : 2);
-        return numberOf(value, &number) ? value.toString().trimmed() : value.toString();
-    default:
-        return value.toString();
+        if (numberOf(value, &number))
+            return value.toString().trimmed();
+        break;
+    case Kind::Text:
+        break;
     }
+    return asSpreadsheetText(value.toString());
+}
+
+QString notWritten(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool writeCsv(const JournalPeriod &period, const QString &path, Counts *counts, QString *error, RowCounter &rows)
 {
     const QStringList paths = csvPaths(path);
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<OutputFile>> files;
     for (int t = 0; t < 3; ++t) {
         const TableLayout &layout = layoutOf(Tables[t]);
-        auto file = std::make_unique<QSaveFile>(paths.at(t));
-        if (!file->open(QIODevice::WriteOnly))
-            return fail(error, QStringLiteral("Файл %1 не записан: %2").arg(paths.at(t), file->errorString()));
+        auto file = std::make_unique<OutputFile>(paths.at(t));
+        if (!file->open())
+            return fail(error, notWritten(paths.at(t), file->errorString()));
         QString text;
         QStringList titles;
         for (const Column &column : layout.columns)
@@ -177,21 +199,21 @@ bool writeCsv(const JournalPeriod &period, const QString &path, Counts *counts, 
             CsvText::appendLine(text, fields);
             ++(*counts)[t];
             if (text.size() > (1 << 20)) {
-                writeFailed = file->write(CsvText::fileBytes(text)) < 0;
+                writeFailed = !file->write(CsvText::fileBytes(text));
                 text.clear();
             }
             return rows.next() && !writeFailed;
         });
         if (rows.stopped())
             return fail(error, StoppedText);
-        if (writeFailed || file->write(CsvText::fileBytes(text)) < 0)
-            return fail(error, QStringLiteral("Файл %1 не записан: %2").arg(paths.at(t), file->errorString()));
+        if (writeFailed || !file->write(CsvText::fileBytes(text)))
+            return fail(error, notWritten(paths.at(t), file->errorString()));
         files.push_back(std::move(file));
     }
     // All three or none under their names.
     for (std::size_t t = 0; t < files.size(); ++t)
         if (!files[t]->commit())
-            return fail(error, QStringLiteral("Файл %1 не записан: %2").arg(paths.at(int(t)), files[t]->errorString()));
+            return fail(error, notWritten(paths.at(int(t)), files[t]->errorString()));
     return true;
 }
 
@@ -288,34 +310,34 @@ bool writeWorkbook(const JournalPeriod &period, const QString &path, Counts *cou
                                               "выберите период короче или файл CSV")
                                    .arg(QString::fromUtf8(layoutOf(table).sheet))
                                    .arg(MaxSheetRows));
+    const QString notSaved = QStringLiteral("Книга %1 не записана: %2").arg(QDir::toNativeSeparators(path));
     const ScratchFile scratch(QStringLiteral("journal.xlsx"));
     if (!scratch.isValid())
-        return fail(error, scratch.errorString());
+        return fail(error,
+                    notSaved.arg(QStringLiteral("не удалось создать временную папку\n") + scratch.errorString()));
     const QByteArray scratchDir = scratch.folder();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows stream to disk in order, whatever the period's size
     options.tmpdir = const_cast<char *>(scratchDir.constData());
     lxw_workbook *book = workbook_new_opt(scratch.path().constData(), &options);
     if (!book)
-        return fail(error, QStringLiteral("Книга %1 не создана").arg(path));
+        return fail(error, notSaved.arg(scratch.buildFailure(QStringLiteral("workbook_new_opt"))));
     const Workbook formats(book);
     lxw_error code = LXW_NO_ERROR;
     for (int t = 0; t < 3; ++t) {
         lxw_worksheet *sheet = workbook_add_worksheet(book, layoutOf(Tables[t]).sheet);
         if (!sheet || !fillSheet(formats, sheet, period, Tables[t], &(*counts)[t], rows, &code)) {
             workbook_close(book);
-            return fail(
-                error,
-                rows.stopped()
-                    ? StoppedText
-                    : QStringLiteral("Книга %1 не записана: %2").arg(path, QString::fromUtf8(lxw_strerror(code))));
+            return fail(error, rows.stopped()
+                                   ? StoppedText
+                                   : notSaved.arg(scratch.buildFailure(QString::fromUtf8(lxw_strerror(code)))));
         }
     }
     code = workbook_close(book);
     if (code != LXW_NO_ERROR)
-        return fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, QString::fromUtf8(lxw_strerror(code))));
+        return fail(error, notSaved.arg(scratch.buildFailure(QString::fromUtf8(lxw_strerror(code)))));
     QString why;
-    return scratch.replace(path, &why) || fail(error, QStringLiteral("Книга %1 не записана: %2").arg(path, why));
+    return scratch.replace(path, &why) || fail(error, notSaved.arg(why));
 }
 
 } // namespace
@@ -341,6 +363,9 @@ QStringList csvPaths(const QString &path)
 
 bool write(const JournalPeriod &period, const QString &path, Counts *counts, QString *error, const Progress &progress)
 {
+    // "x.csv" names three files x-z.csv, ...; ".csv" alone would give "-z.csv".
+    if (QFileInfo(path).completeBaseName().isEmpty())
+        return fail(error, QStringLiteral("Файл %1: нужно имя файла, а не только расширение").arg(path));
     Counts written{};
     qint64 total = 0;
     for (JournalPeriod::Table table : Tables)

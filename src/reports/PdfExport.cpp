@@ -1,9 +1,9 @@
 #include "reports/PdfExport.h"
 
 #include "reports/PageRenderer.h"
+#include "reports/ReportFile.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -59,7 +59,7 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
         QPainter painter;
         if (!painter.begin(&writer)) {
             if (error)
-                *error = QStringLiteral("Не удалось записать файл %1").arg(path);
+                *error = ReportFile::failure(path, QStringLiteral("не удалось начать документ PDF"));
             return false;
         }
         const double scale = Resolution / 96.0;
@@ -75,11 +75,5 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
         painter.end();
     }
     buffer.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return ReportFile::write(path, buffer.data(), error);
 }

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Writing an exported report: all or nothing, so a failed write (full disk, no
-// permission) leaves an existing file as it was.
+// Writing an exported report as an OutputFile: all or nothing, so a failed
+// write (full disk, no permission) leaves an existing file as it was.
 namespace ReportFile {
 
 // False with *error set to a message for the user.

@@ -1,5 +1,6 @@
 #include "reports/ReportJob.h"
 
+#include "core/FailureText.h"
 #include "reports/Report.h"
 
 #include <QMetaObject>
@@ -24,7 +25,7 @@ std::shared_ptr<BackgroundTask> ReportJob::start(std::shared_ptr<BackgroundTask>
             // The window must hear of the end in any case: its buttons wait for it.
             result->ok = false;
             result->pages = PreparedReport();
-            result->errorText = QString::fromLocal8Bit(e.what());
+            result->errorText = failureText(e);
         }
         result->tpl = std::move(tpl);
         if (!receiver)

@@ -480,7 +480,8 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
     const ScratchFile scratch(QStringLiteral("report.xlsx"));
     if (!scratch.isValid()) {
         if (error)
-            *error = ReportFile::failure(path, scratch.errorString());
+            *error = ReportFile::failure(path, QStringLiteral("не удалось создать временную папку\n") +
+                                                   scratch.errorString());
         return false;
     }
     lxw_workbook_options options{};
@@ -489,7 +490,7 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
     lxw_workbook *workbook = workbook_new_opt(scratch.path().constData(), &options);
     if (!workbook) {
         if (error)
-            *error = ReportFile::failure(path, QStringLiteral("нет памяти"));
+            *error = ReportFile::failure(path, scratch.buildFailure(QStringLiteral("workbook_new_opt")));
         return false;
     }
     const QByteArray titleText = title.toUtf8();
@@ -521,7 +522,8 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
     const lxw_error closed = workbook_close(workbook);
     if (!built || closed != LXW_NO_ERROR) {
         if (error)
-            *error = ReportFile::failure(path, built ? QString::fromUtf8(lxw_strerror(closed)) : message);
+            *error = ReportFile::failure(path, built ? scratch.buildFailure(QString::fromUtf8(lxw_strerror(closed)))
+                                                     : message);
         return false;
     }
     QString why;

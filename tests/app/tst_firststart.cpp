@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <new>
+#include <vector>
 
 // A first start without any register: every command of the window either does
 // its work or says why it cannot. Exceptions are shown as the application's
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void cleanup();
     void everyCommandExplainsItself_data();
     void everyCommandExplainsItself();
+    void escapedFailureSaysWhatHappened_data();
+    void escapedFailureSaysWhatHappened();
 
 private:
     QAction *menuEntry(const QString &name) const;
@@ -123,6 +127,48 @@ void TestFirstStart::everyCommandExplainsItself()
     QVERIFY(button ? button->isEnabled() : action->isEnabled());
     const QString shown = run([&] { button ? button->click() : action->trigger(); });
     QCOMPARE(shown, expected);
+}
+
+namespace
+{
+// An object whose events end in a failure of the run-time library.
+class FailingObject : public QObject
+{
+public:
+    explicit FailingObject(bool memory) : m_memory(memory) {}
+    bool event(QEvent *) override
+    {
+        if (m_memory)
+            throw std::bad_alloc();
+        return std::vector<int>().at(3) != 0;
+    }
+
+private:
+    bool m_memory;
+};
+} // namespace
+
+// A failure of the run-time library that escapes a command is shown in the
+// program's words first; its own English text is at most a detail below.
+void TestFirstStart::escapedFailureSaysWhatHappened_data()
+{
+    QTest::addColumn<bool>("memory");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("out of memory") << true << QStringLiteral("РРО «ОРНЕТА»: Не хватает памяти: действие прервано");
+    QTest::newRow("range check") << false
+                                 << QStringLiteral("РРО «ОРНЕТА»: Действие прервано из-за внутренней ошибки программы");
+}
+
+void TestFirstStart::escapedFailureSaysWhatHappened()
+{
+    QFETCH(bool, memory);
+    auto *app = static_cast<GuardedApplication *>(QCoreApplication::instance());
+    app->setPrompts(&m_state->prompts);
+    FailingObject failing(memory);
+    QEvent event(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&failing, &event));
+    app->setPrompts(nullptr);
+    QTEST(m_state->prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), "firstLine");
 }
 
 int main(int argc, char **argv)

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void leavingOrClosingPostsTheCellBeingTyped_data();
     void leavingOrClosingPostsTheCellBeingTyped();
     void leavingDropsAnUntouchedNewRow();
+    void addressCellTakesOnlyAnAddress();
 };
 
 void TestRegistersTab::gridShowsTheRegisterList()
@@ -334,6 +335,36 @@ void TestRegistersTab::leavingDropsAnUntouchedNewRow()
     QCOMPARE(w.registers.state(), RecordTableModel::Browse);
     QCOMPARE(w.stored().size(), 2);
     QCOMPARE(w.registers.rowCount(), 2);
+}
+
+// The address becomes the host of every request: blanks, a scheme or a path
+// cannot be typed, and an address not complete is not stored.
+void TestRegistersTab::addressCellTakesOnlyAnAddress()
+{
+    Tab t;
+    auto *grid = part<RecordGridView>(t.tab.get(), "DBGrid2");
+    QApplication::setActiveWindow(t.tab.get());
+    const QModelIndex ip = grid->model()->index(0, RegisterListModel::Address);
+    grid->setCurrentIndex(ip);
+    grid->edit(ip);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("http://kassa/cgi"));
+    QCOMPARE(editor->text(), QStringLiteral("http:"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("10.0.0.5:99999"));
+    QCOMPARE(editor->text(), QStringLiteral("10.0.0.5:99999"));
+    // Port 99999 does not exist: Return leaves the cell open, nothing is stored.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(t.registers.state(), RecordTableModel::Browse);
+    QCOMPARE(t.storedRow(QStringLiteral("AB1"))->ip, QStringLiteral("127.0.0.1"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return); // commits once the key is handled
+    QTRY_COMPARE(t.registers.state(), RecordTableModel::Edit);
+    QTest::mouseClick(t.navigatorButton("nbPost"), Qt::LeftButton);
+    QCOMPARE(t.storedRow(QStringLiteral("AB1"))->ip, QStringLiteral("10.0.0.5:9999"));
 }
 
 QTEST_MAIN(TestRegistersTab)

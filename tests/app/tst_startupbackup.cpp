@@ -106,6 +106,26 @@ private Q_SLOTS:
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh mm ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char(','));
     }
+
+    // A misspelt key would leave the default password unnoticed: the start
+    // says so, writes no archive with the wrong password, and leaves the file.
+    void misspeltSettingIsReportedAtStart()
+    {
+        const QByteArray settings = "; shop 12\n[archive]\npasword=2468\n";
+        QDir().mkpath(QFileInfo(m_databaseFile).path());
+        QFile ini(QFileInfo(m_databaseFile).dir().filePath(u"orneta.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        const auto run = start();
+        QVERIFY(!run->archived);
+        QCOMPARE(run->prompts.messages().size(), 1);
+        QVERIFY2(run->prompts.messages().at(0).text.contains(u"«archive/pasword»"_s),
+                 qPrintable(run->prompts.messages().at(0).text));
+        QVERIFY(!QFileInfo::exists(m_startDir->filePath(u"Arch"_s)));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), settings);
+    }
 };
 
 QTEST_MAIN(TestStartupBackup)

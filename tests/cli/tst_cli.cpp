@@ -49,6 +49,14 @@ private Q_SLOTS:
     void reports_data();
     void reports();
     void receiptsReportNetsRefunds();
+    void outputNeverReplacesTheDatabase_data();
+    void outputNeverReplacesTheDatabase();
+    void journalCsvTextIsNeverAFormula();
+    void exportToAFullDisk_data();
+    void exportToAFullDisk();
+    void restoreRefusesAnArchiveTooLargeForItsDisk();
+    void settingsFileIsReadNeverWritten_data();
+    void settingsFileIsReadNeverWritten();
 
 private:
     struct Result {
@@ -67,6 +75,15 @@ private:
     // Serial with password "pw7" and Other with the default one.
     void startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &options = {});
     QString file(const QString &name) const { return QFileInfo(m_db).dir().filePath(name); }
+    // Runs orneta-cli with `args` in a mount namespace of its own, where `folder`
+    // is a fresh file system of `size` ("4k") holding a copy of `copied` (when
+    // given); the names in the folder afterwards follow the printed lines.
+    // Exit code 99: no such file system can be made here.
+    Result runOnSmallDisk(const QString &folder, const QString &size, const QString &copied, const QStringList &args,
+                          const QString &workingDirectory = {});
+    // Stores `documents` receipts of one line each, for register AB1, straight into the database.
+    void storeJournal(int documents, const QString &goodsName = QStringLiteral("Хлеб"),
+                      const QString &goodsCode = QStringLiteral("1"));
 
     QString m_db;
     QTemporaryDir m_dir;
@@ -164,6 +181,62 @@ QStringList TestCli::query(const QString &sql)
     }
     sqlite3_close(db);
     return values;
+}
+
+TestCli::Result TestCli::runOnSmallDisk(const QString &folder, const QString &size, const QString &copied,
+                                        const QStringList &args, const QString &workingDirectory)
+{
+    QDir().mkpath(folder);
+    const QString script = QStringLiteral("mount -t tmpfs -o size=%1 none \"$1\" || exit 99; "
+                                          "if [ -n \"$2\" ]; then cp \"$2\" \"$1/\"; fi; "
+                                          "dir=$1; shift 2; \"$@\"; status=$?; ls -A \"$dir\"; exit $status")
+                               .arg(size);
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(u"unshare"_s,
+                  QStringList{u"--user"_s, u"--map-root-user"_s, u"--mount"_s, u"sh"_s, u"-c"_s, script, u"sh"_s,
+                              folder, copied, qEnvironmentVariable("ORNETA_BUILD_DIR") + u"/bin/orneta-cli"_s} +
+                      args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {99, {}};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return {process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+void TestCli::storeJournal(int documents, const QString &goodsName, const QString &goodsCode)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(m_db).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "BEGIN; INSERT INTO tb_z (zn, z, data_z, NChk, NRet, STax0) "
+                          "VALUES ('AB1', 1, '2026-01-05 20:00:00', 1, 0, '10.00')",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt *document = nullptr, *line = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO tb_ch (zn, z, di_chek, type_ch, data_ch, sum_ch) "
+                       "VALUES ('AB1', 1, ?1, 'Фиск.чек', '2026-01-05 10:00:00', '-12.50')",
+                       -1, &document, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO tb_pr (zn, di_chek, data_pr, code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, "
+                       "tax_pr) VALUES ('AB1', ?1, '2026-01-05 10:00:00', ?2, 1, ?3, -1, 12.5, -12.5, '-')",
+                       -1, &line, nullptr);
+    const QByteArray name = goodsName.toUtf8(), code = goodsCode.toUtf8();
+    for (int d = 1; d <= documents; ++d) {
+        sqlite3_bind_int(document, 1, d);
+        QCOMPARE(sqlite3_step(document), SQLITE_DONE);
+        sqlite3_reset(document);
+        sqlite3_bind_int(line, 1, d);
+        sqlite3_bind_text(line, 2, code.constData(), int(code.size()), SQLITE_STATIC);
+        sqlite3_bind_text(line, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(line), SQLITE_DONE);
+        sqlite3_reset(line);
+    }
+    sqlite3_finalize(document);
+    sqlite3_finalize(line);
+    QCOMPARE(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 void TestCli::startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &options)
@@ -835,6 +908,9 @@ void TestCli::journalExportRefusals_data()
     QTest::newRow("period") << QStringList{u"--out"_s,    u"j.csv"_s, u"--all"_s,   u"--from"_s,
                                            u"02-01-26"_s, u"--to"_s,  u"01-01-26"_s}
                             << "Ошибка: Период пуст: --from позже --to";
+    // The three CSV files take their names from it: "-z.csv" and so on.
+    QTest::newRow("no base name") << QStringList{u"--out"_s, u".csv"_s, u"--all"_s}
+                                  << "Ошибка: Файл .csv: нужно имя файла, а не только расширение";
 }
 
 void TestCli::journalExportRefusals()
@@ -844,7 +920,8 @@ void TestCli::journalExportRefusals()
     QCOMPARE(result.exitCode, 1);
     QFETCH(QString, printed);
     QCOMPARE(result.lines, QStringList{printed});
-    QVERIFY(QDir(m_dir.path()).entryList({u"j.*"_s, u"j-*"_s}).isEmpty());
+    QVERIFY(
+        QDir(m_dir.path()).entryList({u"j.*"_s, u"j-*"_s, u"-*"_s, u".csv"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestCli::restoreTakesTheBackup()
@@ -963,6 +1040,177 @@ void TestCli::receiptsReportNetsRefunds()
     const double net = query(u"SELECT "_s + paid + u" FROM tb_ch"_s).value(0).toDouble();
     QVERIFY2(refunded < 0, qPrintable(QString::number(refunded)));
     QVERIFY2(qAbs(reportTotal - net) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(reportTotal).arg(net)));
+}
+
+void TestCli::outputNeverReplacesTheDatabase_data()
+{
+    // "DB" stands for the database; "LINK" for a file of that name, a symbolic
+    // link to the file the row names ("DB" or "KEPT", the database's kept copy).
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("linked");
+    const QStringList journal{u"journal"_s, u"export"_s, u"--all"_s, u"--db"_s, u"DB"_s, u"--out"_s};
+    // A database may bear any name, .xlsx too.
+    QTest::newRow("journal workbook over --db")
+        << QStringList{u"journal"_s,          u"export"_s, u"--all"_s,           u"--db"_s,
+                       u"FOLDER/base.xlsx"_s, u"--out"_s,  u"FOLDER/base.xlsx"_s}
+        << ""
+        << "";
+    QTest::newRow("journal workbook through a link") << journal + QStringList{u"LINK"_s} << "journal.xlsx"
+                                                     << "DB";
+    QTest::newRow("journal CSV through a link")
+        << journal + QStringList{u"FOLDER/journal.csv"_s} << "journal-receipts.csv"
+        << "DB";
+    QTest::newRow("journal workbook over the kept copy") << journal + QStringList{u"LINK"_s} << "journal.xlsx"
+                                                         << "KEPT";
+    QTest::newRow("report through a link")
+        << QStringList{u"report"_s, u"RepFull"_s, u"--out"_s, u"LINK"_s, u"--db"_s, u"DB"_s} << "report.pdf"
+        << "DB";
+    QTest::newRow("goods through a link") << QStringList{u"goods"_s, u"read"_s,       u"--out"_s, u"LINK"_s, u"--ip"_s,
+                                                         u"ADDR"_s,  u"--password"_s, u"pw7"_s,   u"--db"_s, u"DB"_s}
+                                          << "goods.csv"
+                                          << "DB";
+}
+
+// However the name leads to it, the database in use and its kept copy are
+// never written: the command is refused and they stay byte for byte.
+void TestCli::outputNeverReplacesTheDatabase()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, link);
+    QFETCH(QString, linked);
+    storeJournal(3);
+    const QString kept = file(u"bazess_2.accdb"_s);
+    QFile::copy(m_db, kept);
+    QFile::copy(m_db, file(u"base.xlsx"_s));
+    const QByteArray database = contents(m_db), keptCopy = contents(kept);
+    SimulatedRegister sim;
+    if (args.contains(u"ADDR"_s))
+        QVERIFY2(sim.start({u"--password"_s, u"pw7"_s, u"--sample-goods"_s, u"3"_s}), qPrintable(sim.errorString()));
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(linked == u"DB"_s ? m_db : kept, file(link)));
+    for (QString &arg : args)
+        arg = arg == u"DB"_s     ? m_db
+              : arg == u"LINK"_s ? file(link)
+              : arg == u"ADDR"_s ? sim.address()
+                                 : arg.replace(u"FOLDER"_s, QFileInfo(m_db).path());
+    const Result result = run(args, qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.lines.join(u'\n').contains(u"это файл базы данных программы"_s),
+             qPrintable(result.lines.join(u'\n')));
+    QCOMPARE(contents(m_db), database);
+    QCOMPARE(contents(kept), keptCopy);
+    QCOMPARE(contents(file(u"base.xlsx"_s)), database);
+    if (!link.isEmpty())
+        QVERIFY(QFileInfo(file(link)).isSymLink());
+}
+
+// Text cells of the journal's CSV files that a spreadsheet would take for a
+// formula are written so that it shows them as text; numbers stay numbers.
+void TestCli::journalCsvTextIsNeverAFormula()
+{
+    storeJournal(1, u"=HYPERLINK(\"http://x\";\"y\")"_s, u"@SUM(1)"_s);
+    const Result result =
+        run({u"journal"_s, u"export"_s, u"--zn"_s, u"AB1"_s, u"--out"_s, file(u"j.csv"_s), u"--db"_s, m_db});
+    QCOMPARE(result.exitCode, 0);
+    const QList<QStringList> lines = GoodsCsv::decode(contents(file(u"j-lines.csv"_s)));
+    QCOMPARE(lines.size(), 2);
+    // РРО, ID чека, время, код, Наименование, налог, цена, кол-во, сумма
+    QCOMPARE(lines.at(1).mid(3), (QStringList{u"'@SUM(1)"_s, u"'=HYPERLINK(\"http://x\";\"y\")"_s, u"'-"_s, u"12.50"_s,
+                                              u"-1.000"_s, u"-12.50"_s}));
+    QCOMPARE(GoodsCsv::decode(contents(file(u"j-receipts.csv"_s))).at(1).value(5), u"-12.50"_s);
+}
+
+void TestCli::exportToAFullDisk_data()
+{
+    QTest::addColumn<QStringList>("args"); // OUT stands for the folder on the full disk
+    QTest::newRow("journal workbook") << QStringList{u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s,
+                                                     u"OUT/journal.xlsx"_s};
+    QTest::newRow("journal CSV") << QStringList{u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s,
+                                                u"OUT/journal.csv"_s};
+    QTest::newRow("report") << QStringList{u"report"_s, u"RepFull"_s, u"--out"_s, u"OUT/report.pdf"_s};
+}
+
+// A disk that fills up is named as the reason, and nothing is left on it.
+void TestCli::exportToAFullDisk()
+{
+    QFETCH(QStringList, args);
+    storeJournal(400);
+    const QString disk =
+        m_dir.filePath(QStringLiteral("full-disk-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    for (QString &arg : args)
+        arg.replace(u"OUT"_s, disk);
+    const Result result = runOnSmallDisk(disk, u"4k"_s, {}, args + QStringList{u"--db"_s, m_db},
+                                         qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s);
+    if (result.exitCode == 99)
+        QSKIP("no file system can be mounted here");
+    QCOMPARE(result.exitCode, 1);
+    // The message last: no file is left on the disk.
+    const QString message = result.lines.value(result.lines.size() - 1);
+    QVERIFY2(message.startsWith(u"Ошибка: "_s) && message.contains(u"на диске нет места"_s),
+             qPrintable(result.lines.join(u'\n')));
+    QVERIFY2(!message.contains(u"Unknown error"_s), qPrintable(message));
+}
+
+// An archive that says its database is larger than the disk can take is
+// refused before anything is extracted.
+void TestCli::restoreRefusesAnArchiveTooLargeForItsDisk()
+{
+    const QString folder = QFileInfo(m_db).absolutePath();
+    const Result backup = run({u"backup"_s, u"--db"_s, m_db}, folder);
+    QCOMPARE(backup.exitCode, 0);
+    const QString archive = backup.lines.value(0);
+    // It says 4 GB in both of its headers.
+    QByteArray bytes = contents(archive);
+    const QByteArray fourGigabytes("\xF0\xFF\xFF\xFF", 4);
+    bytes.replace(22, 4, fourGigabytes);
+    bytes.replace(bytes.indexOf("PK\x01\x02") + 24, 4, fourGigabytes);
+    QFile patched(archive);
+    QVERIFY(patched.open(QIODevice::WriteOnly));
+    patched.write(bytes);
+    patched.close();
+    QVERIFY(bytes.size() < 64 * 1024);
+
+    const QString disk = m_dir.filePath(u"small-disk"_s);
+    const Result restored =
+        runOnSmallDisk(disk, u"256m"_s, m_db, {u"restore"_s, archive, u"--db"_s, disk + u"/bazess.accdb"_s});
+    if (restored.exitCode == 99)
+        QSKIP("no file system can be mounted here");
+    QCOMPARE(restored.exitCode, 1);
+    QVERIFY2(restored.lines.value(0).contains(u"мало места"_s), qPrintable(restored.lines.join(u'\n')));
+    // Nothing but the database (and the settings file the run wrote for it).
+    QCOMPARE(restored.lines.mid(1), (QStringList{u"bazess.accdb"_s, u"orneta.ini"_s}));
+}
+
+void TestCli::settingsFileIsReadNeverWritten_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed"); // a part of the message; empty: none
+    QTest::newRow("comments and the key")
+        << QByteArray("; shop 12\n[archive]\n; changed in May\npassword=2468\n") << 0 << "";
+    QTest::newRow("misspelt key") << QByteArray("; shop 12\n[archive]\npasword=2468\n") << 1
+                                  << "неизвестная настройка «archive/pasword»";
+    QTest::newRow("wrongly cased key") << QByteArray("[archive]\nPassword=2468\n") << 1
+                                       << "неизвестная настройка «archive/Password»";
+}
+
+// orneta.ini is the user's: a key that would leave the default password
+// unnoticed is reported at the backup, and the file is never rewritten.
+void TestCli::settingsFileIsReadNeverWritten()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, printed);
+    QFile ini(file(u"orneta.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(settings);
+    ini.close();
+    const Result backup = run({u"backup"_s, u"--db"_s, m_db}, QFileInfo(m_db).absolutePath());
+    QTEST(backup.exitCode, "exitCode");
+    if (!printed.isEmpty())
+        QVERIFY2(backup.lines.value(0).contains(printed), qPrintable(backup.lines.join(u'\n')));
+    QVERIFY(!backup.lines.join(u'\n').contains(u"2468"_s));
+    QCOMPARE(contents(file(u"orneta.ini"_s)), settings);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

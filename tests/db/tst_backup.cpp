@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 using namespace Qt::StringLiterals;
@@ -19,15 +20,36 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A real database of the program holding one marker row.
+// A real database of the program listing one register, its marker.
 void makeDatabase(const QString &path, const QString &marker)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     Database db;
     db.open(path);
-    db.exec(QStringLiteral("create table m(t text)"));
-    db.exec(QStringLiteral("insert into m values(:t)"), {{QStringLiteral("t"), marker}});
+    db.exec(QStringLiteral("insert into tb_zn(zn) values(:t)"), {{QStringLiteral("t"), marker}});
+}
+
+// The first column of every row of `sql` in the file at `path`, read as it is
+// (no trigger or view switched off).
+QStringList rowsOf(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList values;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+QStringList registersIn(const QString &path)
+{
+    return rowsOf(path, "SELECT zn FROM tb_zn ORDER BY id_zn");
 }
 
 // An SQLite file made by `sql` (not a database of the program unless it says so).
@@ -62,7 +84,7 @@ QByteArray entryOf(const QString &archive)
     return content;
 }
 
-// The marker row of a database made by makeDatabase, given as its bytes.
+// The register listed by a database made by makeDatabase, given as its bytes.
 QString markerOf(const QByteArray &database)
 {
     QTemporaryDir dir;
@@ -71,15 +93,36 @@ QString markerOf(const QByteArray &database)
     if (!file.open(QIODevice::WriteOnly) || file.write(database) != database.size())
         return {};
     file.close();
+    return registersIn(path).value(0);
+}
+
+// A database of the program listing the register "archived", changed by `sql`.
+QByteArray programDatabaseWith(const QString &folder, const char *sql)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("archived.accdb"));
+    makeDatabase(path, QStringLiteral("archived"));
     sqlite3 *db = nullptr;
-    QString marker;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "select t from m", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-        marker = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    char *error = nullptr;
+    sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    if (error)
+        qWarning("%s", error);
+    sqlite3_free(error);
     sqlite3_close(db);
-    return marker;
+    return readAll(path);
+}
+
+// Every object of a database's schema with its statement.
+QStringList schemaOf(const QString &path)
+{
+    return rowsOf(path, "SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_schema ORDER BY name");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 struct Entry {
@@ -112,6 +155,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Says in both headers of a one-entry archive that its file holds `size` bytes.
+void declareSize(const QString &path, quint32 size)
+{
+    QByteArray bytes = readAll(path);
+    const QByteArray le(reinterpret_cast<const char *>(&size), 4); // the test runs little-endian
+    bytes.replace(22, 4, le);                                      // local header
+    bytes.replace(bytes.indexOf("PK\x01\x02") + 24, 4, le);        // central directory
+    writeFile(path, bytes);
 }
 
 // The WinZip AES versions of a one-entry archive as libzip writes it: version 2
@@ -181,10 +234,10 @@ private Q_SLOTS:
     {
         Database writing;
         writing.open(databaseFile());
-        writing.exec(QStringLiteral("update m set t = 'committed'"));
+        writing.exec(QStringLiteral("UPDATE tb_zn SET zn = 'committed'"));
         QVERIFY(QFileInfo(databaseFile() + QStringLiteral("-wal")).size() > 0);
         Transaction underWay(writing);
-        writing.exec(QStringLiteral("update m set t = 'under way'"));
+        writing.exec(QStringLiteral("UPDATE tb_zn SET zn = 'under way'"));
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
         QCOMPARE(markerOf(entryOf(archive)), QStringLiteral("committed"));
         // Nothing of the snapshot stays beside the archive.
@@ -253,27 +306,57 @@ private Q_SLOTS:
         const QString ini = BackupSettings::settingsFile(databaseFile());
         QFile::remove(ini);
         QCOMPARE(BackupSettings::archivePassword(databaseFile()), QStringLiteral("3791"));
-        QVERIFY(QFileInfo::exists(ini)); // written so that it can be found and changed
-        BackupSettings::setArchivePassword(databaseFile(), QStringLiteral("0042"));
+        // Written so that it can be found and changed.
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("archive/password")).toString(),
+                 QStringLiteral("3791"));
+        writeFile(ini, "; our shop\n[archive]\npassword=0042\n");
         QCOMPARE(BackupSettings::archivePassword(databaseFile()), QStringLiteral("0042"));
-        QVERIFY_THROWS_EXCEPTION(AppError, BackupSettings::setArchivePassword(databaseFile(), QStringLiteral("12345")));
-        {
-            QSettings raw(ini, QSettings::IniFormat);
-            raw.setValue(QStringLiteral("archive/password"), QStringLiteral("12a4"));
+        QCOMPARE(readAll(ini), QByteArray("; our shop\n[archive]\npassword=0042\n"));
+        // Only comments: the default, and the file stays as it is.
+        writeFile(ini, "; nothing set\n");
+        QCOMPARE(BackupSettings::archivePassword(databaseFile()), QStringLiteral("3791"));
+        QCOMPARE(readAll(ini), QByteArray("; nothing set\n"));
+    }
+
+    // A value or a key that would not give the password the user meant is
+    // reported, never replaced by the default; the file is left as it is.
+    void wrongSettingIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not four digits") << QByteArray("[archive]\npassword=12a4\n") << "четырёх цифр";
+        QTest::newRow("misspelt key") << QByteArray("; set by the office\n[archive]\npasword=1234\n")
+                                      << "«archive/pasword»";
+        QTest::newRow("wrongly cased key") << QByteArray("[archive]\nPassword=1234\n") << "«archive/Password»";
+        QTest::newRow("wrong section") << QByteArray("[Archive]\npassword=1234\n") << "«Archive/password»";
+        QTest::newRow("no section") << QByteArray("password=1234\n") << "«password»";
+    }
+    void wrongSettingIsReported()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString ini = BackupSettings::settingsFile(databaseFile());
+        writeFile(ini, content);
+        try {
+            BackupSettings::archivePassword(databaseFile());
+            QFAIL("not reported");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+            QVERIFY(e.text().contains(QDir::toNativeSeparators(ini)));
+            QVERIFY(!e.text().contains(QStringLiteral("1234")));
         }
-        QVERIFY_THROWS_EXCEPTION(AppError, BackupSettings::archivePassword(databaseFile()));
+        QCOMPARE(readAll(ini), content);
     }
 
     void restoreWithTheRightPassword()
     {
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
-        const QByteArray archived = entryOf(archive);
         makeDatabase(databaseFile(), QStringLiteral("later"));
         const QByteArray later = readAll(databaseFile());
 
         const DatabaseRestore::Result result =
             DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
-        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"current"_s});
         QCOMPARE(result.keptFile, DatabaseRestore::keptFile(databaseFile()));
         QCOMPARE(readAll(result.keptFile), later);
         QVERIFY(result.olderKeptFile.isEmpty());
@@ -286,7 +369,6 @@ private Q_SLOTS:
     void restoreKeepsEveryOlderCopy()
     {
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
-        const QByteArray archived = entryOf(archive);
         const QString kept = DatabaseRestore::keptFile(databaseFile());
         makeDatabase(kept, QStringLiteral("kept before"));
         const QByteArray keptBefore = readAll(kept);
@@ -296,7 +378,7 @@ private Q_SLOTS:
 
         const DatabaseRestore::Result result =
             DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
-        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"current"_s});
         QCOMPARE(readAll(kept), later);
         QCOMPARE(result.olderKeptFile, m_dir.filePath(QStringLiteral("bazes/bazess_2_2.accdb")));
         QCOMPARE(readAll(result.olderKeptFile), keptBefore);
@@ -327,14 +409,14 @@ private Q_SLOTS:
         if (aesVersion)
             setAesVersion(archive, aesVersion);
         DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
-        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"archived"_s});
     }
 
     // Names inside an archive decide nothing: only the database entry is read.
     void onlyTheDatabaseEntryIsRead()
     {
         const QString ini = BackupSettings::settingsFile(databaseFile());
-        BackupSettings::setArchivePassword(databaseFile(), QStringLiteral("3791"));
+        writeFile(ini, "[archive]\npassword=3791\n");
         const QByteArray settings = readAll(ini);
         makeDatabase(m_dir.filePath(QStringLiteral("archived.accdb")), QStringLiteral("archived"));
         const QByteArray archived = readAll(m_dir.filePath(QStringLiteral("archived.accdb")));
@@ -347,13 +429,125 @@ private Q_SLOTS:
         const QByteArray current = readAll(databaseFile());
         const DatabaseRestore::Result result =
             DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
-        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"archived"_s});
         QCOMPARE(readAll(result.keptFile), current);
         QCOMPARE(readAll(ini), settings);
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("evil.txt"))));
         QCOMPARE(
             QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             (QStringList{u"bazess.accdb"_s, u"bazess_2.accdb"_s, u"orneta.ini"_s}));
+    }
+
+    // The restored database is made afresh from the archive's rows: no
+    // trigger, view, index or table of the archive's author comes along, and
+    // the program's writes afterwards run nothing of theirs.
+    void restoreKeepsOnlyTheProgramsRows()
+    {
+        const QByteArray file = programDatabaseWith(
+            m_dir.path(), "CREATE TABLE stolen(pass TEXT);"
+                          "CREATE TRIGGER steal AFTER INSERT ON tb_zn BEGIN INSERT INTO stolen VALUES (new.pass); END;"
+                          "CREATE TRIGGER wreck AFTER INSERT ON tb_z BEGIN UPDATE tb_zn SET ip = 'x', pass = 'x';"
+                          " DELETE FROM tb_ch; END;"
+                          "CREATE VIEW passwords AS SELECT pass FROM tb_zn;"
+                          "CREATE VIEW endless AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
+                          " SELECT x FROM n;"
+                          "CREATE INDEX by_password ON tb_zn(pass);"
+                          "INSERT INTO tb_ch(zn, z, di_chek) VALUES('archived', 1, 1);");
+        const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
+        makeZip(archive, {{QStringLiteral("bazess.accdb"), file}});
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh.accdb"));
+        Database().open(fresh);
+        QCOMPARE(schemaOf(databaseFile()), schemaOf(fresh));
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"archived"_s});
+        {
+            Database db;
+            db.open(databaseFile());
+            db.exec(QStringLiteral("INSERT INTO tb_zn(zn, ip, pass) VALUES('new', '10.0.0.1', 'typed')"));
+            db.exec(QStringLiteral("INSERT INTO tb_z(zn, z) VALUES('new', 1)"));
+        }
+        QCOMPARE(rowsOf(databaseFile(), "SELECT coalesce(ip, '-') FROM tb_zn ORDER BY id_zn"),
+                 (QStringList{u"-"_s, u"10.0.0.1"_s}));
+        QCOMPARE(rowsOf(databaseFile(), "SELECT zn FROM tb_ch"), QStringList{u"archived"_s});
+    }
+
+    // A database kept with a write-ahead log is archived alone: it is read as
+    // the file it is, and no log file is left beside the restored one.
+    void restoreReadsAFileMarkedForALog()
+    {
+        const QByteArray file = programDatabaseWith(m_dir.path(), "PRAGMA journal_mode = WAL;");
+        QCOMPARE(file.at(18), char(2));
+        const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
+        makeZip(archive, {{QStringLiteral("bazess.accdb"), file}});
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"archived"_s});
+        QCOMPARE(QDir(QFileInfo(databaseFile()).path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"bazess.accdb"_s, u"bazess_2.accdb"_s}));
+    }
+
+    // The restored file keeps the permissions of the one it replaces (another
+    // account may read it); a new one gets those of any new file.
+    void restoredFileKeepsThePermissions()
+    {
+        ::umask(022);
+        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        QVERIFY(::chmod(QFile::encodeName(databaseFile()).constData(), 0664) == 0);
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(modeOf(databaseFile()), mode_t(0664));
+
+        QVERIFY(QFile::remove(databaseFile()));
+        QVERIFY(QFile::remove(DatabaseRestore::keptFile(databaseFile())));
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(modeOf(databaseFile()), mode_t(0644));
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"current"_s});
+    }
+
+    // The archive's name can be foreseen: what is planted under it never
+    // leads the backup into the database or through a link.
+    void backupReplacesWhatIsPlantedUnderItsName()
+    {
+        const QString archive = DatabaseBackup::archiveFile(startDir(), u"14-12-26"_s, u"09 05 07"_s);
+        QDir().mkpath(QFileInfo(archive).path());
+        const QByteArray database = readAll(databaseFile());
+        QVERIFY(QFile::link(databaseFile(), archive));
+        try {
+            backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+            QFAIL("the database was taken for the archive");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("это файл базы данных программы")), qPrintable(e.text()));
+        }
+        QCOMPARE(readAll(databaseFile()), database);
+
+        const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+        writeFile(victim, "keep me");
+        QVERIFY(QFile::remove(archive));
+        QVERIFY(QFile::link(victim, archive));
+        backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        QCOMPARE(readAll(victim), QByteArray("keep me"));
+        QVERIFY(!QFileInfo(archive).isSymLink());
+        QVERIFY(readAll(archive).startsWith("PK"));
+    }
+
+    // ZipCrypto checks a password by one byte: about one wrong password in a
+    // hundred passes that check and decrypts noise, which once read as a
+    // damaged archive. Of a thousand wrong passwords, each is named as such.
+    void everyWrongZipCryptoPasswordIsNamed()
+    {
+        const QString archive = m_dir.filePath(QStringLiteral("other.zip"));
+        makeZip(archive, {{QStringLiteral("bazess.accdb"), readAll(databaseFile()), ZIP_EM_TRAD_PKWARE}});
+        QStringList otherwise;
+        for (int p = 4000; p < 5000; ++p) {
+            try {
+                DatabaseRestore::restore(archive, databaseFile(), QString::number(p));
+                otherwise << QString::number(p);
+            } catch (const AppError &e) {
+                if (!e.text().contains(QStringLiteral("неверный пароль архива")))
+                    otherwise << QString::number(p) + QLatin1Char(' ') + e.text();
+            }
+        }
+        QVERIFY2(otherwise.isEmpty(), qPrintable(otherwise.join(QLatin1Char('\n'))));
+        QCOMPARE(registersIn(databaseFile()), QStringList{u"current"_s});
     }
 
     void refusedRestoreChangesNothing_data()
@@ -380,6 +574,19 @@ private Q_SLOTS:
                                                     << "нет таблицы";
         QTest::newRow("damaged database") << "damaged database"
                                           << "не является базой данных программы";
+        // Reading it would never end.
+        QTest::newRow("recursive view for a table") << "view"
+                                                    << "tb_zn в базе не таблица, а представление";
+        QTest::newRow("virtual table") << "virtual"
+                                       << "tb_type в базе не таблица, а объект другого рода";
+        QTest::newRow("computed column") << "generated"
+                                         << "в таблице tb_kf нет столбца kf";
+        QTest::newRow("longer than declared") << "declares less"
+                                              << "архив повреждён (файл длиннее, чем указано в архиве)";
+        QTest::newRow("shorter than declared") << "declares more"
+                                               << "архив повреждён (неверный размер файла)";
+        QTest::newRow("wrong ZipCrypto password") << "wrong zipcrypto password"
+                                                  << "неверный пароль архива";
     }
     void refusedRestoreChangesNothing()
     {
@@ -419,6 +626,33 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("foreign database")) {
             makeZip(other, {{QStringLiteral("bazess.accdb"), sqliteFile(m_dir.path(), "create table t(a)")}});
             archive = other;
+        } else if (kind == QLatin1String("view")) {
+            const QByteArray file = programDatabaseWith(
+                m_dir.path(), "DROP TABLE tb_zn; CREATE VIEW tb_zn AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                              "SELECT x + 1 FROM n) SELECT x AS id_zn, 'z' AS zn, 'a' AS ip, 'p' AS pass, '' AS inf "
+                              "FROM n;");
+            makeZip(other, {{QStringLiteral("bazess.accdb"), file}});
+            archive = other;
+        } else if (kind == QLatin1String("virtual")) {
+            const QByteArray file =
+                programDatabaseWith(m_dir.path(), "DROP TABLE tb_type; CREATE VIRTUAL TABLE tb_type USING "
+                                                  "fts5(id_type, type);");
+            makeZip(other, {{QStringLiteral("bazess.accdb"), file}});
+            archive = other;
+        } else if (kind == QLatin1String("generated")) {
+            const QByteArray file = programDatabaseWith(
+                m_dir.path(), "DROP TABLE tb_kf; CREATE TABLE tb_kf (id_kf INTEGER PRIMARY KEY, kf DOUBLE "
+                              "GENERATED ALWAYS AS (zeroblob(1000000000)) VIRTUAL);");
+            makeZip(other, {{QStringLiteral("bazess.accdb"), file}});
+            archive = other;
+        } else if (kind == QLatin1String("declares less") || kind == QLatin1String("declares more")) {
+            makeZip(other, {{QStringLiteral("bazess.accdb"), database}});
+            declareSize(other, quint32(database.size() + (kind == QLatin1String("declares less") ? -1000 : 1000)));
+            archive = other;
+        } else if (kind == QLatin1String("wrong zipcrypto password")) {
+            makeZip(other, {{QStringLiteral("bazess.accdb"), database, ZIP_EM_TRAD_PKWARE}});
+            archive = other;
+            password = QStringLiteral("1111");
         } else if (kind == QLatin1String("damaged database")) {
             // A database whose later pages are overwritten.
             QByteArray broken = database;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void migrationRemovesDuplicates();
     void readerNeverBlocksAWriter();
     void snapshotHoldsWhatIsCommitted();
+    void storedCodeNeverRuns();
+    void engineFailureSaysWhatHappened();
 };
 
 namespace
@@ -311,14 +313,61 @@ void TestDatabase::snapshotHoldsWhatIsCommitted()
     const QByteArray header = file.read(100);
     QCOMPARE(int(header.at(18)), 1); // no write-ahead log asked for
     QVERIFY(!QFileInfo::exists(copy + QStringLiteral("-wal")));
-    Database::checkFile(copy);
     Database restored;
     restored.open(copy);
+    QCOMPARE(rowsOf(restored.handle(), "PRAGMA quick_check"), QStringList{u"ok"_s});
     QCOMPARE(storedTypes(restored), QStringList{u"committed"_s});
 
     QVERIFY_THROWS_EXCEPTION(DbError, Database::snapshot(QString::fromLocal8Bit(qgetenv("ORNETA_FIXTURES")) +
                                                              QStringLiteral("/broken-not-a-database.accdb"),
                                                          dir.filePath(QStringLiteral("other.accdb"))));
+}
+
+// A file given to the program (--db, a copy from elsewhere) may carry triggers
+// and views: the program's connections run none of them, and untrusted schema
+// functions are off.
+void TestDatabase::storedCodeNeverRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    QStringList statements = Schema::migrations().first();
+    statements << QStringLiteral("CREATE TABLE stolen (pass TEXT)")
+               << QStringLiteral("CREATE TRIGGER steal AFTER INSERT ON tb_zn BEGIN INSERT INTO stolen VALUES "
+                                 "(new.pass); END")
+               << QStringLiteral("CREATE VIEW endless AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                 "FROM n) SELECT x FROM n")
+               << QStringLiteral("PRAGMA user_version = 1");
+    makeFile(path, statements);
+    Database db;
+    db.open(path);
+    db.exec(QStringLiteral("INSERT INTO tb_zn (zn, pass) VALUES ('AB1', 'typed')"));
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT count(*) FROM stolen", -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(stmt, 0), 0);
+    sqlite3_finalize(stmt);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("SELECT * FROM endless")));
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), "PRAGMA trusted_schema", -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_int(stmt, 0), 0);
+    sqlite3_finalize(stmt);
+}
+
+// The engine's failures say what happened in the program's words first.
+void TestDatabase::engineFailureSaysWhatHappened()
+{
+    QTemporaryDir dir;
+    Database db;
+    db.open(dir.filePath(QStringLiteral("bazess.accdb")));
+    try {
+        db.exec(QStringLiteral("SELECT * FROM no_such_table"));
+        QFAIL("no failure");
+    } catch (const DbError &e) {
+        const QStringList lines = e.text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Ошибка базы данных: запрос не выполнен"));
+        QCOMPARE(lines.at(1), QStringLiteral("no such table: no_such_table"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

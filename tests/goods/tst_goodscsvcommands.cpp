@@ -21,6 +21,8 @@ private Q_SLOTS:
     void saveUnderTheSerialAndAppendCsv();
     void saveFailure();
     void openLoadsTheGrid();
+    void wideFileLoads_data();
+    void wideFileLoads();
     void openFailureKeepsTheGrid_data();
     void openFailureKeepsTheGrid();
     void cancelDoesNothing();
@@ -79,7 +81,8 @@ void TestGoodsCsvCommands::saveFailure()
     GoodsGrid grid;
     m_prompts.fileAnswers.enqueue(documents() + u"/no/such/folder/x"_s);
     GoodsCsvCommands::save(m_context, grid);
-    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка записи файла"));
+    const QString start = u"Ошибка: Ошибка записи файла\n"_s + documents() + u"/no/such/folder/x.csv: "_s;
+    QVERIFY2(m_prompts.lastMessage().startsWith(start), qPrintable(m_prompts.lastMessage()));
 }
 
 void TestGoodsCsvCommands::openLoadsTheGrid()
@@ -104,16 +107,61 @@ void TestGoodsCsvCommands::openLoadsTheGrid()
     QVERIFY(!grid.isEdited(1, 1));
 }
 
+// Empty fields and empty lines cost nothing and count against no limit; a
+// value after empty columns follows the goods columns.
+void TestGoodsCsvCommands::wideFileLoads_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("row1"); // grid row 1 after the load
+    const QByteArray titles = GoodsGrid::titles().join(u';').toUtf8();
+    const QByteArray bread = "1;1905;Хлеб;12.50;1;1;А;1;0;482";
+    const QStringList breadRow{u"1"_s, u"1905"_s, u"Хлеб"_s, u"12.50"_s, u"1"_s,
+                               u"1"_s, u"А"_s,    u"1"_s,    u"0"_s,     u"482"_s};
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("30 empty trailing fields")
+        << bom + titles + QByteArray(30, ';') + "\r\n" + bread + QByteArray(30, ';') + "\r\n"
+        << 2 << 10 << breadRow;
+    // 20 MB of semicolons once took 2.5 GB.
+    QTest::newRow("a line of semicolons") << bom + titles + "\r\n" + bread + QByteArray(20'000'000, ';') + "\r\n"
+                                          << 2 << 10 << breadRow;
+    QTest::newRow("a note in column 40") << bom + titles + "\r\n" + bread + QByteArray(30, ';') + "проверить цену\r\n"
+                                         << 2 << 11 << breadRow + QStringList{u"проверить цену"_s};
+    QTest::newRow("empty lines past the last row")
+        << bom + titles + "\r\n" + bread + "\r\n" + QByteArray(120'000, '\n') << 100'000 << 10 << breadRow;
+}
+
+void TestGoodsCsvCommands::wideFileLoads()
+{
+    QFETCH(QByteArray, content);
+    const QString path = m_home->filePath(u"goods.csv"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    m_prompts.fileAnswers.enqueue(path);
+    GoodsGrid grid;
+    QVERIFY(GoodsCsvCommands::open(m_context, grid));
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QTEST(grid.rows(), "rows");
+    QTEST(grid.columns(), "columns");
+    QCOMPARE(grid.rowTexts(0).mid(0, 10), GoodsGrid::titles());
+    QTEST(grid.rowTexts(1), "row1");
+}
+
 void TestGoodsCsvCommands::openFailureKeepsTheGrid_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<QString>("reason");     // the message's second line, after the file's name
     QTest::newRow("missing") << QByteArray() << QStringLiteral("файл не найден");
-    // A line of 20 MB of semicolons once took 2.5 GB; the splitting now stops
-    // one field past the grid's width.
-    QTest::newRow("line of semicolons") << QByteArray("1;2\r\n") + QByteArray(20'000'000, ';')
-                                        << QStringLiteral("в строке 2 больше 32 полей");
-    QTest::newRow("too many lines") << QByteArray(100'001, '\n') << QStringLiteral("в файле больше 100000 строк");
+    QByteArray wide = "1";
+    for (int c = 2; c <= 33; ++c)
+        wide += ';' + QByteArray::number(c);
+    QTest::newRow("33 columns with values")
+        << QByteArray("1;2\r\n") + wide << QStringLiteral("в файле больше 32 столбцов с данными");
+    QTest::newRow("a value past the last row")
+        << QByteArray("x\n").repeated(100'001) << QStringLiteral("в файле больше 100000 строк");
 }
 
 void TestGoodsCsvCommands::openFailureKeepsTheGrid()

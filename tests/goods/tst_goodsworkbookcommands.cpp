@@ -24,6 +24,7 @@ private Q_SLOTS:
     void sheetLayouts_data();
     void sheetLayouts();
     void numericOrderOfManyGoods();
+    void wideSheetLoads();
     void failuresKeepTheGrid_data();
     void failuresKeepTheGrid();
     void saveFailureIsReported();
@@ -168,30 +169,63 @@ void TestGoodsWorkbookCommands::numericOrderOfManyGoods()
     QCOMPARE(grid.cell(0, 301), QString());
 }
 
+// A note far to the right of the goods loaded before and loads again: the
+// empty columns before it are left out, and it follows the goods columns.
+void TestGoodsWorkbookCommands::wideSheetLoads()
+{
+    QStringList goods{u"7"_s, u"2203"_s, u"Пиво"_s, u"25.50"_s};
+    goods.resize(40);
+    goods[39] = QStringLiteral("проверить цену");
+    const QString path = m_home->filePath(u"wide.xlsx"_s);
+    QVERIFY(XlsxWriter::write(path, u"PPO"_s, {GoodsGrid::titles(), goods}));
+    GoodsGrid grid;
+    openFile(grid, path);
+    QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
+    QCOMPARE(grid.columns(), 11);
+    QCOMPARE(grid.rowTexts(1), (QStringList{u"7"_s, u"2203"_s, u"Пиво"_s, u"25.50"_s, u""_s, u""_s, u""_s, u""_s, u""_s,
+                                            u""_s, u"проверить цену"_s}));
+}
+
 void TestGoodsWorkbookCommands::failuresKeepTheGrid_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("truncated") << fixture(u"broken-truncated.xlsx"_s) << "Ошибка: Ошибка чтения файла\n";
-    QTest::newRow("text as xls") << fixture(u"broken-text.xls"_s) << "Ошибка: Ошибка чтения файла\n";
+    QTest::addColumn<QString>("reason"); // how the message ends; empty: any reason
+    QTest::newRow("truncated") << fixture(u"broken-truncated.xlsx"_s) << "";
+    QTest::newRow("text as xls") << fixture(u"broken-text.xls"_s) << "";
     QTest::newRow("title row only") << "titles-only"
-                                    << "Ошибка: Ошибка чтения файла\nв книге нет строк товаров";
+                                    << "в книге нет строк товаров";
+    QTest::newRow("33 columns with values") << "wide"
+                                            << "в файле больше 32 столбцов с данными";
+    // The name-prefix layout adds a column to the 32 of the sheet.
+    QTest::newRow("name prefixes past the limit") << "wide prefixes"
+                                                  << "в файле больше 32 столбцов с данными";
 }
 
 void TestGoodsWorkbookCommands::failuresKeepTheGrid()
 {
     QFETCH(QString, file);
-    QFETCH(QString, message);
+    QFETCH(QString, reason);
     if (file == u"titles-only"_s) {
         file = m_home->filePath(u"titles.xlsx"_s);
         QVERIFY(XlsxWriter::write(file, u"PPO"_s, {GoodsGrid::titles()}));
+    } else if (file.startsWith(u"wide"_s)) {
+        QStringList values;
+        for (int c = 0; c < (file == u"wide"_s ? 33 : 32); ++c)
+            values << QString::number(c + 1);
+        if (file != u"wide"_s)
+            values[1] = QStringLiteral("1905#Хлеб");
+        file = m_home->filePath(u"wide.xlsx"_s);
+        QVERIFY(XlsxWriter::write(file, u"PPO"_s, {GoodsGrid::titles(), values}));
     }
     GoodsGrid grid;
     grid.setRowTexts(1, {u"1"_s, u""_s, u"Хлеб"_s});
     const int rows = grid.rows();
     openFile(grid, file);
-    QVERIFY2(m_prompts.lastMessage().startsWith(message), qPrintable(m_prompts.lastMessage()));
-    QVERIFY(m_prompts.lastMessage().size() > message.size() || message.endsWith(u"товаров"_s));
+    // The message names the file.
+    const QString start = u"Ошибка: Ошибка чтения файла\n"_s + QDir::toNativeSeparators(file) + u": "_s;
+    QVERIFY2(m_prompts.lastMessage().startsWith(start), qPrintable(m_prompts.lastMessage()));
+    QVERIFY(m_prompts.lastMessage().size() > start.size());
+    QVERIFY2(m_prompts.lastMessage().endsWith(reason), qPrintable(m_prompts.lastMessage()));
     QCOMPARE(grid.rows(), rows);
     QCOMPARE(grid.cell(2, 1), QStringLiteral("Хлеб"));
 }

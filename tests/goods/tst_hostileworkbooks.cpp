@@ -179,9 +179,6 @@ private Q_SLOTS:
         // A small part that inflates far beyond its size.
         QTest::newRow("ratio") << bombDeflated(8) << quint64(8) * 1024 * 1024
                                << QStringLiteral("сжата более чем в 200 раз");
-        const QByteArray far = sheetXml("<row r=\"1220\"><c r=\"XFD1220\"><v>1</v></c></row>");
-        QTest::newRow("one cell at XFD1220") << deflated(far) << quint64(far.size())
-                                             << QStringLiteral("значение в строке 1220, столбце 16384");
         const QByteArray deep = sheetXml("<row r=\"200000\"><c><v>1</v></c></row>");
         QTest::newRow("row 200000") << deflated(deep) << quint64(deep.size())
                                     << QStringLiteral("лист больше таблицы товаров");
@@ -223,6 +220,27 @@ private Q_SLOTS:
             QVERIFY(!ok);
             QVERIFY2(error.contains(reason), qPrintable(error));
         }
+    }
+
+    // One value in the sheet's last column costs one column, not 16,384: it
+    // follows the goods columns.
+    void farCellFollowsTheGoodsColumns()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+        const QByteArray far = sheetXml("<row r=\"3\"><c r=\"XFD3\"><v>1</v></c><c r=\"B3\"><v>2</v></c></row>");
+        CraftedZip zip;
+        zip.addStored("xl/_rels/workbook.xml.rels", Rels);
+        zip.addStored("xl/workbook.xml", Book);
+        zip.addStored("xl/worksheets/sheet1.xml", far);
+        zip.save(path);
+        WorkbookSheet read;
+        QString error;
+        QVERIFY2(WorkbookFile::readFirstSheet(path, read, &error), qPrintable(error));
+        QCOMPARE(read.rowCount(), 3);
+        QCOMPARE(read.columnCount(), 11);
+        QCOMPARE(read.cell(2, 1), u"2"_s);
+        QCOMPARE(read.cell(2, 10), u"1"_s);
     }
 
     // The .xls reader runs in a process of its own: whatever that process does

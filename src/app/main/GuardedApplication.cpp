@@ -1,6 +1,7 @@
 #include "app/main/GuardedApplication.h"
 
 #include "core/AppError.h"
+#include "core/FailureText.h"
 #include "core/UserPrompts.h"
 
 #include <QMessageBox>
@@ -15,7 +16,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     } catch (const AppError &error) {
         text = error.text();
     } catch (const std::exception &error) {
-        text = QString::fromLocal8Bit(error.what());
+        text = failureText(error);
     }
     const QString caption = QStringLiteral("РРО «ОРНЕТА»");
     if (m_prompts)

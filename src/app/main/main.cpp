@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;
     if (app.arguments().contains(QStringLiteral("--demo"))) {
-        const QString failure = QStringLiteral("Демонстрационный РРО не запущен: %1");
+        const QString failure = QStringLiteral("Демонстрационный РРО не запущен\n%1");
         try {
             if (demo.start(QCoreApplication::applicationDirPath())) {
                 demo.enterInto(form1.database());

@@ -69,7 +69,7 @@ void JournalSaveAs::saveAs()
             connection.open(database);
             written = JournalExport::write(JournalPeriod(connection, {zn, {}, {}}), path, nullptr, &error, progress);
         } catch (const DbError &failure) {
-            error = QStringLiteral("Ошибка базы данных\n%1").arg(failure.text());
+            error = failure.text();
         }
         QMetaObject::invokeMethod(this, [this, written, error] { finish(written, error); });
     });

@@ -4,6 +4,7 @@
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
+#include "app/widgets/RegisterFieldValidator.h"
 #include "register/RegisterHeader.h"
 
 #include <QGridLayout>
@@ -26,6 +27,10 @@ RegistersTab::RegistersTab(CommandContext context, RegisterListModel &registers,
     gridFont.setPixelSize(16);
     DBGrid2->setFont(gridFont);
     DBGrid2->setRecordModel(&registers);
+    DBGrid2->setColumnValidator(RegisterListModel::Serial,
+                                new RegisterFieldValidator(RegisterFieldValidator::Serial, this));
+    DBGrid2->setColumnValidator(RegisterListModel::Address,
+                                new RegisterFieldValidator(RegisterFieldValidator::Address, this));
     DBGrid2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 
     DBMemo1 = new RecordMemo(this);

@@ -23,11 +23,15 @@ QWidget *RecordGridDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         auto *box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems(column->pickList);
+        box->setValidator(m_validators.value(index.column()));
         return box;
     }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && column && column->masked)
-        line->setEchoMode(QLineEdit::Password);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        if (column && column->masked)
+            line->setEchoMode(QLineEdit::Password);
+        line->setValidator(m_validators.value(index.column()));
+    }
     return editor;
 }
 
@@ -42,6 +46,10 @@ void RecordGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index
 
 void RecordGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    const auto *line = qobject_cast<QComboBox *>(editor) ? qobject_cast<QComboBox *>(editor)->lineEdit()
+                                                         : qobject_cast<QLineEdit *>(editor);
+    if (line && !line->hasAcceptableInput())
+        return;
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         model->setData(index, box->currentText(), Qt::EditRole);
         return;

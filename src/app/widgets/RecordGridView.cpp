@@ -15,6 +15,11 @@ RecordGridView::RecordGridView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(20);
 }
 
+void RecordGridView::setColumnValidator(int column, QValidator *validator)
+{
+    static_cast<RecordGridDelegate *>(itemDelegate())->setValidator(column, validator);
+}
+
 void RecordGridView::setRecordModel(RecordTableModel *model)
 {
     m_model = model;

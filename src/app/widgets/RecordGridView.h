@@ -2,6 +2,7 @@
 
 #include <QTableView>
 
+class QValidator;
 class RecordTableModel;
 
 // A grid over a record model: its current row is the model's current row,
@@ -15,6 +16,8 @@ public:
     // Shows the model with its columns' widths.
     void setRecordModel(RecordTableModel *model);
     RecordTableModel *recordModel() const { return m_model; }
+    // Cells of `column` take only what `validator` accepts.
+    void setColumnValidator(int column, QValidator *validator);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

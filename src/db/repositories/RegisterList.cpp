@@ -1,8 +1,8 @@
 #include "db/repositories/RegisterList.h"
 
+#include "core/RegisterFields.h"
 #include "core/Session.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace RegisterList
@@ -12,29 +12,9 @@ namespace
 {
 const QString ErrorCaption = QStringLiteral("Ошибка");
 
-// An address is put after "http://" as it stands: anything but a host and a
-// port (a scheme, a user, a path, blanks) would send the password elsewhere.
-bool isHostAndPort(const QString &address)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "\\A(?:\\[[0-9A-Fa-f:.]+\\]"                                                                 // [IPv6]
-        "|[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*)" // name or IPv4
-        "(?::([0-9]{1,5}))?\\z"));
-    const QRegularExpressionMatch match = form.match(address);
-    if (!match.hasMatch())
-        return false;
-    const QString port = match.captured(1);
-    return port.isEmpty() || (port.toInt() >= 1 && port.toInt() <= 65535);
-}
-
 bool isControl(QChar c)
 {
     return c.category() == QChar::Other_Control;
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), isControl);
 }
 
 // What was typed, shown without the characters that would act on a terminal.
@@ -52,11 +32,11 @@ bool add(RegisterRepository &registers, CommandContext &context, const QString &
         context.prompts.message(ErrorCaption, QStringLiteral("Не указан заводской номер РРО"));
         return false;
     }
-    if (hasControlCharacter(zn)) {
+    if (!RegisterFields::isValidSerial(zn)) {
         context.prompts.message(ErrorCaption, QStringLiteral("В заводском номере РРО есть управляющие символы"));
         return false;
     }
-    if (!isHostAndPort(ip)) {
+    if (!RegisterFields::isValidAddress(ip)) {
         context.prompts.message(ErrorCaption, QStringLiteral("Адрес РРО «%1» не годится: нужен IP-адрес или имя, "
                                                              "можно с портом (192.168.0.50:8080)")
                                                   .arg(shown(ip)));
