@@ -7,6 +7,7 @@
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportExport.h"
+#include "reports/ReportSettings.h"
 #include "reports/SalesFilter.h"
 
 #include <QDir>
@@ -105,7 +106,9 @@ bool report(CliRun &run)
         loaded.reportTemplate(), *database, data, [dates](const QString &field) { return dates.value(field); });
     PreparedReport pages;
     QString notes;
-    if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes)) {
+    ReportLimits limits;
+    limits.pageLimit = ReportSettings::pageLimit(run.databasePath());
+    if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes, limits)) {
         run.prompts.message(ErrorCaption, QStringLiteral("Отчёт не подготовлен: ") + notes);
         return false;
     }

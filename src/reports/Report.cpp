@@ -23,21 +23,21 @@ void Report::setTemplate(ReportTemplate tpl, const QString &loadError)
 }
 
 bool Report::prepare(const ReportTemplate &tpl, const QString &loadError, const ReportBindings &bindings,
-                     PreparedReport &out, QString *errorText)
+                     PreparedReport &out, QString *errorText, const ReportLimits &limits)
 {
     if (!loadError.isEmpty()) {
         if (errorText)
             *errorText = loadError;
         return false;
     }
-    return ReportEngine::prepare(tpl, bindings, out, errorText);
+    return ReportEngine::prepare(tpl, bindings, out, errorText, limits);
 }
 
 bool Report::prepare(const ReportBindings &bindings)
 {
     PreparedReport pages;
     QString errors;
-    const bool ok = prepare(m_template, m_loadError, bindings, pages, &errors);
+    const bool ok = prepare(m_template, m_loadError, bindings, pages, &errors, m_limits);
     m_errorText = errors;
     if (ok)
         m_prepared = std::move(pages);

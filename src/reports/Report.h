@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportBindings.h"
+#include "reports/ReportLimits.h"
 #include "reports/ReportPage.h"
 #include "reports/ReportTemplate.h"
 
@@ -20,6 +21,10 @@ public:
     const ReportTemplate &reportTemplate() const { return m_template; }
     QString loadError() const { return m_loadError; }
 
+    // The most pages a preparation of this report may make.
+    void setPageLimit(int pages) { m_limits.pageLimit = pages; }
+    int pageLimit() const { return m_limits.pageLimit; }
+
     // Prepares from scratch; earlier pages are discarded. On failure the earlier
     // pages stay and errorText() says why.
     bool prepare(const ReportBindings &bindings);
@@ -32,7 +37,7 @@ public:
     // A template prepared on its own: for jobs that must not touch the report
     // while it is shown.
     static bool prepare(const ReportTemplate &tpl, const QString &loadError, const ReportBindings &bindings,
-                        PreparedReport &out, QString *errorText);
+                        PreparedReport &out, QString *errorText, const ReportLimits &limits = {});
     // The layout the report holds until a template is loaded: Z reports on A4
     // landscape.
     static ReportTemplate builtInLayout();
@@ -42,4 +47,5 @@ private:
     QString m_loadError;
     PreparedReport m_prepared;
     QString m_errorText;
+    ReportLimits m_limits;
 };

@@ -3,6 +3,8 @@
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
+#include <QBuffer>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
@@ -69,6 +71,8 @@ void appendEscaped(QByteArray &out, const QString &text)
             continue;
         if (c == u'\n' || c == u'\r') {
             out += "\\line ";
+        } else if (c == u'\u00A0') {
+            out += "\\~"; // a no-break space: numbers are never split
         } else if (c == u'\t') {
             out += "\\tab ";
         } else if (c == u'\\' || c == u'{' || c == u'}') {
@@ -472,26 +476,64 @@ private:
         set(m_state.italic, font.italic, font.italic ? "\\i" : "\\i0");
         set(m_state.underline, font.underline, font.underline ? "\\ul" : "\\ulnone");
         set(m_state.strike, font.strikeOut, font.strikeOut ? "\\strike" : "\\strike0");
-        const int scale = textScale(item, style);
+        const int scale = textScale(item);
         set(m_state.scale, scale, "\\charscalex" + number(scale));
         out += ' ';
         appendEscaped(out, item.text);
     }
 
-    // Percent of the natural width a text is set in.
-    int textScale(const ReportItem &item, const ReportItemStyle &style)
+    // Percent of the natural width a text is set in: a one-line text, or the
+    // widest word of a wrapping one, that does not fit is condensed.
+    int textScale(const ReportItem &item)
     {
-        const double ratio = m_fit.lineRatio(item);
-        // A wrapping text that needs more than one line on the page may wrap.
-        if (ratio * OfficeSpare >= 1 || (!TextFit::isOneLine(item.text, style) && ratio < 1))
+        const double ratio = m_fit.ratio(item);
+        if (ratio * OfficeSpare >= 1)
             return 100;
         return std::max(1, int(std::floor(ratio * OfficeSpare * 100)));
+    }
+
+    // A picture as PNG in hex, once per picture of the report.
+    const QByteArray &pictureHex(int picture)
+    {
+        auto it = m_pictures.find(picture);
+        if (it == m_pictures.end()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            m_report.pictures[size_t(picture)].save(&buffer, "PNG");
+            it = m_pictures.insert(picture, png.toHex());
+        }
+        return *it;
+    }
+
+    // A picture in a positioned frame of the size it is drawn at on the page.
+    void picture(QByteArray &out, const ReportItem &item, const ReportItemStyle &style)
+    {
+        const QImage &image = m_report.pictures[size_t(style.picture)];
+        QSizeF size = image.size();
+        if (style.pictureStretched)
+            size = style.keepAspectRatio ? size.scaled(item.rect.size(), Qt::KeepAspectRatio) : item.rect.size();
+        size = size.boundedTo(item.rect.size());
+        QRectF target(item.rect.topLeft(), size);
+        if (style.pictureCentered)
+            target.moveCenter(item.rect.center());
+        out += "{\\pard\\plain\\phpg\\posx" + number(twips(target.left())) + "\\pvpg\\posy" +
+               number(twips(target.top())) + "\\absw" + number(std::max(1, twips(target.width()))) + "\\absh-" +
+               number(std::max(1, twips(target.height()))) + "{\\pict\\pngblip\\picw" + number(image.width()) +
+               "\\pich" + number(image.height()) + "\\picwgoal" + number(twips(target.width())) + "\\pichgoal" +
+               number(twips(target.height())) + '\n' + pictureHex(style.picture) + "}\\par}\n";
     }
 
     // A positioned paragraph for what a table row cannot hold.
     void frame(QByteArray &out, const ReportItem &item)
     {
         const ReportItemStyle &style = m_report.styles[size_t(item.style)];
+        if (item.kind == ReportItem::Picture) {
+            if (style.picture >= 0 && size_t(style.picture) < m_report.pictures.size())
+                picture(out, item, style);
+            if (style.frame.sides == 0 && !style.fill.isValid())
+                return;
+        }
         const QRectF r = item.rect.normalized();
         if (item.kind == ReportItem::Line && std::abs(r.width()) >= 0.5 && std::abs(r.height()) >= 0.5)
             return; // a slanted line has no form without drawing objects
@@ -501,6 +543,15 @@ private:
         const QByteArray pen = border(f);
         if (item.kind == ReportItem::Line) {
             out += (std::abs(r.width()) < 0.5 ? "\\brdrl" : "\\brdrt") + pen;
+        } else if (item.kind == ReportItem::Picture) {
+            if (f.sides & ReportFrame::Top)
+                out += "\\brdrt" + pen;
+            if (f.sides & ReportFrame::Left)
+                out += "\\brdrl" + pen;
+            if (f.sides & ReportFrame::Bottom)
+                out += "\\brdrb" + pen;
+            if (f.sides & ReportFrame::Right)
+                out += "\\brdrr" + pen;
         } else if (item.kind != ReportItem::Text) {
             out += "\\box" + pen;
         } else {
@@ -532,6 +583,7 @@ private:
     State m_state;
     std::vector<std::pair<int, int>> m_previousBottoms; // cells of the row above with a bottom border
     QByteArray m_header, m_footer;                      // as the last section wrote them
+    QHash<int, QByteArray> m_pictures;                  // PNG hex by picture
 };
 
 } // namespace

@@ -14,15 +14,23 @@
 namespace {
 
 const QStringList BandNames{
-    QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),  QStringLiteral("TfrxPageFooter"),
-    QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter"),      QStringLiteral("TfrxMasterData"),
-    QStringLiteral("TfrxDetailData"),  QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"),
-    QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxChild")};
+    QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),    QStringLiteral("TfrxPageFooter"),
+    QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter"),        QStringLiteral("TfrxMasterData"),
+    QStringLiteral("TfrxDetailData"),  QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxGroupHeader"),
+    QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxChild")};
 const QStringList ObjectNames{QStringLiteral("TfrxMemoView"), QStringLiteral("TfrxSysMemoView"),
-                              QStringLiteral("TfrxLineView"), QStringLiteral("TfrxShapeView")};
+                              QStringLiteral("TfrxLineView"), QStringLiteral("TfrxShapeView"),
+                              QStringLiteral("TfrxPictureView")};
+// Elements nested deeper than any template nests them are refused: reading
+// them would go down the machine stack.
+constexpr int MaxDepth = 64;
 
-bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool legacy)
+bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool legacy, int depth = 0)
 {
+    if (depth > MaxDepth) {
+        xml.raiseError(QStringLiteral("элементы вложены глубже %1 уровней").arg(MaxDepth));
+        return false;
+    }
     element.name = xml.name().toString();
     for (const QXmlStreamAttribute &a : xml.attributes()) {
         const QString name = a.qualifiedName().toString();
@@ -30,7 +38,7 @@ bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool
     }
     while (xml.readNextStartElement()) {
         element.children.emplace_back();
-        if (!readElement(xml, element.children.back(), legacy))
+        if (!readElement(xml, element.children.back(), legacy, depth + 1))
             return false;
     }
     return !xml.hasError();
@@ -94,6 +102,11 @@ bool TemplateDocument::loadFile(const QString &path, QString *error)
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Не удалось открыть файл %1").arg(path);
+        return false;
+    }
+    if (file.size() > TemplateReader::MaxFileSize) {
+        if (error)
+            *error = TemplateReader::tooLarge();
         return false;
     }
     return load(file.readAll(), error);

@@ -30,6 +30,8 @@ const char *bandElement(TemplateBand::Kind kind)
     case TemplateBand::Footer: return "TfrxFooter";
     case TemplateBand::MasterData: return "TfrxMasterData";
     case TemplateBand::DetailData: return "TfrxDetailData";
+    case TemplateBand::SubdetailData:
+        return "TfrxSubdetailData";
     case TemplateBand::GroupHeader: return "TfrxGroupHeader";
     case TemplateBand::GroupFooter: return "TfrxGroupFooter";
     case TemplateBand::ReportSummary: return "TfrxReportSummary";
@@ -69,9 +71,10 @@ void writeFrame(QXmlStreamWriter &xml, const ReportFrame &frame, bool line)
 void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
 {
     const ReportItemStyle &s = o.style;
-    xml.writeStartElement(o.kind == TemplateObject::Memo   ? QStringLiteral("TfrxMemoView")
-                          : o.kind == TemplateObject::Line ? QStringLiteral("TfrxLineView")
-                                                           : QStringLiteral("TfrxShapeView"));
+    xml.writeStartElement(o.kind == TemplateObject::Memo      ? QStringLiteral("TfrxMemoView")
+                          : o.kind == TemplateObject::Line    ? QStringLiteral("TfrxLineView")
+                          : o.kind == TemplateObject::Picture ? QStringLiteral("TfrxPictureView")
+                                                              : QStringLiteral("TfrxShapeView"));
     xml.writeAttribute(QStringLiteral("Name"), o.name);
     xml.writeAttribute(QStringLiteral("Left"), number(o.rect.left()));
     xml.writeAttribute(QStringLiteral("Top"), number(o.rect.top()));
@@ -81,6 +84,8 @@ void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
         xml.writeAttribute(QStringLiteral("DataSetName"), o.dataSet);
     if (!o.dataField.isEmpty())
         xml.writeAttribute(QStringLiteral("DataField"), o.dataField);
+    if (!o.visible)
+        xml.writeAttribute(QStringLiteral("Visible"), QStringLiteral("False"));
     if (o.format.kind != TemplateFormat::Text) {
         if (!o.format.decimalSeparator.isEmpty())
             xml.writeAttribute(QStringLiteral("DisplayFormat.DecimalSeparator"), o.format.decimalSeparator);
@@ -149,6 +154,8 @@ void writeBand(QXmlStreamWriter &xml, const TemplateBand &band, double width)
         xml.writeAttribute(QStringLiteral("RowCount"), QString::number(band.rowCount));
     if (band.startNewPage)
         xml.writeAttribute(QStringLiteral("StartNewPage"), QStringLiteral("True"));
+    if (!band.visible)
+        xml.writeAttribute(QStringLiteral("Visible"), QStringLiteral("False"));
     for (const TemplateObject &o : band.objects)
         writeObject(xml, o);
     xml.writeEndElement();

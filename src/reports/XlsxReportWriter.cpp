@@ -5,6 +5,7 @@
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
@@ -138,8 +139,8 @@ struct Cell {
 class Sheet {
 public:
     Sheet(const PreparedReport &report, lxw_workbook *workbook, const std::vector<double> &columns,
-          QHash<QString, lxw_format *> &formats)
-        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats)
+          QHash<QString, lxw_format *> &formats, QHash<int, QByteArray> &pngs)
+        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats), m_pngs(pngs)
     {
     }
 
@@ -289,6 +290,10 @@ private:
                 frameRange(r0, c0, r0, c1, ReportFrame::Top, &style.frame);
             } else if (isVertical(item)) {
                 frameRange(r0, c0, r1, c0, ReportFrame::Left, &style.frame);
+            } else if (item.kind == ReportItem::Picture) {
+                frameRange(r0, c0, r1, c1, style.frame.sides, &style.frame);
+                insertPicture(lxw_row_t(base + r0), lxw_col_t(c0), QPointF(m_columns[size_t(c0)], grid[size_t(g0)]),
+                              item, style);
             } else if (item.kind != ReportItem::Line && item.kind != ReportItem::Text) {
                 frameRange(r0, c0, r1, c1, ReportFrame::Left | ReportFrame::Right | ReportFrame::Top | ReportFrame::Bottom,
                            &style.frame);
@@ -330,6 +335,44 @@ private:
             write(base, row, col, cell, border);
         }
         return rows;
+    }
+
+    // A picture floats over the cells from (row, col), whose top-left corner
+    // lies at `corner` on the page, at the place and size it is drawn at there.
+    void insertPicture(lxw_row_t row, lxw_col_t col, QPointF corner, const ReportItem &item,
+                       const ReportItemStyle &style)
+    {
+        if (style.picture < 0 || size_t(style.picture) >= m_report.pictures.size())
+            return;
+        const QImage &image = m_report.pictures[size_t(style.picture)];
+        if (image.isNull())
+            return;
+        QSizeF size = image.size();
+        if (style.pictureStretched)
+            size = style.keepAspectRatio ? size.scaled(item.rect.size(), Qt::KeepAspectRatio) : item.rect.size();
+        size = size.boundedTo(item.rect.size());
+        QRectF target(item.rect.topLeft(), size);
+        if (style.pictureCentered)
+            target.moveCenter(item.rect.center());
+        auto png = m_pngs.find(style.picture);
+        if (png == m_pngs.end()) {
+            // At 96 dots per inch a picture's pixels are the page's pixels.
+            QImage at96 = image;
+            at96.setDotsPerMeterX(3780);
+            at96.setDotsPerMeterY(3780);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            at96.save(&buffer, "PNG");
+            png = m_pngs.insert(style.picture, bytes);
+        }
+        lxw_image_options options{};
+        options.x_offset = int32_t(std::lround(target.left() - corner.x()));
+        options.y_offset = int32_t(std::lround(target.top() - corner.y()));
+        options.x_scale = target.width() / image.width();
+        options.y_scale = target.height() / image.height();
+        worksheet_insert_image_buffer_opt(m_sheet, row, col, reinterpret_cast<const unsigned char *>(png->constData()),
+                                          size_t(png->size()), &options);
     }
 
     // `row` counts within the page, which starts at sheet row `base`.
@@ -451,6 +494,7 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     const std::vector<double> &m_columns;
     QHash<QString, lxw_format *> &m_formats;
+    QHash<int, QByteArray> &m_pngs; // kept until the workbook is written
 };
 
 // The column edges of all pages: the distinct left edges of their objects,
@@ -510,12 +554,13 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
         built = false;
     }
     QHash<QString, lxw_format *> formats;
+    QHash<int, QByteArray> pngs;
     if (built && report.pages.empty())
         built = workbook_add_worksheet(workbook, SheetName.toUtf8().constData()) != nullptr;
     for (size_t first = 0; built && first < report.pages.size(); first += PagesPerSheet) {
         const size_t number = first / PagesPerSheet + 1;
         const QString name = number == 1 ? SheetName : QStringLiteral("%1 (%2)").arg(SheetName).arg(number);
-        built = Sheet(report, workbook, columns, formats)
+        built = Sheet(report, workbook, columns, formats, pngs)
                     .build(name, first, std::min(report.pages.size(), first + PagesPerSheet), &message);
     }
     const lxw_error closed = workbook_close(workbook);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,7 +200,7 @@ private Q_SLOTS:
         if (inBackground) {
             Report report;
             report.loadFromFile(shipped(QStringLiteral("RepUser.fr3")));
-            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), &form,
+            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), {}, nullptr, &form,
                                         [&form](ReportJob::Result &r) { form.takeJobResult(r); });
             QTRY_VERIFY(!prompts.prompts.isEmpty());
         } else {
@@ -242,14 +243,49 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i)
             many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
         auto done = [&form](ReportJob::Result &r) { form.takeJobResult(r); };
-        auto first = ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), &form, done);
+        auto first =
+            ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), {}, nullptr, &form, done);
         auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
-                                       sales({{1, QStringLiteral("последний"), 1, 1}}), &form, done);
+                                       sales({{1, QStringLiteral("последний"), 1, 1}}), {}, nullptr, &form, done);
         QTRY_VERIFY(second->state() == BackgroundTask::Finished);
         QTRY_VERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("последний")));
         QCoreApplication::processEvents();
         QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(!form.indicator->animate());
+    }
+
+    // "Стоп" shows while a background preparation runs and ends it: no message
+    // box, no pages, the indicator still, the window says so.
+    void stopEndsTheBackgroundPreparation()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.setIndicator(true);
+        form.setPreparing(true);
+        QVERIFY(!form.stopButton->isHidden());
+        auto stop = std::make_shared<std::atomic_bool>(false);
+        connect(&form, &ReportWindow::stopRequested, this, [stop] { *stop = true; });
+        // The job waits for one before it, which ends only once "Стоп" is pressed.
+        QSemaphore pressed;
+        auto before = BackgroundTask::start([&pressed](BackgroundTask &) { pressed.acquire(); });
+        Report report;
+        report.loadFromFile(shipped(QStringLiteral("RepFull.fr3")));
+        auto job = ReportJob::start(before, report.reportTemplate(), {}, sales({{1, QStringLiteral("Сок"), 1, 10}}), {},
+                                    stop, &form, [&form](ReportJob::Result &r) {
+                                        form.takeJobResult(r);
+                                        form.setPreparing(false);
+                                    });
+        form.stopButton->click();
+        pressed.release();
+        QTRY_VERIFY(job->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(form.stopButton->isHidden());
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
+        QVERIFY(prompts.prompts.isEmpty());
+        QVERIFY(!form.indicator->animate());
+        QVERIFY(form.report.prepared().pages.empty());
+        // The buttons prepare the report anew.
+        form.bindings = [](const ReportTemplate &) { return sales({{1, QStringLiteral("Сок"), 1, 10}}); };
+        QVERIFY(form.prepareAndShow());
     }
 };
 

@@ -126,14 +126,15 @@ private Q_SLOTS:
         QCOMPARE(items[1].rect.top(), 7.5 * ReportPixelsPerMm + 22.67718);
     }
 
+    // What is not printed is named once, each feature with its count of objects.
     void unsupportedPartsAreListed()
     {
         const Prepared p = prepareFixture(QStringLiteral("unsupported.fr3"), {});
         QVERIFY2(p.ok, qPrintable(p.errors));
         QCOMPARE(allTexts(p.report), QStringList{QStringLiteral("Остаётся & печатается")});
-        for (const char *part : {"скрипт отчёта", "Memo1.OnBeforePrint", "TfrxPictureView «Picture1»",
-                                 "TfrxBarCodeView «BarCode1»", "TfrxSubreport «Subreport1»", "TfrxDataPage «Data»"})
-            QVERIFY2(p.errors.contains(QString::fromUtf8(part)), part);
+        QCOMPARE(p.errors, QStringLiteral("пропущено: сценарий (OnBeforePrint, OnAfterData, 4 объекта); "
+                                          "запросы к базе данных (1); штрихкод (1); диаграмма (1); "
+                                          "форматированный текст (2); вложенный отчёт (1); диалоговое окно (1)"));
     }
 
     void userDataSetFields()
@@ -203,8 +204,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
         const QDateTime when(QDate(2026, 12, 14), QTime(9, 7, 5));
-        QTest::newRow("%2.2n groups thousands") << QVariant(1234567.5) << int(TemplateFormat::Numeric)
-                                                << "%2.2n" << "" << "1 234 567.50";
+        QTest::newRow("%2.2n groups thousands") << QVariant(1234567.5) << int(TemplateFormat::Numeric) << "%2.2n"
+                                                << ""
+                                                << "1\u00A0234\u00A0567.50";
         QTest::newRow("%2.2f fixed, negative") << QVariant(-3.0) << int(TemplateFormat::Numeric) << "%2.2f" << ""
                                                << "-3.00";
         QTest::newRow("%2.2f with comma") << QVariant(1.5) << int(TemplateFormat::Numeric) << "%2.2f" << ","

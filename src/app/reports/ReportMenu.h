@@ -3,6 +3,7 @@
 #include "reports/ReportCommands.h"
 
 #include "core/BackgroundTask.h"
+#include "reports/ReportJob.h"
 
 #include <QObject>
 #include <memory>
@@ -56,4 +57,6 @@ private:
     std::shared_ptr<BackgroundTask> &m_lastJob;
     // The last report job started; the window's buttons come back when it ends.
     std::shared_ptr<BackgroundTask> m_newestJob;
+    // Raised by the window's "Стоп" to stop that job.
+    ReportJob::StopToken m_stopNewest;
 };

@@ -63,6 +63,8 @@ ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(pare
     Button3 = button("Button3", QStringLiteral("PDF"));
     Button4 = button("Button4", QStringLiteral("XLS"));
     row->addStretch(1);
+    stopButton = button("stopButton", QStringLiteral("Стоп"));
+    stopButton->hide();
     indicator = new ActivityIndicator(panel);
     indicator->setObjectName(QStringLiteral("ActivityIndicator1"));
     row->addWidget(indicator);
@@ -89,6 +91,7 @@ ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(pare
     connect(Button2, &QPushButton::clicked, this, &ReportWindow::saveRtfClick);
     connect(designerButton, &QPushButton::clicked, this, &ReportWindow::designerClick);
     connect(Button4, &QPushButton::clicked, this, &ReportWindow::saveXlsClick);
+    connect(stopButton, &QPushButton::clicked, this, &ReportWindow::stopRequested);
     indicator->setAnimate(true);
 }
 
@@ -128,6 +131,16 @@ void ReportWindow::showPrepared()
 
 void ReportWindow::takeJobResult(ReportJob::Result &result)
 {
+    if (result.stopped) {
+        // Stopped on request: no message box, nothing old to print or save;
+        // the buttons prepare the report again.
+        report.setTemplate(std::move(result.tpl));
+        dropPages();
+        hints->setText(result.errorText);
+        hints->show();
+        setIndicator(false);
+        return;
+    }
     if (!result.ok) {
         // Nothing of an older report stays to be printed or saved: the report is
         // the one that failed, and preparing it again says why again. The
@@ -168,6 +181,7 @@ void ReportWindow::setPreparing(bool preparing)
     Button2->setEnabled(!preparing);
     designerButton->setEnabled(!preparing);
     Button4->setEnabled(!preparing);
+    stopButton->setVisible(preparing);
 }
 
 void ReportWindow::print(QPrinter &printer)

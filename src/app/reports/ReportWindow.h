@@ -25,6 +25,7 @@ public:
     Report report;
 
     QPushButton *designerButton, *Button1, *Button2, *Button3, *Button4;
+    QPushButton *stopButton; // "Стоп", shown while a background preparation runs
     QLabel *Label1;
     QLabel *hints; // what the template holds that was not printed
     ActivityIndicator *indicator;
@@ -57,6 +58,8 @@ public:
 Q_SIGNALS:
     // The window closed (the journal's document grid returns to its Z report).
     void closed();
+    // "Стоп": the background preparation should end.
+    void stopRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
