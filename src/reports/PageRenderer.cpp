@@ -46,6 +46,17 @@ QFont font(const ReportFont &f, const QPaintDevice *device)
     return font;
 }
 
+QRectF pictureArea(const QRectF &box, const ReportItemStyle &style, const QSizeF &imageSize)
+{
+    QSizeF size = imageSize;
+    if (style.pictureStretched)
+        size = style.keepAspectRatio ? size.scaled(box.size(), Qt::KeepAspectRatio) : box.size();
+    QRectF area(box.topLeft(), size.boundedTo(box.size()));
+    if (style.pictureCentered)
+        area.moveCenter(box.center());
+    return area;
+}
+
 namespace {
 
 QPen pen(const ReportFrame &frame)
@@ -178,18 +189,11 @@ void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &
     painter.restore();
 }
 
-// A picture over its box, or at its own size (pixels at 96 dpi), in
-// proportion where asked, centred where asked.
 void drawPicture(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const QImage &image)
 {
     if (image.isNull() || item.rect.isEmpty())
         return;
-    QSizeF size = image.size();
-    if (style.pictureStretched)
-        size = style.keepAspectRatio ? size.scaled(item.rect.size(), Qt::KeepAspectRatio) : item.rect.size();
-    QRectF target(item.rect.topLeft(), size);
-    if (style.pictureCentered)
-        target.moveCenter(item.rect.center());
+    const QRectF target = pictureArea(item.rect, style, image.size());
     painter.save();
     painter.setClipRect(item.rect);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

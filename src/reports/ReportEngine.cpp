@@ -21,11 +21,14 @@ const QString TotalPagesMark = QStringLiteral("\u0001TotalPages\u0001");
 // What a template can make the engine do is bounded (the page limit is a
 // setting, see ReportLimits, as are the data rows looked at): a band's own
 // row count, how deep an expression is evaluated through the variables it
-// reads, the objects and text of the pages.
+// reads, the objects and text of a page (far beyond what a sheet of paper
+// shows) and of the whole report (about a gigabyte of pages).
 constexpr int MaxRowCount = 1000;
 constexpr int MaxEvaluationDepth = 256;
-constexpr size_t MaxItems = 4000000;
-constexpr qint64 MaxTextChars = 32000000;
+constexpr size_t MaxItemsPerPage = 50000;
+constexpr qint64 MaxTextPerPage = 1000000;
+constexpr size_t MaxItems = 8000000;
+constexpr qint64 MaxText = 64000000;
 constexpr int MaxNotes = 5;
 constexpr int MaxNamesInCycle = 10;
 
@@ -586,7 +589,7 @@ private:
     {
         checkStop();
         if (m_out.pages.size() >= size_t(std::max(1, m_limits.pageLimit)))
-            throw Stop{QStringLiteral("Отчёт длиннее %1 страниц: подготовка остановлена\n"
+            throw Stop{QStringLiteral("Отчёт превысил предел в %1 стр.: подготовка остановлена\n"
                                       "Предел задаёт настройка pageLimit раздела [reports] файла orneta.ini")
                            .arg(m_limits.pageLimit)};
         ReportPage page;
@@ -594,6 +597,7 @@ private:
         page.marginsMm = m_page->marginsMm;
         m_out.pages.push_back(std::move(page));
         m_pageOpen = true;
+        m_pageText = 0;
         m_lastTexts.clear();
         m_y = pageTop();
         const bool first = m_out.pages.size() == 1;
@@ -846,12 +850,18 @@ private:
         for (size_t i = 0; i < measured.items.size(); ++i) {
             ReportItem &item = measured.items[i];
             item.rect.translate(left, m_y);
-            m_textChars += item.text.size();
-            if (++m_itemCount > MaxItems || m_textChars > MaxTextChars)
-                throw Stop{QStringLiteral("Отчёт слишком велик (больше %1 объектов или %2 знаков текста): "
+            m_text += item.text.size();
+            m_pageText += item.text.size();
+            if (page.items.size() >= MaxItemsPerPage || m_pageText > MaxTextPerPage)
+                throw Stop{QStringLiteral("На странице %1 больше %2 объектов или %3 знаков текста: "
                                           "подготовка остановлена")
+                               .arg(m_out.pages.size())
+                               .arg(MaxItemsPerPage)
+                               .arg(MaxTextPerPage)};
+            if (++m_itemCount > MaxItems || m_text > MaxText)
+                throw Stop{QStringLiteral("Отчёт больше %1 объектов или %2 знаков текста: подготовка остановлена")
                                .arg(MaxItems)
-                               .arg(MaxTextChars)};
+                               .arg(MaxText)};
             if (measured.totalPages[i])
                 m_totalPageItems.emplace_back(m_out.pages.size() - 1, page.items.size());
             page.items.push_back(std::move(item));
@@ -1123,7 +1133,8 @@ private:
     std::vector<const TemplateBand *> m_reprint;
     std::vector<std::pair<size_t, size_t>> m_totalPageItems;
     size_t m_itemCount = 0;
-    qint64 m_textChars = 0;
+    qint64 m_text = 0;     // characters of the report's texts
+    qint64 m_pageText = 0; // and of this page's
     qint64 m_rowVisits = 0;
     TextFit m_fit{m_out.styles};
 };

@@ -1,5 +1,6 @@
 #include "reports/RtfWriter.h"
 
+#include "reports/PageRenderer.h"
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
@@ -510,13 +511,7 @@ private:
     void picture(QByteArray &out, const ReportItem &item, const ReportItemStyle &style)
     {
         const QImage &image = m_report.pictures[size_t(style.picture)];
-        QSizeF size = image.size();
-        if (style.pictureStretched)
-            size = style.keepAspectRatio ? size.scaled(item.rect.size(), Qt::KeepAspectRatio) : item.rect.size();
-        size = size.boundedTo(item.rect.size());
-        QRectF target(item.rect.topLeft(), size);
-        if (style.pictureCentered)
-            target.moveCenter(item.rect.center());
+        const QRectF target = PageRenderer::pictureArea(item.rect, style, image.size());
         out += "{\\pard\\plain\\phpg\\posx" + number(twips(target.left())) + "\\pvpg\\posy" +
                number(twips(target.top())) + "\\absw" + number(std::max(1, twips(target.width()))) + "\\absh-" +
                number(std::max(1, twips(target.height()))) + "{\\pict\\pngblip\\picw" + number(image.width()) +
@@ -543,16 +538,7 @@ private:
         const QByteArray pen = border(f);
         if (item.kind == ReportItem::Line) {
             out += (std::abs(r.width()) < 0.5 ? "\\brdrl" : "\\brdrt") + pen;
-        } else if (item.kind == ReportItem::Picture) {
-            if (f.sides & ReportFrame::Top)
-                out += "\\brdrt" + pen;
-            if (f.sides & ReportFrame::Left)
-                out += "\\brdrl" + pen;
-            if (f.sides & ReportFrame::Bottom)
-                out += "\\brdrb" + pen;
-            if (f.sides & ReportFrame::Right)
-                out += "\\brdrr" + pen;
-        } else if (item.kind != ReportItem::Text) {
+        } else if (item.kind != ReportItem::Text && item.kind != ReportItem::Picture) {
             out += "\\box" + pen;
         } else {
             if (f.sides & ReportFrame::Top)

@@ -58,19 +58,30 @@ bool TextFit::canMeasure()
 
 TextFit::Metrics &TextFit::metrics(int style)
 {
-    if (m_metrics.size() < m_styles.size())
-        m_metrics.resize(m_styles.size());
-    std::unique_ptr<Metrics> &m = m_metrics[size_t(style)];
+    if (m_byStyle.size() < m_styles.size())
+        m_byStyle.resize(m_styles.size(), nullptr);
+    Metrics *&m = m_byStyle[size_t(style)];
     if (!m) {
-        // A device of 96 dots per inch: widths come out in page pixels.
-        static const QImage device = [] {
-            QImage image(1, 1, QImage::Format_Mono);
-            image.setDotsPerMeterX(3780);
-            image.setDotsPerMeterY(3780);
-            return image;
-        }();
-        m = std::make_unique<Metrics>(
-            QFontMetricsF(PageRenderer::font(m_styles[size_t(style)].font, &device), &device));
+        const ReportFont &f = m_styles[size_t(style)].font;
+        const QString key = QStringLiteral("%1|%2|%3%4%5%6")
+                                .arg(f.family)
+                                .arg(f.pointSize)
+                                .arg(f.bold)
+                                .arg(f.italic)
+                                .arg(f.underline)
+                                .arg(f.strikeOut);
+        std::shared_ptr<Metrics> &shared = m_byFont[key];
+        if (!shared) {
+            // A device of 96 dots per inch: widths come out in page pixels.
+            static const QImage device = [] {
+                QImage image(1, 1, QImage::Format_Mono);
+                image.setDotsPerMeterX(3780);
+                image.setDotsPerMeterY(3780);
+                return image;
+            }();
+            shared = std::make_shared<Metrics>(QFontMetricsF(PageRenderer::font(f, &device), &device));
+        }
+        m = shared.get();
     }
     return *m;
 }

@@ -12,7 +12,7 @@
 // wrapping texts out in lines. A text wraps only at ordinary spaces and line
 // breaks: numbers, grouped with no-break spaces, stay whole. Widths are summed
 // from the advances of the characters of the style's font (kerning is off
-// wherever the pages are drawn), cached per style, at 96 pixels per inch.
+// wherever the pages are drawn), cached per font, at 96 pixels per inch.
 class TextFit
 {
 public:
@@ -58,5 +58,6 @@ private:
     Metrics &metrics(int style);
 
     const std::vector<ReportItemStyle> &m_styles;
-    std::vector<std::unique_ptr<Metrics>> m_metrics;
+    std::vector<Metrics *> m_byStyle;                  // into m_byFont, filled as styles are met
+    QHash<QString, std::shared_ptr<Metrics>> m_byFont; // styles of one font share its metrics
 };

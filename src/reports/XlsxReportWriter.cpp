@@ -2,6 +2,7 @@
 
 #include "core/Formats.h"
 #include "core/ScratchFile.h"
+#include "reports/PageRenderer.h"
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
@@ -347,13 +348,7 @@ private:
         const QImage &image = m_report.pictures[size_t(style.picture)];
         if (image.isNull())
             return;
-        QSizeF size = image.size();
-        if (style.pictureStretched)
-            size = style.keepAspectRatio ? size.scaled(item.rect.size(), Qt::KeepAspectRatio) : item.rect.size();
-        size = size.boundedTo(item.rect.size());
-        QRectF target(item.rect.topLeft(), size);
-        if (style.pictureCentered)
-            target.moveCenter(item.rect.center());
+        const QRectF target = PageRenderer::pictureArea(item.rect, style, image.size());
         auto png = m_pngs.find(style.picture);
         if (png == m_pngs.end()) {
             // At 96 dots per inch a picture's pixels are the page's pixels.

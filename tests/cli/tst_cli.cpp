@@ -49,6 +49,8 @@ private Q_SLOTS:
     void reports_data();
     void reports();
     void receiptsReportNetsRefunds();
+    void helpPrintsUsage();
+    void reportPageLimitIsASetting();
 
 private:
     struct Result {
@@ -963,6 +965,32 @@ void TestCli::receiptsReportNetsRefunds()
     const double net = query(u"SELECT "_s + paid + u" FROM tb_ch"_s).value(0).toDouble();
     QVERIFY2(refunded < 0, qPrintable(QString::number(refunded)));
     QVERIFY2(qAbs(reportTotal - net) < 0.005, qPrintable(QStringLiteral("%1 / %2").arg(reportTotal).arg(net)));
+}
+
+void TestCli::helpPrintsUsage()
+{
+    const Result result = run({u"--help"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.lines.value(0), u"Usage: orneta-cli [--db PATH] COMMAND [OPTIONS]"_s);
+    QVERIFY(result.lines.size() > 10);
+}
+
+// The page limit of reports is the setting [reports] pageLimit beside the
+// database, written with its default when missing.
+void TestCli::reportPageLimitIsASetting()
+{
+    const QString twoPages = qEnvironmentVariable("ORNETA_FIXTURES") + u"/reports/two-pages.fr3"_s;
+    const QStringList args{u"report"_s, twoPages, u"--out"_s, file(u"r.pdf"_s), u"--db"_s, m_db};
+    QCOMPARE(run(args).exitCode, 0);
+    QSettings settings(file(u"orneta.ini"_s), QSettings::IniFormat);
+    QCOMPARE(settings.value(u"reports/pageLimit"_s).toInt(), 20000);
+    settings.setValue(u"reports/pageLimit"_s, 1);
+    settings.sync();
+    const Result limited = run(args);
+    QCOMPARE(limited.exitCode, 1);
+    verifyPrinted(limited.lines,
+                  {u"Ошибка: Отчёт не подготовлен: Отчёт превысил предел в 1 стр.: подготовка остановлена "
+                   "Предел задаёт настройка pageLimit раздела [reports] файла orneta.ini"_s});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -197,7 +197,7 @@ private Q_SLOTS:
         limits.pageLimit = 20;
         Prepared p = prepare(pages, limits);
         QVERIFY(!p.ok);
-        QVERIFY2(p.messages.startsWith(QStringLiteral("Отчёт длиннее 20 страниц: подготовка остановлена\n"
+        QVERIFY2(p.messages.startsWith(QStringLiteral("Отчёт превысил предел в 20 стр.: подготовка остановлена\n"
                                                       "Предел задаёт настройка pageLimit раздела [reports]")),
                  qPrintable(p.messages));
 
