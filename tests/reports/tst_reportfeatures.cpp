@@ -368,6 +368,34 @@ private Q_SLOTS:
         QCOMPARE(o.sheet.value(breakRow).value(0), QStringLiteral("Группа 101"));
     }
 
+    // The shipped report by goods never leaves a group heading at the foot of a
+    // page, also where a group is longer than a page.
+    void shippedGroupsKeepTheirHeadings()
+    {
+        QList<SaleLine> lines;
+        for (int code = 1; code <= 120; ++code)
+            for (int i = 0; i < (code % 9 == 0 ? 70 : code % 7 + 1); ++i)
+                lines.append({double(code), QStringLiteral("товар %1").arg(code), 1, 1});
+        ReportTemplate tpl;
+        QString messages;
+        QVERIFY(TemplateReader::readFile(
+            qEnvironmentVariable("ORNETA_FIXTURES") + QStringLiteral("/../../Report/RepGr.fr3"), tpl, &messages));
+        PreparedReport report;
+        QVERIFY2(ReportEngine::prepare(tpl, sales(lines), report, &messages), qPrintable(messages));
+        QVERIFY(report.pages.size() > 20);
+        int headings = 0;
+        for (const ReportPage &page : report.pages) {
+            QString last;
+            for (const ReportItem &item : page.items)
+                if (item.region == ReportItem::Body && item.kind == ReportItem::Text)
+                    last = item.text;
+            QVERIFY2(!last.startsWith(QStringLiteral("Код ")), qPrintable(last));
+            for (const ReportItem &item : page.items)
+                headings += item.text.startsWith(QStringLiteral("Код ")) ? 1 : 0;
+        }
+        QCOMPARE(headings, 120);
+    }
+
     // An embedded picture is drawn in the preview and the PDF and embedded in
     // the RTF and the workbook.
     void embeddedPicture()
