@@ -8,6 +8,7 @@
 #include "reports/TextFit.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@ constexpr qint64 MaxTextPerPage = 1000000;
 constexpr size_t MaxItems = 8000000;
 constexpr qint64 MaxText = 64000000;
 constexpr int MaxNotes = 5;
+constexpr qint64 ProgressInterval = 250; // milliseconds
 constexpr int MaxNamesInCycle = 10;
 
 // The variables the engine itself provides, before the template's own.
@@ -68,6 +70,7 @@ struct DataNode {
     int dataSet = -1;
     int rowCount = 0; // rows of a band without a data set
     int filter = -1;
+    bool master = false; // a band of the first level, whose rows measure progress
 };
 
 struct AggregateState {
@@ -146,6 +149,7 @@ public:
         m_out.pictures = m_tpl.pictures;
         m_today = QDate::currentDate();
         m_now = QTime::currentTime();
+        m_progressClock.start();
         try {
             compileVariables();
             for (const TemplatePage &page : m_tpl.pages)
@@ -511,6 +515,7 @@ private:
                 int level = band->kind == TemplateBand::MasterData ? 0 : band->kind == TemplateBand::DetailData ? 1 : 2;
                 while (level > 0 && !lastOfLevel[level - 1])
                     --level;
+                node->master = level == 0;
                 if (level == 0)
                     layout.masters.push_back(node.get());
                 else
@@ -1017,6 +1022,10 @@ private:
         int previous = -1; // the row printed last
         int line = 0;
         for (int row = 0; row < rows; ++row) {
+            if (node.master && m_limits.progress && m_progressClock.elapsed() >= ProgressInterval) {
+                m_limits.progress(row + 1, rows);
+                m_progressClock.restart();
+            }
             if (!rowPrints(node, row))
                 continue;
             const bool first = previous < 0;
@@ -1136,6 +1145,7 @@ private:
     qint64 m_text = 0;     // characters of the report's texts
     qint64 m_pageText = 0; // and of this page's
     qint64 m_rowVisits = 0;
+    QElapsedTimer m_progressClock;
     TextFit m_fit{m_out.styles};
 };
 

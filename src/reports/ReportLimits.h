@@ -14,4 +14,7 @@ struct ReportLimits {
     qint64 rowVisitLimit = 20000000;
     // Asked between rows and pages; true stops the preparation.
     std::function<bool()> stopRequested;
+    // Told now and then (about four times a second) how far the data band
+    // being printed has come: its row and its rows.
+    std::function<void(int row, int rows)> progress;
 };

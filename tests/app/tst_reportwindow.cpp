@@ -254,8 +254,9 @@ private Q_SLOTS:
         QVERIFY(!form.indicator->animate());
     }
 
-    // "Стоп" shows while a background preparation runs and ends it: no message
-    // box, no pages, the indicator still, the window says so.
+    // While a background preparation runs the window shows how far it has
+    // come, and "Стоп" ends it: no message box, no pages, the indicator still,
+    // the window says so.
     void stopEndsTheBackgroundPreparation()
     {
         RecordingPrompts prompts;
@@ -275,10 +276,14 @@ private Q_SLOTS:
                                         form.takeJobResult(r);
                                         form.setPreparing(false);
                                     });
+        form.showProgress(120, 3000);
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта: строка 120 из 3000"));
         form.stopButton->click();
         pressed.release();
         QTRY_VERIFY(job->state() == BackgroundTask::Finished);
         QTRY_VERIFY(form.stopButton->isHidden());
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
+        form.showProgress(121, 3000); // late: the preparation is over
         QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
         QVERIFY(prompts.prompts.isEmpty());
         QVERIFY(!form.indicator->animate());

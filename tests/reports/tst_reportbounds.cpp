@@ -8,6 +8,7 @@
 #include "reports/TemplateReader.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace TemplateText;
@@ -207,6 +208,30 @@ private Q_SLOTS:
         p = prepare(pages, limits);
         QVERIFY(!p.ok);
         QCOMPARE(p.messages, QStringLiteral("Подготовка отчёта остановлена"));
+    }
+
+    // A long preparation tells now and then how far it has come, in rows of
+    // the data band being printed.
+    void progressIsReported()
+    {
+        const QByteArray pages = report(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"),
+                                             QStringLiteral("Top=\"40\" Height=\"1000\" RowCount=\"1000\""),
+                                             memo(QStringLiteral("[Line#]"))));
+        QList<std::pair<int, int>> told;
+        ReportLimits limits;
+        // Asked once a page: a millisecond each makes the preparation last a second.
+        limits.stopRequested = [] {
+            QThread::msleep(1);
+            return false;
+        };
+        limits.progress = [&told](int row, int rows) { told.append({row, rows}); };
+        const Prepared p = prepare(pages, limits);
+        QVERIFY2(p.ok, qPrintable(p.messages));
+        QVERIFY(told.size() >= 2);
+        for (qsizetype i = 0; i < told.size(); ++i) {
+            QCOMPARE(told[i].second, 1000);
+            QVERIFY(i == 0 || told[i].first > told[i - 1].first);
+        }
     }
 
     // Detail bands look at their rows once per master row: a template that

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
@@ -91,6 +92,10 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
     m_stopNewest = std::make_shared<std::atomic_bool>(false);
     ReportLimits limits;
     limits.pageLimit = m_form3.report.pageLimit();
+    limits.progress = [window = QPointer<ReportWindow>(&m_form3)](int row, int rows) {
+        QMetaObject::invokeMethod(
+            window, [window, row, rows] { window->showProgress(row, rows); }, Qt::QueuedConnection);
+    };
     *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), limits,
                             m_stopNewest, &m_form3, [this, job](ReportJob::Result &result) {
                                 m_form3.takeJobResult(result);

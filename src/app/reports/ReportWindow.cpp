@@ -184,6 +184,14 @@ void ReportWindow::setPreparing(bool preparing)
     stopButton->setVisible(preparing);
 }
 
+void ReportWindow::showProgress(int row, int rows)
+{
+    if (stopButton->isHidden())
+        return; // the preparation is over
+    hints->setText(QStringLiteral("Подготовка отчёта: строка %1 из %2").arg(row).arg(rows));
+    hints->show();
+}
+
 void ReportWindow::print(QPrinter &printer)
 {
     const PreparedReport &pages = report.prepared();

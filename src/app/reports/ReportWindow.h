@@ -46,6 +46,8 @@ public:
     void setIndicator(bool turning);
     // While a background preparation runs the buttons wait.
     void setPreparing(bool preparing);
+    // How far a background preparation has come: "строка n из M".
+    void showProgress(int row, int rows);
 
     // The buttons: print, save as PDF, RTF or XLS the pages shown, then close;
     // open the designer, modal.
