@@ -346,26 +346,55 @@ private Q_SLOTS:
     }
 
     // A group heading that would stand alone at the foot of page 1 goes to
-    // page 2 with its first row.
-    void headingKeptWithItsFirstRow()
+    // page 2 with its first row; a group kept together goes there whole.
+    void headingKeptWithItsRows_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<ReportBindings>("bindings");
+        QTest::addColumn<QStringList>("firstPage"); // the texts of page 1
+        QTest::addColumn<QString>("heading");       // the first text of page 2
+        QTest::newRow("heading with its first row")
+            << "keep-with-data.fr3" << sales(TwoLines) << QStringList{QStringLiteral("Заголовок")}
+            << QStringLiteral("Группа 101");
+        QTest::newRow("KeepTogether") << "keep-together.fr3"
+                                      << sales({{101, QStringLiteral("Молоко"), 1, 1},
+                                                {102, QStringLiteral("Хлеб"), 1, 1},
+                                                {102, QStringLiteral("Сыр"), 1, 1},
+                                                {102, QStringLiteral("Вода"), 1, 1}})
+                                      << QStringList{QStringLiteral("Заголовок"), QStringLiteral("Группа 101"),
+                                                     QStringLiteral("Молоко"), QStringLiteral("Итого 1")}
+                                      << QStringLiteral("Группа 102");
+    }
+
+    void headingKeptWithItsRows()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(ReportBindings, bindings);
+        QFETCH(QStringList, firstPage);
+        QFETCH(QString, heading);
         QTemporaryDir dir;
-        const Outputs o = outputs(QStringLiteral("keep-with-data.fr3"), sales(TwoLines), dir);
+        const Outputs o = outputs(fixture, bindings, dir);
         QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages));
         QCOMPARE(o.report.pages.size(), size_t(2));
-        QCOMPARE(o.report.pages[0].items.size(), size_t(1)); // the title alone
-        QCOMPARE(o.report.pages[1].items.at(0).text, QStringLiteral("Группа 101"));
-        QVERIFY(!run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                   QStringLiteral("1"), o.pdfPath, QStringLiteral("-")})
-                     .contains(QStringLiteral("Группа")));
+        QStringList pageOne;
+        for (const ReportItem &item : o.report.pages[0].items)
+            pageOne << item.text;
+        QCOMPARE(pageOne, firstPage);
+        QCOMPARE(o.report.pages[1].items.at(0).text, heading);
+        const QString pdfPageOne =
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), o.pdfPath, QStringLiteral("-")});
+        QVERIFY2(!pdfPageOne.contains(heading), qPrintable(pdfPageOne));
+        QVERIFY(pdfPageOne.contains(firstPage.last()));
         QCOMPARE(o.rtfSections.size(), 2);
-        QVERIFY(!o.rtfSections[0].body.text.contains(QStringLiteral("Группа")));
-        QVERIFY(o.rtfSections[1].body.text.trimmed().startsWith(QStringLiteral("Группа 101")));
+        QVERIFY(!o.rtfSections[0].body.text.contains(heading));
+        QVERIFY(o.rtfSections[0].body.text.contains(firstPage.last()));
+        QVERIFY(o.rtfSections[1].body.text.trimmed().startsWith(heading));
         // In the workbook the page break stands right above the heading.
         const QString sheetXml = zipPart(o.xlsxPath, QStringLiteral("xl/worksheets/sheet1.xml"));
         static const QRegularExpression firstBreak(QStringLiteral("<brk id=\"(\\d+)\""));
         const int breakRow = firstBreak.match(sheetXml).captured(1).toInt();
-        QCOMPARE(o.sheet.value(breakRow).value(0), QStringLiteral("Группа 101"));
+        QCOMPARE(o.sheet.value(breakRow).value(0), heading);
     }
 
     // The shipped report by goods never leaves a group heading at the foot of a
