@@ -1,7 +1,8 @@
+#include "../reports/ReportFixtures.h"
 #include "../reports/SalesRows.h"
-#include "app/widgets/ActivityIndicator.h"
 #include "app/reports/ReportPreview.h"
 #include "app/reports/ReportWindow.h"
+#include "app/widgets/ActivityIndicator.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
 
@@ -26,16 +27,6 @@ ReportBindings sales(const QList<SaleLine> &lines)
     ReportBindings b;
     b.dataSets.insert(QStringLiteral("frxDBDataset1"), salesRows(lines));
     return b;
-}
-
-QStringList pageTexts(const PreparedReport &report)
-{
-    QStringList out;
-    for (const ReportPage &page : report.pages)
-        for (const ReportItem &item : page.items)
-            if (item.kind == ReportItem::Text)
-                out << item.text;
-    return out;
 }
 
 } // namespace
@@ -99,7 +90,7 @@ private Q_SLOTS:
                                                   QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
                                                   QStringLiteral(").") + extension);
         QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
         // The window closes either way, and closing resets the receipts.
         QVERIFY(!form.isVisible());
         QCOMPARE(closedCount, 1);
@@ -118,13 +109,13 @@ private Q_SLOTS:
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("out.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size() > 0);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
-        QVERIFY(!pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        QVERIFY(!reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
         // A template loaded afterwards is prepared before it is saved.
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("again.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
     }
 
     void printButton()
@@ -177,7 +168,7 @@ private Q_SLOTS:
             return b;
         };
         QVERIFY(form.prepareAndShow());
-        QCOMPARE(pageTexts(form.report.prepared()).first(), QStringLiteral("Report"));
+        QCOMPARE(reportTexts(form.report.prepared()).first(), QStringLiteral("Report"));
     }
 
     // A failed preparation leaves no older report to print or save.
@@ -248,9 +239,9 @@ private Q_SLOTS:
         auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
                                        sales({{1, QStringLiteral("последний"), 1, 1}}), {}, nullptr, &form, done);
         QTRY_VERIFY(second->state() == BackgroundTask::Finished);
-        QTRY_VERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("последний")));
+        QTRY_VERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("последний")));
         QCoreApplication::processEvents();
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(!form.indicator->animate());
     }
 

@@ -1,5 +1,6 @@
 // Templates are outside input: crafted ones end in a report or a clear
 // message, never a crash, a hang or a flood of memory.
+#include "ReportFixtures.h"
 #include "SalesRows.h"
 #include "TemplateText.h"
 #include "core/Formats.h"
@@ -30,15 +31,6 @@ Prepared prepare(const QByteArray &bytes, const ReportLimits &limits = {}, const
         return p;
     p.ok = ReportEngine::prepare(tpl, bindings, p.report, &p.messages, limits);
     return p;
-}
-
-QStringList texts(const PreparedReport &report)
-{
-    QStringList out;
-    for (const ReportPage &page : report.pages)
-        for (const ReportItem &item : page.items)
-            out << item.text;
-    return out;
 }
 
 QString repeated(const QString &part, int times, const QString &separator = {})
@@ -179,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, note);
         const Prepared p = prepare(bytes);
         QVERIFY2(p.ok, qPrintable(p.messages));
-        const QStringList all = ::texts(p.report);
+        const QStringList all = reportTexts(p.report);
         QCOMPARE(all.size(), texts);
         QCOMPARE(all.first(), text);
         if (note.isEmpty())

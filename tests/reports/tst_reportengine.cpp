@@ -10,23 +10,6 @@
 
 namespace {
 
-QStringList texts(const ReportPage &page)
-{
-    QStringList out;
-    for (const ReportItem &item : page.items)
-        if (item.kind == ReportItem::Text)
-            out << item.text;
-    return out;
-}
-
-QStringList allTexts(const PreparedReport &report)
-{
-    QStringList out;
-    for (const ReportPage &page : report.pages)
-        out << texts(page);
-    return out;
-}
-
 ReportBindings salesBindings(const QList<SaleLine> &lines)
 {
     ReportBindings b;
@@ -69,10 +52,10 @@ private Q_SLOTS:
                                           salesBindings({{101, QStringLiteral("Молоко"), 1, 25},
                                                          {102, QStringLiteral("Хлеб"), 2, 12.5}}));
         QVERIFY2(p.ok, qPrintable(p.errors));
-        QCOMPARE(allTexts(p.report), (QStringList{QStringLiteral("Продажи: мало"), QStringLiteral("1"),
-                                                  QStringLiteral("Молоко / 25"), QStringLiteral("25"),
-                                                  QStringLiteral("2"), QStringLiteral("Хлеб / 25"),
-                                                  QStringLiteral("25")}));
+        QCOMPARE(reportTexts(p.report),
+                 (QStringList{QStringLiteral("Продажи: мало"), QStringLiteral("1"), QStringLiteral("Молоко / 25"),
+                              QStringLiteral("25"), QStringLiteral("2"), QStringLiteral("Хлеб / 25"),
+                              QStringLiteral("25")}));
     }
 
     void groupsWithFooterSumsAndSummary()
@@ -82,11 +65,11 @@ private Q_SLOTS:
                                                          {1, QStringLiteral("B"), 1, 5.5},
                                                          {2, QStringLiteral("C"), 2, 3.5}}));
         QVERIFY2(p.ok, qPrintable(p.errors));
-        QCOMPARE(allTexts(p.report),
-                 (QStringList{QStringLiteral("Код 1"), QStringLiteral("A"), QStringLiteral("B"),
-                              QStringLiteral("Группа: 15.50; нараст.: 15.50"), QStringLiteral("Код 2"),
-                              QStringLiteral("C"), QStringLiteral("Группа: 7.00; нараст.: 22.50"),
-                              QStringLiteral("Итого 3 строк: 22.50")}));
+        QCOMPARE(
+            reportTexts(p.report),
+            (QStringList{QStringLiteral("Код 1"), QStringLiteral("A"), QStringLiteral("B"),
+                         QStringLiteral("Группа: 15.50; нараст.: 15.50"), QStringLiteral("Код 2"), QStringLiteral("C"),
+                         QStringLiteral("Группа: 7.00; нараст.: 22.50"), QStringLiteral("Итого 3 строк: 22.50")}));
     }
 
     void pageBreaksWithPageNumbers()
@@ -97,8 +80,8 @@ private Q_SLOTS:
         const Prepared p = prepareFixture(QStringLiteral("pages.fr3"), salesBindings(lines));
         QVERIFY2(p.ok, qPrintable(p.errors));
         QCOMPARE(p.report.pages.size(), size_t(2));
-        const QStringList first = texts(p.report.pages[0]);
-        const QStringList second = texts(p.report.pages[1]);
+        const QStringList first = pageTexts(p.report.pages[0]);
+        const QStringList second = pageTexts(p.report.pages[1]);
         // 60 mm paper, 5 mm margins, a 20 px header and footer: seven 20 px rows fit.
         QCOMPARE(first.size(), 1 + 7 + 1);
         QCOMPARE(first.first(), QStringLiteral("Шапка"));
@@ -131,7 +114,7 @@ private Q_SLOTS:
     {
         const Prepared p = prepareFixture(QStringLiteral("unsupported.fr3"), {});
         QVERIFY2(p.ok, qPrintable(p.errors));
-        QCOMPARE(allTexts(p.report), QStringList{QStringLiteral("Остаётся & печатается")});
+        QCOMPARE(reportTexts(p.report), QStringList{QStringLiteral("Остаётся & печатается")});
         QCOMPARE(p.errors, QStringLiteral("пропущено: сценарий (OnBeforePrint, OnAfterData, 4 объекта); "
                                           "запросы к базе данных (1); штрихкод (1); диаграмма (1); "
                                           "форматированный текст (2); вложенный отчёт (1); диалоговое окно (1)"));
@@ -148,7 +131,7 @@ private Q_SLOTS:
         const Prepared p = prepareFixture(QStringLiteral("userdata.fr3"), b);
         QVERIFY2(p.ok, qPrintable(p.errors));
         // Names are compared exactly; anything else is empty.
-        QCOMPARE(allTexts(p.report), QStringList{QStringLiteral("14-12-26|31-12-26|01-01-16|15-12-26||")});
+        QCOMPARE(reportTexts(p.report), QStringList{QStringLiteral("14-12-26|31-12-26|01-01-16|15-12-26||")});
     }
 
     void unknownDataSetsAndFieldsFail()
@@ -188,7 +171,7 @@ private Q_SLOTS:
         QVERIFY2(report.prepare(b), qPrintable(report.errorText()));
         QCOMPARE(report.prepared().pages.size(), size_t(1));
         QCOMPARE(report.prepared().pages[0].paperMm, QSizeF(297, 210));
-        const QStringList t = allTexts(report.prepared());
+        const QStringList t = reportTexts(report.prepared());
         QCOMPARE(t.first(), QStringLiteral("Report"));
         QVERIFY(t.contains(QStringLiteral("SRet4")));
         QVERIFY(t.contains(QStringLiteral("120.50")));

@@ -46,15 +46,6 @@ struct Outputs {
     QList<QStringList> sheet; // the workbook's first sheet, row by row
     QString xlsxPath;
 
-    QStringList previewTexts() const
-    {
-        QStringList out;
-        for (const ReportPage &page : report.pages)
-            for (const ReportItem &item : page.items)
-                if (item.kind == ReportItem::Text)
-                    out << item.text;
-        return out;
-    }
     QString rtfText() const
     {
         QString out;
@@ -215,7 +206,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const Outputs o = outputs(fixture, bindings, dir);
         QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages));
-        const QString preview = o.previewTexts().join(QLatin1Char('\n'));
+        const QString preview = reportTexts(o.report).join(QLatin1Char('\n'));
         for (const QString &text : printed) {
             QVERIFY2(preview.contains(text), qPrintable(text + QStringLiteral(" not in the preview")));
             QVERIFY2(o.pdf.contains(text), qPrintable(text + QStringLiteral(" not in the PDF:\n") + o.pdf));
@@ -332,8 +323,9 @@ private Q_SLOTS:
                                          {3, QStringLiteral("В"), 1, 1, QStringLiteral("1"), next}}),
                                   dir);
         QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages));
-        QCOMPARE(o.previewTexts(), (QStringList{QStringLiteral("14.12.2026"), QStringLiteral("А"), QStringLiteral("Б"),
-                                                QStringLiteral("15.12.2026"), QStringLiteral("В")}));
+        QCOMPARE(reportTexts(o.report),
+                 (QStringList{QStringLiteral("14.12.2026"), QStringLiteral("А"), QStringLiteral("Б"),
+                              QStringLiteral("15.12.2026"), QStringLiteral("В")}));
         for (const QString &text : {o.pdf, o.rtfText()}) {
             QCOMPARE(text.count(QStringLiteral("14.12.2026")), 1);
             QCOMPARE(text.count(QStringLiteral("15.12.2026")), 1);
