@@ -310,13 +310,17 @@ private:
         }
         // Variables are compiled and checked first: their depth is known here.
         int depth = expression->depth();
+        bool readsTooDeepVariable = false; // whose chain was refused already
         for (int slot : expression->variables())
-            if (const size_t v = size_t(slot - SystemVariables); slot >= SystemVariables && v < m_variables.size())
+            if (const size_t v = size_t(slot - SystemVariables); slot >= SystemVariables && v < m_variables.size()) {
                 depth = std::max(depth, expression->depth() + m_variables[v].depth);
+                readsTooDeepVariable = readsTooDeepVariable || m_variables[v].depth > MaxEvaluationDepth;
+            }
         if (depth > MaxEvaluationDepth) {
-            m_errors.add(QStringLiteral("[%1]: выражение вычисляется глубже %2 уровней")
-                             .arg(text.left(80))
-                             .arg(MaxEvaluationDepth));
+            if (!readsTooDeepVariable)
+                m_errors.add(QStringLiteral("[%1]: выражение вычисляется глубже %2 уровней")
+                                 .arg(text.left(80))
+                                 .arg(MaxEvaluationDepth));
             return -1;
         }
         for (size_t i = 0; i < expression->aggregates().size(); ++i) {

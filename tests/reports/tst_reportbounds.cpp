@@ -127,6 +127,7 @@ private Q_SLOTS:
         const Prepared p = prepare(bytes);
         QVERIFY(!p.ok);
         QVERIFY2(p.messages.contains(message), qPrintable(p.messages));
+        QVERIFY2(!p.messages.contains(QLatin1Char('\n')), qPrintable(p.messages)); // one fault, one line
         QVERIFY(p.report.pages.empty());
     }
 
