@@ -1,6 +1,7 @@
 // Prepares a shipped template over generated sales lines and writes it as PDF,
 // RTF and XLSX; see --help. Prints the preparation time and, per format, the
-// time, the file size and the peak memory of the process while it was written.
+// time, the file size and the peak memory of the process while it was written;
+// for a template that is refused, the time and memory the refusal took.
 #include "BenchSupport.h"
 #include "core/Formats.h"
 #include "reports/Report.h"
@@ -20,7 +21,8 @@
 
 using namespace BenchSupport;
 
-namespace {
+namespace
+{
 
 // Sales lines in the order the report commands hand them over: by code (the
 // groups of the goods reports), or by date for the report by dates.
@@ -98,22 +100,28 @@ int main(int argc, char **argv)
     };
     const double baseline = peakMegabytes();
 
-    Report report;
-    report.loadFromFile(templatePath);
+    // Reading counts: a crafted template may try to flood the reader.
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuSeconds();
-    if (!report.prepare(bindings)) {
-        std::fprintf(stderr, "preparation failed:\n%s\n", qPrintable(report.errorText()));
-        return 1;
-    }
+    Report report;
+    report.loadFromFile(templatePath);
+    const bool prepared = report.prepare(bindings);
     const double prepareSeconds = seconds(timer);
     const double prepareCpu = cpuSeconds() - cpu;
+    if (!prepared) {
+        // Crafted templates end here: how long the refusal took matters too.
+        std::printf("%s: refused after %.2f s wall, %.2f s CPU, peak %.0f MB (%.0f MB with the rows alone):\n%s\n",
+                    qPrintable(QFileInfo(templatePath).fileName()), prepareSeconds, prepareCpu, peakMegabytes(),
+                    baseline, qPrintable(report.errorText()));
+        return 1;
+    }
     const size_t pages = report.prepared().pages.size();
     std::printf("%s: %d lines (%s order), %zu pages\n", qPrintable(QFileInfo(templatePath).fileName()), rows,
                 byDate ? "date" : "code", pages);
     // CPU time beside wall time: on a shared machine the wall time says little.
-    std::printf("preparation %6.2f s wall, %6.2f s CPU (%.0f pages/s), peak %.0f MB (%.0f MB with the rows alone)\n",
+    std::printf("reading and preparation %6.2f s wall, %6.2f s CPU (%.0f pages/s), peak %.0f MB "
+                "(%.0f MB with the rows alone)\n",
                 prepareSeconds, prepareCpu, pages / std::max(1e-9, prepareSeconds), peakMegabytes(), baseline);
 
     QTemporaryDir temporary;

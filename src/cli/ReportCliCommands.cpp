@@ -7,6 +7,7 @@
 #include "reports/Report.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportExport.h"
+#include "reports/ReportSettings.h"
 #include "reports/SalesFilter.h"
 
 #include <QDir>
@@ -81,7 +82,8 @@ bool report(CliRun &run)
     RegisterRepository registers(*database);
     if (run.hasOption(QStringLiteral("zn"))) {
         CommandContext context = run.context();
-        const std::optional<RegisterRow> listed = RegisterList::listed(registers, context, run.option(QStringLiteral("zn")));
+        const std::optional<RegisterRow> listed =
+            RegisterList::listed(registers, context, run.option(QStringLiteral("zn")));
         if (!listed)
             return false;
         zn = listed->zn;
@@ -105,7 +107,9 @@ bool report(CliRun &run)
         loaded.reportTemplate(), *database, data, [dates](const QString &field) { return dates.value(field); });
     PreparedReport pages;
     QString notes;
-    if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes)) {
+    ReportLimits limits;
+    limits.pageLimit = ReportSettings::pageLimit(run.databasePath());
+    if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes, limits)) {
         run.prompts.message(ErrorCaption, QStringLiteral("Отчёт не подготовлен: ") + notes);
         return false;
     }

@@ -22,11 +22,17 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
+void printUsage(FILE *out)
+{
+    std::fprintf(out, "Usage: orneta-cli [--db PATH] COMMAND [OPTIONS]\n");
+    for (const CliCommand &command : cliCommands())
+        std::fprintf(out, "  %s\n", command.usage.toUtf8().constData());
+}
+
 int usage(const QString &problem)
 {
-    std::fprintf(stderr, "%s\nUsage: orneta-cli [--db PATH] COMMAND [OPTIONS]\n", problem.toUtf8().constData());
-    for (const CliCommand &command : cliCommands())
-        std::fprintf(stderr, "  %s\n", command.usage.toUtf8().constData());
+    std::fprintf(stderr, "%s\n", problem.toUtf8().constData());
+    printUsage(stderr);
     return WrongUsage;
 }
 
@@ -48,6 +54,10 @@ int main(int argc, char **argv)
     QMap<QString, QString> options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            printUsage(stdout);
+            return Success;
+        }
         if (!arg.startsWith(QLatin1String("--"))) {
             words.append(arg);
             continue;

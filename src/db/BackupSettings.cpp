@@ -11,6 +11,8 @@
 namespace
 {
 const QString PasswordKey = QStringLiteral("archive/password");
+// Every key the program reads from the file; any other one is a misspelling.
+const QStringList KnownKeys{PasswordKey, QStringLiteral("reports/pageLimit")};
 
 // The file a first start writes, so that the setting can be found and changed.
 QByteArray firstContent()
@@ -52,9 +54,10 @@ QString BackupSettings::archivePassword(const QString &databaseFile)
         throw AppError(QStringLiteral("Файл настроек %1 не читается").arg(shown));
     // A misspelt or wrongly cased key would silently leave the default password.
     for (const QString &key : settings.allKeys())
-        if (key != PasswordKey)
+        if (!KnownKeys.contains(key))
             throw AppError(QStringLiteral("В файле настроек %1 неизвестная настройка «%2»: пароль архива задаётся "
-                                          "строкой password=NNNN в разделе [archive]")
+                                          "строкой password=NNNN в разделе [archive], предел страниц отчёта — "
+                                          "строкой pageLimit=N в разделе [reports]")
                                .arg(shown, key));
     if (!settings.contains(PasswordKey))
         return QString::fromLatin1(DefaultPassword);

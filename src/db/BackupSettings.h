@@ -13,8 +13,8 @@ public:
     static constexpr const char *DefaultPassword = "3791";
 
     static QString settingsFile(const QString &databaseFile);
-    // Throws AppError when the file holds another key than [archive] password
-    // (a misspelt one would leave the default password unnoticed) or a value
+    // Throws AppError when the file holds a key the program does not read (a
+    // misspelt one would leave the default password unnoticed) or a password
     // that is not four digits.
     static QString archivePassword(const QString &databaseFile);
     static bool isValidPassword(const QString &password);

@@ -2,14 +2,17 @@
 
 #include "reports/TextFit.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
-#include <QFontMetricsF>
-#include <QHash>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
-namespace PageRenderer {
+namespace PageRenderer
+{
 
 QString installedFamily(const QString &family)
 {
@@ -44,7 +47,19 @@ QFont font(const ReportFont &f, const QPaintDevice *device)
     return font;
 }
 
-namespace {
+QRectF pictureArea(const QRectF &box, const ReportItemStyle &style, const QSizeF &imageSize)
+{
+    QSizeF size = imageSize;
+    if (style.pictureStretched)
+        size = style.keepAspectRatio ? size.scaled(box.size(), Qt::KeepAspectRatio) : box.size();
+    QRectF area(box.topLeft(), size.boundedTo(box.size()));
+    if (style.pictureCentered)
+        area.moveCenter(box.center());
+    return area;
+}
+
+namespace
+{
 
 QPen pen(const ReportFrame &frame)
 {
@@ -81,60 +96,110 @@ struct StyleFonts {
     QFontMetricsF metrics;
 };
 
-void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const StyleFonts &fonts)
+QPointF lineOrigin(const ReportItemStyle &style, const QRectF &inner, double width, double height)
+{
+    const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - width
+                     : style.hAlign == ReportItemStyle::AlignCenter ? inner.left() + (inner.width() - width) / 2
+                                                                    : inner.left();
+    const double y = style.vAlign == ReportItemStyle::AlignMiddle   ? inner.top() + (inner.height() - height) / 2
+                     : style.vAlign == ReportItemStyle::AlignBottom ? inner.bottom() - height
+                                                                    : inner.top();
+    return {x, y};
+}
+
+// A text that wraps or has line breaks: the lines TextFit lays out, as many as
+// the box holds whole (at least the first), never a sliver of the next. A
+// justified line but a paragraph's last is spread by widening its spaces.
+void drawLines(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const StyleFonts &fonts,
+               TextFit &fit, const QRectF &inner)
+{
+    const std::vector<TextFit::Line> lines = fit.lines(item);
+    const double lineHeight = fonts.metrics.height();
+    const size_t fitting = lineHeight > 0 ? size_t(std::max(1.0, std::floor((inner.height() + 0.5) / lineHeight))) : 1;
+    const size_t shown = std::min(lines.size(), fitting);
+    const double scale = std::clamp(double(item.textScale), 0.01, 1.0);
+    const double width = inner.width() / scale;
+    const QPointF origin = lineOrigin(style, inner, inner.width(), double(shown) * lineHeight);
+    QTextOption option;
+    option.setAlignment(style.hAlign == ReportItemStyle::AlignRight    ? Qt::AlignRight
+                        : style.hAlign == ReportItemStyle::AlignCenter ? Qt::AlignHCenter
+                                                                       : Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.save();
+    painter.setClipRect(item.rect);
+    painter.translate(origin.x(), origin.y());
+    painter.scale(scale, 1);
+    for (size_t i = 0; i < shown; ++i) {
+        const TextFit::Line &l = lines[i];
+        QString text = item.text.mid(l.start, l.length);
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        QFont font = fonts.font;
+        const bool lastOfParagraph = l.start + l.length >= l.paragraphEnd;
+        if (style.hAlign == ReportItemStyle::AlignBlock && !lastOfParagraph && text.contains(QLatin1Char(' '))) {
+            const double spare = width - QFontMetricsF(font, painter.device()).horizontalAdvance(text);
+            font.setWordSpacing(std::max(0.0, spare / double(text.count(QLatin1Char(' ')))));
+        }
+        QTextLayout layout(text, font, painter.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, double(i) * lineHeight));
+        }
+        layout.endLayout();
+        layout.draw(&painter, QPointF(0, 0));
+    }
+    painter.restore();
+}
+
+void drawText(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const StyleFonts &fonts,
+              TextFit &fit)
 {
     const QRectF inner = item.rect.adjusted(style.gapX, style.gapY, -style.gapX, -style.gapY);
     if (item.text.isEmpty() || inner.width() <= 0)
         return;
     painter.setFont(fonts.font);
     painter.setPen(style.font.color.isValid() ? style.font.color : QColor(Qt::black));
-    const bool oneLine = TextFit::isOneLine(item.text, style);
-    if (oneLine) {
-        // Shape the line once, measure it and draw the shaped line: much cheaper
-        // than a text layout with wrapping per cell.
-        QTextLayout layout(item.text, fonts.font, painter.device());
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
-        const double width = line.naturalTextWidth();
-        const double scale = width > inner.width() + 0.5 ? inner.width() / width : 1;
-        const double drawn = width * scale;
-        const double x = style.hAlign == ReportItemStyle::AlignRight    ? inner.right() - drawn
-                         : style.hAlign == ReportItemStyle::AlignCenter ? inner.left() + (inner.width() - drawn) / 2
-                                                                        : inner.left();
-        const double height = fonts.metrics.height();
-        const double top = style.vAlign == ReportItemStyle::AlignMiddle ? inner.top() + (inner.height() - height) / 2
-                         : style.vAlign == ReportItemStyle::AlignBottom ? inner.bottom() - height
-                                                                        : inner.top();
-        const bool clip = top < item.rect.top() || top + height > item.rect.bottom() + 0.5;
-        if (!clip && scale == 1) {
-            layout.draw(&painter, QPointF(x, top));
-            return;
-        }
-        painter.save();
-        if (clip)
-            painter.setClipRect(item.rect);
-        painter.translate(x, top);
-        painter.scale(scale, 1);
-        layout.draw(&painter, QPointF(0, 0));
-        painter.restore();
+    if (!TextFit::isOneLine(item.text, style)) {
+        drawLines(painter, item, style, fonts, fit, inner);
         return;
     }
-    int flags = style.hAlign == ReportItemStyle::AlignRight    ? Qt::AlignRight
-              : style.hAlign == ReportItemStyle::AlignCenter   ? Qt::AlignHCenter
-              : style.hAlign == ReportItemStyle::AlignBlock    ? Qt::AlignJustify
-                                                               : Qt::AlignLeft;
-    flags |= style.vAlign == ReportItemStyle::AlignMiddle ? Qt::AlignVCenter
-           : style.vAlign == ReportItemStyle::AlignBottom ? Qt::AlignBottom
-                                                          : Qt::AlignTop;
-    if (style.wordWrap)
-        flags |= Qt::TextWordWrap;
+    // Shape the line once, measure it and draw the shaped line: much cheaper
+    // than a text layout with wrapping per cell.
+    QTextLayout layout(item.text, fonts.font, painter.device());
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const double width = line.naturalTextWidth();
+    const double scale = width > inner.width() + 0.5 ? inner.width() / width : 1;
+    const double height = fonts.metrics.height();
+    const QPointF origin = lineOrigin(style, inner, width * scale, height);
+    const bool clip = origin.y() < item.rect.top() || origin.y() + height > item.rect.bottom() + 0.5;
+    if (!clip && scale == 1) {
+        layout.draw(&painter, origin);
+        return;
+    }
+    painter.save();
+    if (clip)
+        painter.setClipRect(item.rect);
+    painter.translate(origin);
+    painter.scale(scale, 1);
+    layout.draw(&painter, QPointF(0, 0));
+    painter.restore();
+}
+
+void drawPicture(QPainter &painter, const ReportItem &item, const ReportItemStyle &style, const QImage &image)
+{
+    if (image.isNull() || item.rect.isEmpty())
+        return;
+    const QRectF target = pictureArea(item.rect, style, image.size());
     painter.save();
     painter.setClipRect(item.rect);
-    QString text = item.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    painter.drawText(inner, flags, text);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image);
     painter.restore();
 }
 
@@ -146,6 +211,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
         return;
     const ReportPage &page = report.pages[size_t(pageIndex)];
     std::vector<std::optional<StyleFonts>> fonts(report.styles.size());
+    TextFit fit(report.styles);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -154,9 +220,12 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
     for (const ReportItem &item : page.items) {
         const ReportItemStyle &style = report.styles[size_t(item.style)];
         const QRectF &r = item.rect;
-        if (item.kind == ReportItem::Text) {
+        if (item.kind == ReportItem::Text || item.kind == ReportItem::Picture) {
             if (style.fill.isValid())
                 painter.fillRect(r, style.fill);
+            if (item.kind == ReportItem::Picture && style.picture >= 0 &&
+                size_t(style.picture) < report.pictures.size())
+                drawPicture(painter, item, style, report.pictures[size_t(style.picture)]);
         } else if (item.kind != ReportItem::Line) {
             painter.setPen(pen(style.frame));
             painter.setBrush(style.fill.isValid() ? QBrush(style.fill) : QBrush(Qt::NoBrush));
@@ -178,7 +247,7 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
             const QFont qfont = font(style.font, painter.device());
             cached = StyleFonts{qfont, QFontMetricsF(qfont, painter.device())};
         }
-        drawText(painter, item, style, *cached);
+        drawText(painter, item, style, *cached, fit);
     }
     for (const ReportItem &item : page.items) {
         const ReportItemStyle &style = report.styles[size_t(item.style)];
@@ -186,10 +255,11 @@ void paintPage(QPainter &painter, const PreparedReport &report, int pageIndex)
         const ReportFrame &f = style.frame;
         if (item.kind == ReportItem::Line) {
             drawLine(painter, f, r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
-        } else if (item.kind == ReportItem::Text && f.sides == 15 && !f.isDouble) {
+        } else if ((item.kind == ReportItem::Text || item.kind == ReportItem::Picture) && f.sides == 15 &&
+                   !f.isDouble) {
             painter.setPen(pen(f));
             painter.drawRect(r);
-        } else if (item.kind == ReportItem::Text) {
+        } else if (item.kind == ReportItem::Text || item.kind == ReportItem::Picture) {
             if (f.sides & ReportFrame::Left)
                 drawLine(painter, f, r.topLeft(), r.bottomLeft());
             if (f.sides & ReportFrame::Right)

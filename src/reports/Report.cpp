@@ -23,21 +23,21 @@ void Report::setTemplate(ReportTemplate tpl, const QString &loadError)
 }
 
 bool Report::prepare(const ReportTemplate &tpl, const QString &loadError, const ReportBindings &bindings,
-                     PreparedReport &out, QString *errorText)
+                     PreparedReport &out, QString *errorText, const ReportLimits &limits)
 {
     if (!loadError.isEmpty()) {
         if (errorText)
             *errorText = loadError;
         return false;
     }
-    return ReportEngine::prepare(tpl, bindings, out, errorText);
+    return ReportEngine::prepare(tpl, bindings, out, errorText, limits);
 }
 
 bool Report::prepare(const ReportBindings &bindings)
 {
     PreparedReport pages;
     QString errors;
-    const bool ok = prepare(m_template, m_loadError, bindings, pages, &errors);
+    const bool ok = prepare(m_template, m_loadError, bindings, pages, &errors, m_limits);
     m_errorText = errors;
     if (ok)
         m_prepared = std::move(pages);
@@ -109,7 +109,8 @@ ReportTemplate Report::builtInLayout()
     data.dataSet = QStringLiteral("frxDBDataset4");
     ReportFont plain;
     for (int i = 0; i < fields.size(); ++i) {
-        TemplateObject t = memo(QStringLiteral("Header%1").arg(i + 1), {i * column, 0, column, 22.67718}, fields[i], white);
+        TemplateObject t =
+            memo(QStringLiteral("Header%1").arg(i + 1), {i * column, 0, column, 22.67718}, fields[i], white);
         t.style.fill = Qt::black;
         header.objects.push_back(t);
         data.objects.push_back(memo(QStringLiteral("Data%1").arg(i + 1), {i * column, 0, column, 18.89765},
@@ -125,9 +126,10 @@ ReportTemplate Report::builtInLayout()
     footer.top = 200;
     footer.height = 26.45671;
     footer.objects.push_back(line(QStringLiteral("Line2"), 0, width));
-    footer.objects.push_back(memo(QStringLiteral("Memo2"), {0, 3.77953, 300, 18.89765}, QStringLiteral("[Date] [Time]"), plain));
-    TemplateObject pageNo = memo(QStringLiteral("Memo3"), {width - 200, 3.77953, 200, 18.89765},
-                                 QStringLiteral("Page [Page#]"), plain);
+    footer.objects.push_back(
+        memo(QStringLiteral("Memo2"), {0, 3.77953, 300, 18.89765}, QStringLiteral("[Date] [Time]"), plain));
+    TemplateObject pageNo =
+        memo(QStringLiteral("Memo3"), {width - 200, 3.77953, 200, 18.89765}, QStringLiteral("Page [Page#]"), plain);
     pageNo.style.hAlign = ReportItemStyle::AlignRight;
     footer.objects.push_back(pageNo);
     page.bands.push_back(footer);

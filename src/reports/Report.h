@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportBindings.h"
+#include "reports/ReportLimits.h"
 #include "reports/ReportPage.h"
 #include "reports/ReportTemplate.h"
 
@@ -8,7 +9,8 @@
 
 // The program's one report: the template loaded last (or the built-in layout
 // until the first load) and the pages prepared from it.
-class Report {
+class Report
+{
 public:
     Report();
 
@@ -19,6 +21,10 @@ public:
     void setTemplate(ReportTemplate tpl, const QString &loadError = {});
     const ReportTemplate &reportTemplate() const { return m_template; }
     QString loadError() const { return m_loadError; }
+
+    // The most pages a preparation of this report may make.
+    void setPageLimit(int pages) { m_limits.pageLimit = pages; }
+    int pageLimit() const { return m_limits.pageLimit; }
 
     // Prepares from scratch; earlier pages are discarded. On failure the earlier
     // pages stay and errorText() says why.
@@ -32,7 +38,7 @@ public:
     // A template prepared on its own: for jobs that must not touch the report
     // while it is shown.
     static bool prepare(const ReportTemplate &tpl, const QString &loadError, const ReportBindings &bindings,
-                        PreparedReport &out, QString *errorText);
+                        PreparedReport &out, QString *errorText, const ReportLimits &limits = {});
     // The layout the report holds until a template is loaded: Z reports on A4
     // landscape.
     static ReportTemplate builtInLayout();
@@ -42,4 +48,5 @@ private:
     QString m_loadError;
     PreparedReport m_prepared;
     QString m_errorText;
+    ReportLimits m_limits;
 };

@@ -3,15 +3,26 @@
 #include "core/Formats.h"
 #include "reports/ReportFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
 
-bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
+bool isText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString;
+}
 bool isDate(const QVariant &v)
 {
     return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QTime;
@@ -33,6 +44,15 @@ QDateTime asDateTime(const QVariant &v)
     if (v.typeId() == QMetaType::QTime)
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     return v.toDateTime();
+}
+
+// A whole number for a count or position; far-off values (and NaN) are held
+// inside what the conversion can take.
+qsizetype wholeNumber(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return qsizetype(std::clamp(std::trunc(v), -1e15, 1e15));
 }
 
 // Values compare as numbers when both read as numbers, as date-times when both are
@@ -58,7 +78,8 @@ struct ParseError : std::runtime_error {
 
 } // namespace
 
-class ReportExpression::Parser {
+class ReportExpression::Parser
+{
 public:
     Parser(ReportExpression &e, const QString &text, ExpressionScope &scope) : m_e(e), m_s(text), m_scope(scope) {}
 
@@ -67,12 +88,30 @@ public:
         const int root = parseOr();
         skipSpace();
         if (m_p < m_s.size())
-            fail(QStringLiteral("лишний текст «%1»").arg(m_s.mid(m_p)));
+            fail(QStringLiteral("лишний текст «%1»").arg(m_s.mid(m_p, 40)));
         return root;
     }
 
 private:
     [[noreturn]] void fail(const QString &what) { throw ParseError(what); }
+
+    // One level deeper for the length of a parse function: a text nested
+    // deeper than MaxNesting is refused before it can use up the stack.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > MaxNesting)
+                m_parser.fail(QStringLiteral("выражение вложено глубже %1 уровней").arg(MaxNesting));
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
 
     void skipSpace()
     {
@@ -82,7 +121,7 @@ private:
     bool peek(QLatin1String token)
     {
         skipSpace();
-        return m_s.mid(m_p, token.size()) == token;
+        return QStringView(m_s).mid(m_p, token.size()) == token;
     }
     bool accept(QLatin1String token)
     {
@@ -97,11 +136,11 @@ private:
             fail(QStringLiteral("ожидается «%1»").arg(token));
     }
     // A keyword such as "and" is a whole word.
-    bool acceptWord(const QString &word)
+    bool acceptWord(QLatin1String word)
     {
         skipSpace();
         const qsizetype end = m_p + word.size();
-        if (m_s.mid(m_p, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        if (QStringView(m_s).mid(m_p, word.size()).compare(word, Qt::CaseInsensitive) != 0)
             return false;
         if (end < m_s.size() && isIdentChar(m_s[end]))
             return false;
@@ -111,94 +150,101 @@ private:
 
     int add(Node node)
     {
+        for (int arg : node.args)
+            node.depth = std::max(node.depth, m_e.m_nodes[size_t(arg)].depth + 1);
         m_e.m_nodes.push_back(std::move(node));
         return int(m_e.m_nodes.size()) - 1;
     }
-    int binary(const QString &op, int a, int b)
+
+    // A run of operators of one precedence, "a + b - c", as one node whose
+    // operands are evaluated in a loop: long runs cost no stack.
+    template <typename Operand, typename NextOperator> int chain(Operand operand, NextOperator nextOperator)
     {
         Node n;
-        n.kind = Binary;
-        n.name = op;
-        n.args = {a, b};
-        return add(std::move(n));
+        n.kind = Chain;
+        n.args.push_back(operand());
+        Operator op;
+        while (nextOperator(op)) {
+            n.ops.push_back(op);
+            n.args.push_back(operand());
+        }
+        return n.ops.empty() ? n.args.front() : add(std::move(n));
     }
 
     int parseOr()
     {
-        int left = parseAnd();
-        while (acceptWord(QStringLiteral("or")))
-            left = binary(QStringLiteral("or"), left, parseAnd());
-        return left;
+        Nesting nesting(*this);
+        return chain([this] { return parseAnd(); },
+                     [this](Operator &op) { return acceptWord(QLatin1String("or")) && (op = Or, true); });
     }
     int parseAnd()
     {
-        int left = parseComparison();
-        while (acceptWord(QStringLiteral("and")))
-            left = binary(QStringLiteral("and"), left, parseComparison());
-        return left;
+        return chain([this] { return parseComparison(); },
+                     [this](Operator &op) { return acceptWord(QLatin1String("and")) && (op = And, true); });
     }
     int parseComparison()
     {
-        int left = parseAdditive();
-        for (;;) {
-            skipSpace();
-            // "<" opening a reference is not an operator.
-            if (peek(QLatin1String("<")) && referenceEnd() > 0)
-                return left;
-            QString op;
-            for (const char *candidate : {"<>", "<=", ">=", "=", "<", ">"})
-                if (accept(QLatin1String(candidate))) {
-                    op = QString::fromLatin1(candidate);
-                    break;
-                }
-            if (op.isEmpty())
-                return left;
-            left = binary(op, left, parseAdditive());
-        }
+        return chain([this] { return parseAdditive(); },
+                     [this](Operator &op) {
+                         skipSpace();
+                         // "<" opening a reference is not an operator.
+                         if (peek(QLatin1String("<")) && referenceEnd() > 0)
+                             return false;
+                         static const std::pair<const char *, Operator> operators[] = {
+                             {"<>", NotEqual}, {"<=", LessEqual}, {">=", GreaterEqual},
+                             {"=", Equal},     {"<", Less},       {">", Greater}};
+                         for (const auto &[token, candidate] : operators)
+                             if (accept(QLatin1String(token))) {
+                                 op = candidate;
+                                 return true;
+                             }
+                         return false;
+                     });
     }
     int parseAdditive()
     {
-        int left = parseMultiplicative();
-        for (;;) {
-            if (accept(QLatin1String("+")))
-                left = binary(QStringLiteral("+"), left, parseMultiplicative());
-            else if (accept(QLatin1String("-")))
-                left = binary(QStringLiteral("-"), left, parseMultiplicative());
-            else
-                return left;
-        }
+        return chain([this] { return parseMultiplicative(); },
+                     [this](Operator &op) {
+                         if (accept(QLatin1String("+")))
+                             op = Add;
+                         else if (accept(QLatin1String("-")))
+                             op = Subtract;
+                         else
+                             return false;
+                         return true;
+                     });
     }
     int parseMultiplicative()
     {
-        int left = parseUnary();
-        for (;;) {
-            if (accept(QLatin1String("*")))
-                left = binary(QStringLiteral("*"), left, parseUnary());
-            else if (accept(QLatin1String("/")))
-                left = binary(QStringLiteral("/"), left, parseUnary());
-            else if (acceptWord(QStringLiteral("div")))
-                left = binary(QStringLiteral("div"), left, parseUnary());
-            else if (acceptWord(QStringLiteral("mod")))
-                left = binary(QStringLiteral("mod"), left, parseUnary());
-            else
-                return left;
-        }
+        return chain([this] { return parseUnary(); },
+                     [this](Operator &op) {
+                         if (accept(QLatin1String("*")))
+                             op = Multiply;
+                         else if (accept(QLatin1String("/")))
+                             op = Divide;
+                         else if (acceptWord(QLatin1String("div")))
+                             op = IntDivide;
+                         else if (acceptWord(QLatin1String("mod")))
+                             op = Modulo;
+                         else
+                             return false;
+                         return true;
+                     });
     }
     int parseUnary()
     {
-        if (accept(QLatin1String("-"))) {
-            Node n;
-            n.kind = Negate;
-            n.args = {parseUnary()};
-            return add(std::move(n));
-        }
-        if (acceptWord(QStringLiteral("not"))) {
-            Node n;
-            n.kind = Not;
-            n.args = {parseUnary()};
-            return add(std::move(n));
-        }
-        return parsePrimary();
+        NodeKind kind;
+        if (accept(QLatin1String("-")))
+            kind = Negate;
+        else if (acceptWord(QLatin1String("not")))
+            kind = Not;
+        else
+            return parsePrimary();
+        Nesting nesting(*this);
+        Node n;
+        n.kind = kind;
+        n.args = {parseUnary()};
+        return add(std::move(n));
     }
 
     // With the cursor on "<": the position after the matching ">" when a field or
@@ -254,25 +300,25 @@ private:
 
     int reference(const QString &first)
     {
+        Node n;
         if (accept(QLatin1String("."))) {
             const QString field = fieldName();
             QString error;
-            Node n;
             n.kind = Field;
-            n.name = first + QStringLiteral(".\"") + field + QLatin1Char('"');
             n.slot = m_scope.bindField(first, field, &error);
             if (n.slot < 0)
                 fail(error);
             return add(std::move(n));
         }
-        if (!m_scope.hasVariable(first))
-            fail(QStringLiteral("неизвестная переменная «%1»").arg(first));
-        if (first.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0
-            || first.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0)
-            m_e.m_usesTotalPages = true;
-        Node n;
         n.kind = Variable;
-        n.name = first;
+        n.slot = m_scope.bindVariable(first);
+        if (n.slot < 0)
+            fail(QStringLiteral("неизвестная переменная «%1»").arg(first));
+        if (first.compare(QLatin1String("TotalPages#"), Qt::CaseInsensitive) == 0 ||
+            first.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0)
+            m_e.m_usesTotalPages = true;
+        if (std::find(m_e.m_variables.begin(), m_e.m_variables.end(), n.slot) == m_e.m_variables.end())
+            m_e.m_variables.push_back(n.slot);
         return add(std::move(n));
     }
 
@@ -330,8 +376,8 @@ private:
         if (!isIdentStart(c))
             fail(QStringLiteral("непонятный символ «%1»").arg(c));
         const QString name = identifier();
-        if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
             Node n;
             n.value = name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
             return add(std::move(n));
@@ -356,23 +402,22 @@ private:
             }
             a.band = identifier();
             if (accept(QLatin1String(",")))
-                a.flags = int(ReportFormat::toNumber(m_e.m_nodes[size_t(parsePrimary())].value));
+                a.flags = int(wholeNumber(ReportFormat::toNumber(m_e.m_nodes[size_t(parsePrimary())].value)));
             expect(QLatin1String(")"));
             m_e.m_aggregates.push_back(a);
             Node n;
             n.kind = AggregateRef;
             n.slot = int(m_e.m_aggregates.size()) - 1;
+            if (a.argument >= 0)
+                n.depth = m_e.m_nodes[size_t(a.argument)].depth + 1;
             return add(std::move(n));
         }
         static const QHash<QString, int> arity{
-            {QStringLiteral("IIF"), 3},        {QStringLiteral("FORMATFLOAT"), 2},
-            {QStringLiteral("FORMATDATETIME"), 2}, {QStringLiteral("DATETOSTR"), 1},
-            {QStringLiteral("TIMETOSTR"), 1},  {QStringLiteral("ABS"), 1},
-            {QStringLiteral("ROUND"), 1},      {QStringLiteral("TRUNC"), 1},
-            {QStringLiteral("UPPERCASE"), 1},  {QStringLiteral("LOWERCASE"), 1},
-            {QStringLiteral("TRIM"), 1},       {QStringLiteral("LENGTH"), 1},
-            {QStringLiteral("COPY"), 3},       {QStringLiteral("INTTOSTR"), 1},
-            {QStringLiteral("FLOATTOSTR"), 1},
+            {QStringLiteral("IIF"), 3},       {QStringLiteral("FORMATFLOAT"), 2}, {QStringLiteral("FORMATDATETIME"), 2},
+            {QStringLiteral("DATETOSTR"), 1}, {QStringLiteral("TIMETOSTR"), 1},   {QStringLiteral("ABS"), 1},
+            {QStringLiteral("ROUND"), 1},     {QStringLiteral("TRUNC"), 1},       {QStringLiteral("UPPERCASE"), 1},
+            {QStringLiteral("LOWERCASE"), 1}, {QStringLiteral("TRIM"), 1},        {QStringLiteral("LENGTH"), 1},
+            {QStringLiteral("COPY"), 3},      {QStringLiteral("INTTOSTR"), 1},    {QStringLiteral("FLOATTOSTR"), 1},
         };
         if (!arity.contains(name))
             fail(QStringLiteral("неизвестная функция «%1»").arg(name));
@@ -394,20 +439,30 @@ private:
     const QString &m_s;
     ExpressionScope &m_scope;
     qsizetype m_p = 0;
+    int m_nesting = 0;
 };
+
+bool ReportExpression::isTrue(const QVariant &value)
+{
+    return truth(value);
+}
 
 bool ReportExpression::compile(const QString &text, ExpressionScope &scope, QString *error)
 {
     m_nodes.clear();
     m_aggregates.clear();
+    m_variables.clear();
     m_usesTotalPages = false;
+    m_depth = 0;
     try {
         Parser parser(*this, text, scope);
         m_root = parser.parse();
+        m_depth = m_nodes[size_t(m_root)].depth;
         return true;
     } catch (const ParseError &e) {
         if (error)
-            *error = QStringLiteral("[%1]: %2").arg(text, e.message);
+            *error = QStringLiteral("[%1]: %2")
+                         .arg(text.size() > 80 ? text.left(80) + QStringLiteral("…") : text, e.message);
         m_root = -1;
         return false;
     }
@@ -419,23 +474,40 @@ QVariant ReportExpression::evaluateNode(int index, const ExpressionScope &scope)
         return {};
     const Node &n = m_nodes[size_t(index)];
     switch (n.kind) {
-    case Constant: return n.value;
-    case Field: return scope.fieldValue(n.slot);
-    case Variable: return scope.variable(n.name);
-    case AggregateRef: return scope.aggregateValue(m_aggregates[size_t(n.slot)].slot);
-    case Negate: return -ReportFormat::toNumber(evaluateNode(n.args[0], scope));
-    case Not: return !truth(evaluateNode(n.args[0], scope));
-    case Call: return call(n, scope);
-    case Binary: break;
+    case Constant:
+        return n.value;
+    case Field:
+        return scope.fieldValue(n.slot);
+    case Variable:
+        return scope.variable(n.slot);
+    case AggregateRef:
+        return scope.aggregateValue(m_aggregates[size_t(n.slot)].slot);
+    case Negate:
+        return -ReportFormat::toNumber(evaluateNode(n.args[0], scope));
+    case Not:
+        return !truth(evaluateNode(n.args[0], scope));
+    case Call:
+        return call(n, scope);
+    case Chain:
+        break;
     }
-    const QString &op = n.name;
-    if (op == QLatin1String("and"))
-        return truth(evaluateNode(n.args[0], scope)) && truth(evaluateNode(n.args[1], scope));
-    if (op == QLatin1String("or"))
-        return truth(evaluateNode(n.args[0], scope)) || truth(evaluateNode(n.args[1], scope));
-    const QVariant a = evaluateNode(n.args[0], scope);
-    const QVariant b = evaluateNode(n.args[1], scope);
-    if (op == QLatin1String("+")) {
+    QVariant result = evaluateNode(n.args[0], scope);
+    for (size_t i = 0; i < n.ops.size(); ++i) {
+        const Operator op = n.ops[i];
+        // "and" and "or" look at their right side only when it decides.
+        if (op == And || op == Or) {
+            const bool left = truth(result);
+            result = (op == And) == left ? truth(evaluateNode(n.args[i + 1], scope)) : left;
+            continue;
+        }
+        result = apply(op, result, evaluateNode(n.args[i + 1], scope));
+    }
+    return result;
+}
+
+QVariant ReportExpression::apply(Operator op, const QVariant &a, const QVariant &b) const
+{
+    if (op == Add) {
         // Text joins text; beside a number, a text that reads as a number (or is
         // empty) adds up, so 0 + <a> + <b> sums amounts stored as text.
         auto numeric = [](const QVariant &v) {
@@ -444,33 +516,44 @@ QVariant ReportExpression::evaluateNode(int index, const ExpressionScope &scope)
             return ok || v.isNull() || (isText(v) && v.toString().trimmed().isEmpty());
         };
         const bool bothText = (isText(a) || a.isNull()) && (isText(b) || b.isNull());
-        if (bothText || !numeric(a) || !numeric(b))
-            return QString(ReportFormat::plainText(a) + ReportFormat::plainText(b));
+        if (bothText || !numeric(a) || !numeric(b)) {
+            QString joined = ReportFormat::plainText(a) + ReportFormat::plainText(b);
+            if (joined.size() > MaxTextLength)
+                joined.truncate(MaxTextLength);
+            return joined;
+        }
         return ReportFormat::toNumber(a) + ReportFormat::toNumber(b);
     }
     const double x = ReportFormat::toNumber(a), y = ReportFormat::toNumber(b);
-    if (op == QLatin1String("-"))
+    switch (op) {
+    case Subtract:
         return x - y;
-    if (op == QLatin1String("*"))
+    case Multiply:
         return x * y;
-    if (op == QLatin1String("/"))
+    case Divide:
         return y == 0 ? QVariant() : QVariant(x / y);
-    if (op == QLatin1String("div"))
+    case IntDivide:
         return y == 0 ? QVariant() : QVariant(std::trunc(x / y));
-    if (op == QLatin1String("mod"))
+    case Modulo:
         return y == 0 ? QVariant() : QVariant(std::fmod(std::trunc(x), std::trunc(y)));
+    default:
+        break;
+    }
     const int c = compare(a, b);
-    if (op == QLatin1String("="))
+    switch (op) {
+    case Equal:
         return c == 0;
-    if (op == QLatin1String("<>"))
+    case NotEqual:
         return c != 0;
-    if (op == QLatin1String("<"))
+    case Less:
         return c < 0;
-    if (op == QLatin1String(">"))
+    case Greater:
         return c > 0;
-    if (op == QLatin1String("<="))
+    case LessEqual:
         return c <= 0;
-    return c >= 0;
+    default:
+        return c >= 0;
+    }
 }
 
 QVariant ReportExpression::call(const Node &n, const ExpressionScope &scope) const
@@ -480,9 +563,9 @@ QVariant ReportExpression::call(const Node &n, const ExpressionScope &scope) con
     if (f == QLatin1String("IIF"))
         return truth(arg(0)) ? arg(1) : arg(2);
     if (f == QLatin1String("FORMATFLOAT"))
-        return Formats::formatFloat(arg(0).toString(), ReportFormat::toNumber(arg(1)));
+        return ReportFormat::formatFloat(arg(0).toString(), ReportFormat::toNumber(arg(1)));
     if (f == QLatin1String("FORMATDATETIME"))
-        return Formats::formatDateTime(arg(0).toString(), asDateTime(arg(1)));
+        return ReportFormat::formatDateTime(arg(0).toString(), asDateTime(arg(1)));
     if (f == QLatin1String("DATETOSTR"))
         return Formats::shortDateText(asDateTime(arg(0)).date());
     if (f == QLatin1String("TIMETOSTR"))
@@ -502,8 +585,8 @@ QVariant ReportExpression::call(const Node &n, const ExpressionScope &scope) con
     if (f == QLatin1String("LENGTH"))
         return double(ReportFormat::plainText(arg(0)).size());
     if (f == QLatin1String("COPY"))
-        return ReportFormat::plainText(arg(0)).mid(qsizetype(ReportFormat::toNumber(arg(1))) - 1,
-                                                   qsizetype(ReportFormat::toNumber(arg(2))));
+        return ReportFormat::plainText(arg(0)).mid(wholeNumber(ReportFormat::toNumber(arg(1))) - 1,
+                                                   wholeNumber(ReportFormat::toNumber(arg(2))));
     // INTTOSTR, FLOATTOSTR
     return ReportFormat::plainText(arg(0));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -42,13 +43,20 @@ struct ReportItemStyle {
     bool wordWrap = true;
     double gapX = 2;
     double gapY = 1;
-    QColor fill;       // invalid: no background
-    ReportFrame frame; // text frame, or the pen of a line or shape
+    QColor fill;         // invalid: no background
+    ReportFrame frame;   // text frame, or the pen of a line or shape
     QString datePattern; // the date format a text showing a date was written with
+    // Pictures: the image (index into the report's pictures, -1 for none),
+    // drawn over the whole box or at its own size, keeping its proportions,
+    // centred or from the top-left corner.
+    int picture = -1;
+    bool pictureStretched = true;
+    bool keepAspectRatio = true;
+    bool pictureCentered = false;
 };
 
 struct ReportItem {
-    enum Kind : quint8 { Text, Line, Rectangle, RoundRectangle, Ellipse };
+    enum Kind : quint8 { Text, Line, Rectangle, RoundRectangle, Ellipse, Picture };
     // The band kind an item came from: exporters keep page headers and footers apart.
     enum Region : quint8 { Body, PageHeader, PageFooter };
     Kind kind = Text;
@@ -58,12 +66,13 @@ struct ReportItem {
     // the formatted text.
     enum Value : quint8 { NoValue, Number, Date };
     Value value = NoValue;
-    // Below 1 when a one-line text is wider than its box: it is drawn
-    // horizontally scaled by this much, never clipped.
+    // Below 1 when a one-line text is wider than its box, or a word of a
+    // wrapping text (a number, say) is: it is drawn horizontally scaled by
+    // this much, never clipped and never split.
     float textScale = 1;
     double number = 0;
-    int style = 0;   // index into PreparedReport::styles
-    QRectF rect;     // a line runs from topLeft() to bottomRight(); its height may be negative
+    int style = 0; // index into PreparedReport::styles
+    QRectF rect;   // a line runs from topLeft() to bottomRight(); its height may be negative
     QString text;
 };
 
@@ -77,4 +86,5 @@ struct ReportPage {
 struct PreparedReport {
     std::vector<ReportPage> pages;
     std::vector<ReportItemStyle> styles;
+    std::vector<QImage> pictures;
 };

@@ -16,9 +16,12 @@ QStringList ReportTemplate::usedDataSets(const QStringList &known) const
         for (const TemplateBand &band : page.bands) {
             note(band.dataSet);
             note(band.condition);
+            note(band.filter);
             for (const TemplateObject &object : band.objects) {
                 note(object.dataSet);
                 note(object.text);
+                for (const TemplateHighlight &highlight : object.highlights)
+                    note(highlight.condition);
             }
         }
     return used;

@@ -1,15 +1,19 @@
 #include "reports/RtfWriter.h"
 
+#include "reports/PageRenderer.h"
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
+#include <QBuffer>
+#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
 constexpr double TwipsPerPixel = 15; // 1440 twips per inch, 96 pixels per inch
@@ -69,6 +73,8 @@ void appendEscaped(QByteArray &out, const QString &text)
             continue;
         if (c == u'\n' || c == u'\r') {
             out += "\\line ";
+        } else if (c == u'\u00A0') {
+            out += "\\~"; // a no-break space: numbers are never split
         } else if (c == u'\t') {
             out += "\\tab ";
         } else if (c == u'\\' || c == u'{' || c == u'}') {
@@ -101,7 +107,8 @@ struct Row {
     const ReportItem *rule = nullptr;      // or a horizontal line drawn as the row's top border
 };
 
-class Document {
+class Document
+{
 public:
     Document(const PreparedReport &report, const QString &title)
         : m_report(report), m_title(title), m_fit(report.styles)
@@ -119,8 +126,8 @@ public:
         out += "}\n{\\colortbl;";
         for (const QColor &c : m_colors)
             out += "\\red" + number(c.red()) + "\\green" + number(c.green()) + "\\blue" + number(c.blue()) + ';';
-        out += "}\n{\\*\\generator " + escaped(ProgramName) + ";}\n{\\info{\\title " + escaped(m_title)
-             + "}{\\author " + escaped(ProgramName) + "}{\\operator " + escaped(ProgramName) + "}}\n";
+        out += "}\n{\\*\\generator " + escaped(ProgramName) + ";}\n{\\info{\\title " + escaped(m_title) +
+               "}{\\author " + escaped(ProgramName) + "}{\\operator " + escaped(ProgramName) + "}}\n";
         if (!m_report.pages.empty()) {
             const ReportPage &first = m_report.pages.front();
             out += "\\paperw" + number(mmTwips(first.paperMm.width())) + "\\paperh" +
@@ -472,26 +479,58 @@ private:
         set(m_state.italic, font.italic, font.italic ? "\\i" : "\\i0");
         set(m_state.underline, font.underline, font.underline ? "\\ul" : "\\ulnone");
         set(m_state.strike, font.strikeOut, font.strikeOut ? "\\strike" : "\\strike0");
-        const int scale = textScale(item, style);
+        const int scale = textScale(item);
         set(m_state.scale, scale, "\\charscalex" + number(scale));
         out += ' ';
         appendEscaped(out, item.text);
     }
 
-    // Percent of the natural width a text is set in.
-    int textScale(const ReportItem &item, const ReportItemStyle &style)
+    // Percent of the natural width a text is set in: a one-line text, or the
+    // widest word of a wrapping one, that does not fit is condensed.
+    int textScale(const ReportItem &item)
     {
-        const double ratio = m_fit.lineRatio(item);
-        // A wrapping text that needs more than one line on the page may wrap.
-        if (ratio * OfficeSpare >= 1 || (!TextFit::isOneLine(item.text, style) && ratio < 1))
+        const double ratio = m_fit.ratio(item);
+        if (ratio * OfficeSpare >= 1)
             return 100;
         return std::max(1, int(std::floor(ratio * OfficeSpare * 100)));
+    }
+
+    // A picture as PNG in hex, once per picture of the report.
+    const QByteArray &pictureHex(int picture)
+    {
+        auto it = m_pictures.find(picture);
+        if (it == m_pictures.end()) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            m_report.pictures[size_t(picture)].save(&buffer, "PNG");
+            it = m_pictures.insert(picture, png.toHex());
+        }
+        return *it;
+    }
+
+    // A picture in a positioned frame of the size it is drawn at on the page.
+    void picture(QByteArray &out, const ReportItem &item, const ReportItemStyle &style)
+    {
+        const QImage &image = m_report.pictures[size_t(style.picture)];
+        const QRectF target = PageRenderer::pictureArea(item.rect, style, image.size());
+        out += "{\\pard\\plain\\phpg\\posx" + number(twips(target.left())) + "\\pvpg\\posy" +
+               number(twips(target.top())) + "\\absw" + number(std::max(1, twips(target.width()))) + "\\absh-" +
+               number(std::max(1, twips(target.height()))) + "{\\pict\\pngblip\\picw" + number(image.width()) +
+               "\\pich" + number(image.height()) + "\\picwgoal" + number(twips(target.width())) + "\\pichgoal" +
+               number(twips(target.height())) + '\n' + pictureHex(style.picture) + "}\\par}\n";
     }
 
     // A positioned paragraph for what a table row cannot hold.
     void frame(QByteArray &out, const ReportItem &item)
     {
         const ReportItemStyle &style = m_report.styles[size_t(item.style)];
+        if (item.kind == ReportItem::Picture) {
+            if (style.picture >= 0 && size_t(style.picture) < m_report.pictures.size())
+                picture(out, item, style);
+            if (style.frame.sides == 0 && !style.fill.isValid())
+                return;
+        }
         const QRectF r = item.rect.normalized();
         if (item.kind == ReportItem::Line && std::abs(r.width()) >= 0.5 && std::abs(r.height()) >= 0.5)
             return; // a slanted line has no form without drawing objects
@@ -501,7 +540,7 @@ private:
         const QByteArray pen = border(f);
         if (item.kind == ReportItem::Line) {
             out += (std::abs(r.width()) < 0.5 ? "\\brdrl" : "\\brdrt") + pen;
-        } else if (item.kind != ReportItem::Text) {
+        } else if (item.kind != ReportItem::Text && item.kind != ReportItem::Picture) {
             out += "\\box" + pen;
         } else {
             if (f.sides & ReportFrame::Top)
@@ -532,6 +571,7 @@ private:
     State m_state;
     std::vector<std::pair<int, int>> m_previousBottoms; // cells of the row above with a bottom border
     QByteArray m_header, m_footer;                      // as the last section wrote them
+    QHash<int, QByteArray> m_pictures;                  // PNG hex by picture
 };
 
 } // namespace

@@ -11,18 +11,27 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
+namespace
+{
 
 const QStringList BandNames{
-    QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),  QStringLiteral("TfrxPageFooter"),
-    QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter"),      QStringLiteral("TfrxMasterData"),
-    QStringLiteral("TfrxDetailData"),  QStringLiteral("TfrxGroupHeader"), QStringLiteral("TfrxGroupFooter"),
-    QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxChild")};
+    QStringLiteral("TfrxReportTitle"), QStringLiteral("TfrxPageHeader"),    QStringLiteral("TfrxPageFooter"),
+    QStringLiteral("TfrxHeader"),      QStringLiteral("TfrxFooter"),        QStringLiteral("TfrxMasterData"),
+    QStringLiteral("TfrxDetailData"),  QStringLiteral("TfrxSubdetailData"), QStringLiteral("TfrxGroupHeader"),
+    QStringLiteral("TfrxGroupFooter"), QStringLiteral("TfrxReportSummary"), QStringLiteral("TfrxChild")};
 const QStringList ObjectNames{QStringLiteral("TfrxMemoView"), QStringLiteral("TfrxSysMemoView"),
-                              QStringLiteral("TfrxLineView"), QStringLiteral("TfrxShapeView")};
+                              QStringLiteral("TfrxLineView"), QStringLiteral("TfrxShapeView"),
+                              QStringLiteral("TfrxPictureView")};
+// Elements nested deeper than any template nests them are refused: reading
+// them would go down the machine stack.
+constexpr int MaxDepth = 64;
 
-bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool legacy)
+bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool legacy, int depth = 0)
 {
+    if (depth > MaxDepth) {
+        xml.raiseError(QStringLiteral("элементы вложены глубже %1 уровней").arg(MaxDepth));
+        return false;
+    }
     element.name = xml.name().toString();
     for (const QXmlStreamAttribute &a : xml.attributes()) {
         const QString name = a.qualifiedName().toString();
@@ -30,7 +39,7 @@ bool readElement(QXmlStreamReader &xml, TemplateDocument::Element &element, bool
     }
     while (xml.readNextStartElement()) {
         element.children.emplace_back();
-        if (!readElement(xml, element.children.back(), legacy))
+        if (!readElement(xml, element.children.back(), legacy, depth + 1))
             return false;
     }
     return !xml.hasError();
@@ -94,6 +103,11 @@ bool TemplateDocument::loadFile(const QString &path, QString *error)
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Не удалось открыть файл %1").arg(path);
+        return false;
+    }
+    if (file.size() > TemplateReader::MaxFileSize) {
+        if (error)
+            *error = TemplateReader::tooLarge();
         return false;
     }
     return load(file.readAll(), error);
@@ -180,11 +194,12 @@ TemplateDocument::Element &TemplateDocument::addBand(int pageIndex, const QStrin
     Element &p = page(pageIndex);
     double bottom = 0;
     for (const Element *b : bands(pageIndex))
-        bottom = std::max(bottom, number(b->attribute(QStringLiteral("Top"))) + number(b->attribute(QStringLiteral("Height"))));
-    const double width = (number(p.attribute(QStringLiteral("PaperWidth")), 210)
-                          - number(p.attribute(QStringLiteral("LeftMargin")), 10)
-                          - number(p.attribute(QStringLiteral("RightMargin")), 10))
-                       * ReportPixelsPerMm;
+        bottom = std::max(bottom,
+                          number(b->attribute(QStringLiteral("Top"))) + number(b->attribute(QStringLiteral("Height"))));
+    const double width = (number(p.attribute(QStringLiteral("PaperWidth")), 210) -
+                          number(p.attribute(QStringLiteral("LeftMargin")), 10) -
+                          number(p.attribute(QStringLiteral("RightMargin")), 10)) *
+                         ReportPixelsPerMm;
     Element band;
     band.name = elementName;
     QString prefix = elementName.mid(4); // "TfrxMasterData" -> "MasterData"

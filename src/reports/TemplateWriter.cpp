@@ -5,8 +5,10 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-namespace TemplateWriter {
-namespace {
+namespace TemplateWriter
+{
+namespace
+{
 
 QString number(double value)
 {
@@ -23,17 +25,30 @@ QString colorText(const QColor &c)
 const char *bandElement(TemplateBand::Kind kind)
 {
     switch (kind) {
-    case TemplateBand::ReportTitle: return "TfrxReportTitle";
-    case TemplateBand::PageHeader: return "TfrxPageHeader";
-    case TemplateBand::PageFooter: return "TfrxPageFooter";
-    case TemplateBand::Header: return "TfrxHeader";
-    case TemplateBand::Footer: return "TfrxFooter";
-    case TemplateBand::MasterData: return "TfrxMasterData";
-    case TemplateBand::DetailData: return "TfrxDetailData";
-    case TemplateBand::GroupHeader: return "TfrxGroupHeader";
-    case TemplateBand::GroupFooter: return "TfrxGroupFooter";
-    case TemplateBand::ReportSummary: return "TfrxReportSummary";
-    case TemplateBand::Child: return "TfrxChild";
+    case TemplateBand::ReportTitle:
+        return "TfrxReportTitle";
+    case TemplateBand::PageHeader:
+        return "TfrxPageHeader";
+    case TemplateBand::PageFooter:
+        return "TfrxPageFooter";
+    case TemplateBand::Header:
+        return "TfrxHeader";
+    case TemplateBand::Footer:
+        return "TfrxFooter";
+    case TemplateBand::MasterData:
+        return "TfrxMasterData";
+    case TemplateBand::DetailData:
+        return "TfrxDetailData";
+    case TemplateBand::SubdetailData:
+        return "TfrxSubdetailData";
+    case TemplateBand::GroupHeader:
+        return "TfrxGroupHeader";
+    case TemplateBand::GroupFooter:
+        return "TfrxGroupFooter";
+    case TemplateBand::ReportSummary:
+        return "TfrxReportSummary";
+    case TemplateBand::Child:
+        return "TfrxChild";
     }
     return "TfrxChild";
 }
@@ -52,12 +67,12 @@ void writeFrame(QXmlStreamWriter &xml, const ReportFrame &frame, bool line)
 {
     if (frame.color.isValid() && frame.color != Qt::black)
         xml.writeAttribute(QStringLiteral("Frame.Color"), colorText(frame.color));
-    const QString style = frame.isDouble                   ? QStringLiteral("fsDouble")
-                        : frame.style == Qt::DashLine      ? QStringLiteral("fsDash")
-                        : frame.style == Qt::DotLine       ? QStringLiteral("fsDot")
-                        : frame.style == Qt::DashDotLine   ? QStringLiteral("fsDashDot")
-                        : frame.style == Qt::DashDotDotLine ? QStringLiteral("fsDashDotDot")
-                                                           : QString();
+    const QString style = frame.isDouble                      ? QStringLiteral("fsDouble")
+                          : frame.style == Qt::DashLine       ? QStringLiteral("fsDash")
+                          : frame.style == Qt::DotLine        ? QStringLiteral("fsDot")
+                          : frame.style == Qt::DashDotLine    ? QStringLiteral("fsDashDot")
+                          : frame.style == Qt::DashDotDotLine ? QStringLiteral("fsDashDotDot")
+                                                              : QString();
     if (!style.isEmpty())
         xml.writeAttribute(QStringLiteral("Frame.Style"), style);
     if (frame.sides != 0 && !line)
@@ -69,9 +84,10 @@ void writeFrame(QXmlStreamWriter &xml, const ReportFrame &frame, bool line)
 void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
 {
     const ReportItemStyle &s = o.style;
-    xml.writeStartElement(o.kind == TemplateObject::Memo   ? QStringLiteral("TfrxMemoView")
-                          : o.kind == TemplateObject::Line ? QStringLiteral("TfrxLineView")
-                                                           : QStringLiteral("TfrxShapeView"));
+    xml.writeStartElement(o.kind == TemplateObject::Memo      ? QStringLiteral("TfrxMemoView")
+                          : o.kind == TemplateObject::Line    ? QStringLiteral("TfrxLineView")
+                          : o.kind == TemplateObject::Picture ? QStringLiteral("TfrxPictureView")
+                                                              : QStringLiteral("TfrxShapeView"));
     xml.writeAttribute(QStringLiteral("Name"), o.name);
     xml.writeAttribute(QStringLiteral("Left"), number(o.rect.left()));
     xml.writeAttribute(QStringLiteral("Top"), number(o.rect.top()));
@@ -81,13 +97,16 @@ void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
         xml.writeAttribute(QStringLiteral("DataSetName"), o.dataSet);
     if (!o.dataField.isEmpty())
         xml.writeAttribute(QStringLiteral("DataField"), o.dataField);
+    if (!o.visible)
+        xml.writeAttribute(QStringLiteral("Visible"), QStringLiteral("False"));
     if (o.format.kind != TemplateFormat::Text) {
         if (!o.format.decimalSeparator.isEmpty())
             xml.writeAttribute(QStringLiteral("DisplayFormat.DecimalSeparator"), o.format.decimalSeparator);
         xml.writeAttribute(QStringLiteral("DisplayFormat.FormatStr"), o.format.pattern);
-        xml.writeAttribute(QStringLiteral("DisplayFormat.Kind"), o.format.kind == TemplateFormat::Numeric ? QStringLiteral("fkNumeric")
-                                                                 : o.format.kind == TemplateFormat::DateTime ? QStringLiteral("fkDateTime")
-                                                                                                             : QStringLiteral("fkBoolean"));
+        xml.writeAttribute(QStringLiteral("DisplayFormat.Kind"),
+                           o.format.kind == TemplateFormat::Numeric    ? QStringLiteral("fkNumeric")
+                           : o.format.kind == TemplateFormat::DateTime ? QStringLiteral("fkDateTime")
+                                                                       : QStringLiteral("fkBoolean"));
     }
     if (s.fill.isValid())
         xml.writeAttribute(QStringLiteral("Fill.BackColor"), colorText(s.fill));
@@ -101,7 +120,8 @@ void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
             xml.writeAttribute(QStringLiteral("GapX"), number(s.gapX));
         if (s.gapY != 1)
             xml.writeAttribute(QStringLiteral("GapY"), number(s.gapY));
-        static const QStringList h{QString(), QStringLiteral("haRight"), QStringLiteral("haCenter"), QStringLiteral("haBlock")};
+        static const QStringList h{QString(), QStringLiteral("haRight"), QStringLiteral("haCenter"),
+                                   QStringLiteral("haBlock")};
         static const QStringList v{QString(), QStringLiteral("vaCenter"), QStringLiteral("vaBottom")};
         if (s.hAlign != ReportItemStyle::AlignLeft)
             xml.writeAttribute(QStringLiteral("HAlign"), h[s.hAlign]);
@@ -112,8 +132,9 @@ void writeObject(QXmlStreamWriter &xml, const TemplateObject &o)
         xml.writeAttribute(QStringLiteral("Text"), o.text);
     }
     if (o.kind == TemplateObject::Shape && o.shape != TemplateObject::Rectangle)
-        xml.writeAttribute(QStringLiteral("Shape"), o.shape == TemplateObject::Ellipse ? QStringLiteral("skEllipse")
-                                                                                       : QStringLiteral("skRoundRectangle"));
+        xml.writeAttribute(QStringLiteral("Shape"), o.shape == TemplateObject::Ellipse
+                                                        ? QStringLiteral("skEllipse")
+                                                        : QStringLiteral("skRoundRectangle"));
     xml.writeEndElement();
 }
 
@@ -149,6 +170,8 @@ void writeBand(QXmlStreamWriter &xml, const TemplateBand &band, double width)
         xml.writeAttribute(QStringLiteral("RowCount"), QString::number(band.rowCount));
     if (band.startNewPage)
         xml.writeAttribute(QStringLiteral("StartNewPage"), QStringLiteral("True"));
+    if (!band.visible)
+        xml.writeAttribute(QStringLiteral("Visible"), QStringLiteral("False"));
     for (const TemplateObject &o : band.objects)
         writeObject(xml, o);
     xml.writeEndElement();
@@ -201,12 +224,14 @@ QByteArray toXml(const ReportTemplate &tpl)
         xml.writeAttribute(QStringLiteral("TopMargin"), number(page.marginsMm.top()));
         xml.writeAttribute(QStringLiteral("BottomMargin"), number(page.marginsMm.bottom()));
         writeFont(xml, page.font);
-        const double width = (page.paperMm.width() - page.marginsMm.left() - page.marginsMm.right()) * ReportPixelsPerMm;
+        const double width =
+            (page.paperMm.width() - page.marginsMm.left() - page.marginsMm.right()) * ReportPixelsPerMm;
         // Bands in Top order; bands without a place in the flow keep theirs too.
         std::vector<const TemplateBand *> bands;
         for (const TemplateBand &band : page.bands)
             bands.push_back(&band);
-        std::stable_sort(bands.begin(), bands.end(), [](const TemplateBand *a, const TemplateBand *b) { return a->top < b->top; });
+        std::stable_sort(bands.begin(), bands.end(),
+                         [](const TemplateBand *a, const TemplateBand *b) { return a->top < b->top; });
         for (const TemplateBand *band : bands)
             writeBand(xml, *band, width);
         xml.writeEndElement();

@@ -2,9 +2,11 @@
 
 #include "core/Formats.h"
 #include "core/ScratchFile.h"
+#include "reports/PageRenderer.h"
 #include "reports/ReportFile.h"
 #include "reports/TextFit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
@@ -12,7 +14,8 @@
 #include <cmath>
 #include <xlsxwriter.h>
 
-namespace {
+namespace
+{
 
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
 const QString SheetName = QStringLiteral("Отчёт");
@@ -135,11 +138,12 @@ struct Cell {
     Border border;
 };
 
-class Sheet {
+class Sheet
+{
 public:
     Sheet(const PreparedReport &report, lxw_workbook *workbook, const std::vector<double> &columns,
-          QHash<QString, lxw_format *> &formats)
-        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats)
+          QHash<QString, lxw_format *> &formats, QHash<int, QByteArray> &pngs)
+        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats), m_pngs(pngs)
     {
     }
 
@@ -289,8 +293,13 @@ private:
                 frameRange(r0, c0, r0, c1, ReportFrame::Top, &style.frame);
             } else if (isVertical(item)) {
                 frameRange(r0, c0, r1, c0, ReportFrame::Left, &style.frame);
+            } else if (item.kind == ReportItem::Picture) {
+                frameRange(r0, c0, r1, c1, style.frame.sides, &style.frame);
+                insertPicture(lxw_row_t(base + r0), lxw_col_t(c0), QPointF(m_columns[size_t(c0)], grid[size_t(g0)]),
+                              item, style);
             } else if (item.kind != ReportItem::Line && item.kind != ReportItem::Text) {
-                frameRange(r0, c0, r1, c1, ReportFrame::Left | ReportFrame::Right | ReportFrame::Top | ReportFrame::Bottom,
+                frameRange(r0, c0, r1, c1,
+                           ReportFrame::Left | ReportFrame::Right | ReportFrame::Top | ReportFrame::Bottom,
                            &style.frame);
             } else if (item.kind == ReportItem::Text) {
                 // Overlapping texts: the first one keeps the cells.
@@ -330,6 +339,38 @@ private:
             write(base, row, col, cell, border);
         }
         return rows;
+    }
+
+    // A picture floats over the cells from (row, col), whose top-left corner
+    // lies at `corner` on the page, at the place and size it is drawn at there.
+    void insertPicture(lxw_row_t row, lxw_col_t col, QPointF corner, const ReportItem &item,
+                       const ReportItemStyle &style)
+    {
+        if (style.picture < 0 || size_t(style.picture) >= m_report.pictures.size())
+            return;
+        const QImage &image = m_report.pictures[size_t(style.picture)];
+        if (image.isNull())
+            return;
+        const QRectF target = PageRenderer::pictureArea(item.rect, style, image.size());
+        auto png = m_pngs.find(style.picture);
+        if (png == m_pngs.end()) {
+            // At 96 dots per inch a picture's pixels are the page's pixels.
+            QImage at96 = image;
+            at96.setDotsPerMeterX(3780);
+            at96.setDotsPerMeterY(3780);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            at96.save(&buffer, "PNG");
+            png = m_pngs.insert(style.picture, bytes);
+        }
+        lxw_image_options options{};
+        options.x_offset = int32_t(std::lround(target.left() - corner.x()));
+        options.y_offset = int32_t(std::lround(target.top() - corner.y()));
+        options.x_scale = target.width() / image.width();
+        options.y_scale = target.height() / image.height();
+        worksheet_insert_image_buffer_opt(m_sheet, row, col, reinterpret_cast<const unsigned char *>(png->constData()),
+                                          size_t(png->size()), &options);
     }
 
     // `row` counts within the page, which starts at sheet row `base`.
@@ -417,14 +458,14 @@ private:
         }
         if (border.sides && border.pen) {
             const ReportFrame &pen = *border.pen;
-            const uint8_t style = pen.isDouble                   ? LXW_BORDER_DOUBLE
-                                : pen.style == Qt::DashLine      ? LXW_BORDER_DASHED
-                                : pen.style == Qt::DotLine       ? LXW_BORDER_DOTTED
-                                : pen.style == Qt::DashDotLine   ? LXW_BORDER_DASH_DOT
-                                : pen.style == Qt::DashDotDotLine ? LXW_BORDER_DASH_DOT_DOT
-                                : pen.width >= 3                 ? LXW_BORDER_THICK
-                                : pen.width >= 2                 ? LXW_BORDER_MEDIUM
-                                                                 : LXW_BORDER_THIN;
+            const uint8_t style = pen.isDouble                      ? LXW_BORDER_DOUBLE
+                                  : pen.style == Qt::DashLine       ? LXW_BORDER_DASHED
+                                  : pen.style == Qt::DotLine        ? LXW_BORDER_DOTTED
+                                  : pen.style == Qt::DashDotLine    ? LXW_BORDER_DASH_DOT
+                                  : pen.style == Qt::DashDotDotLine ? LXW_BORDER_DASH_DOT_DOT
+                                  : pen.width >= 3                  ? LXW_BORDER_THICK
+                                  : pen.width >= 2                  ? LXW_BORDER_MEDIUM
+                                                                    : LXW_BORDER_THIN;
             const lxw_color_t color = lxw_color_t((pen.color.isValid() ? pen.color.rgb() : 0) & 0xFFFFFF);
             if (border.sides & ReportFrame::Left) {
                 format_set_left(f, style);
@@ -451,6 +492,7 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     const std::vector<double> &m_columns;
     QHash<QString, lxw_format *> &m_formats;
+    QHash<int, QByteArray> &m_pngs; // kept until the workbook is written
 };
 
 // The column edges of all pages: the distinct left edges of their objects,
@@ -511,12 +553,13 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
         built = false;
     }
     QHash<QString, lxw_format *> formats;
+    QHash<int, QByteArray> pngs;
     if (built && report.pages.empty())
         built = workbook_add_worksheet(workbook, SheetName.toUtf8().constData()) != nullptr;
     for (size_t first = 0; built && first < report.pages.size(); first += PagesPerSheet) {
         const size_t number = first / PagesPerSheet + 1;
         const QString name = number == 1 ? SheetName : QStringLiteral("%1 (%2)").arg(SheetName).arg(number);
-        built = Sheet(report, workbook, columns, formats)
+        built = Sheet(report, workbook, columns, formats, pngs)
                     .build(name, first, std::min(report.pages.size(), first + PagesPerSheet), &message);
     }
     const lxw_error closed = workbook_close(workbook);

@@ -1,19 +1,22 @@
+#include "../reports/ReportFixtures.h"
 #include "../reports/SalesRows.h"
-#include "app/widgets/ActivityIndicator.h"
 #include "app/reports/ReportPreview.h"
 #include "app/reports/ReportWindow.h"
+#include "app/widgets/ActivityIndicator.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
 
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString shipped(const QString &name)
 {
@@ -27,19 +30,10 @@ ReportBindings sales(const QList<SaleLine> &lines)
     return b;
 }
 
-QStringList pageTexts(const PreparedReport &report)
-{
-    QStringList out;
-    for (const ReportPage &page : report.pages)
-        for (const ReportItem &item : page.items)
-            if (item.kind == ReportItem::Text)
-                out << item.text;
-    return out;
-}
-
 } // namespace
 
-class TestReportWindow : public QObject {
+class TestReportWindow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -58,8 +52,8 @@ private Q_SLOTS:
         QCOMPARE(form.Button2->text(), QStringLiteral("RTF"));
         QCOMPARE(form.Button3->text(), QStringLiteral("PDF"));
         QCOMPARE(form.Button4->text(), QStringLiteral("XLS"));
-        QVERIFY(form.designerButton->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled()
-                && form.Button3->isEnabled() && form.Button4->isEnabled());
+        QVERIFY(form.designerButton->isEnabled() && form.Button1->isEnabled() && form.Button2->isEnabled() &&
+                form.Button3->isEnabled() && form.Button4->isEnabled());
         QVERIFY(form.indicator->animate());
         QVERIFY(form.findChild<ReportPreview *>(QStringLiteral("frxPreview1")));
     }
@@ -69,11 +63,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<bool>("chooseFile");
-        QTest::newRow("pdf saved") << "Button3" << "pdf" << true;
-        QTest::newRow("pdf dialog cancelled") << "Button3" << "pdf" << false;
-        QTest::newRow("rtf saved") << "Button2" << "rtf" << true;
-        QTest::newRow("rtf dialog cancelled") << "Button2" << "rtf" << false;
-        QTest::newRow("xls saved") << "Button4" << "xlsx" << true;
+        QTest::newRow("pdf saved") << "Button3"
+                                   << "pdf" << true;
+        QTest::newRow("pdf dialog cancelled") << "Button3"
+                                              << "pdf" << false;
+        QTest::newRow("rtf saved") << "Button2"
+                                   << "rtf" << true;
+        QTest::newRow("rtf dialog cancelled") << "Button2"
+                                              << "rtf" << false;
+        QTest::newRow("xls saved") << "Button4"
+                                   << "xlsx" << true;
     }
 
     void saveButtons()
@@ -98,7 +97,7 @@ private Q_SLOTS:
                                                   QDate::currentDate().toString(QStringLiteral("dd-MM-yy")) +
                                                   QStringLiteral(").") + extension);
         QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
         // The window closes either way, and closing resets the receipts.
         QVERIFY(!form.isVisible());
         QCOMPARE(closedCount, 1);
@@ -117,13 +116,13 @@ private Q_SLOTS:
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("out.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size() > 0);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
-        QVERIFY(!pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
+        QVERIFY(!reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
         // A template loaded afterwards is prepared before it is saved.
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("again.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
     }
 
     void printButton()
@@ -176,7 +175,7 @@ private Q_SLOTS:
             return b;
         };
         QVERIFY(form.prepareAndShow());
-        QCOMPARE(pageTexts(form.report.prepared()).first(), QStringLiteral("Report"));
+        QCOMPARE(reportTexts(form.report.prepared()).first(), QStringLiteral("Report"));
     }
 
     // A failed preparation leaves no older report to print or save.
@@ -199,7 +198,7 @@ private Q_SLOTS:
         if (inBackground) {
             Report report;
             report.loadFromFile(shipped(QStringLiteral("RepUser.fr3")));
-            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), &form,
+            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), {}, nullptr, &form,
                                         [&form](ReportJob::Result &r) { form.takeJobResult(r); });
             QTRY_VERIFY(!prompts.prompts.isEmpty());
         } else {
@@ -242,14 +241,54 @@ private Q_SLOTS:
         for (int i = 0; i < 3000; ++i)
             many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
         auto done = [&form](ReportJob::Result &r) { form.takeJobResult(r); };
-        auto first = ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), &form, done);
+        auto first =
+            ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), {}, nullptr, &form, done);
         auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
-                                       sales({{1, QStringLiteral("последний"), 1, 1}}), &form, done);
+                                       sales({{1, QStringLiteral("последний"), 1, 1}}), {}, nullptr, &form, done);
         QTRY_VERIFY(second->state() == BackgroundTask::Finished);
-        QTRY_VERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("последний")));
+        QTRY_VERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("последний")));
         QCoreApplication::processEvents();
-        QVERIFY(pageTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(!form.indicator->animate());
+    }
+
+    // While a background preparation runs the window shows how far it has
+    // come, and "Стоп" ends it: no message box, no pages, the indicator still,
+    // the window says so.
+    void stopEndsTheBackgroundPreparation()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.setIndicator(true);
+        form.setPreparing(true);
+        QVERIFY(!form.stopButton->isHidden());
+        auto stop = std::make_shared<std::atomic_bool>(false);
+        connect(&form, &ReportWindow::stopRequested, this, [stop] { *stop = true; });
+        // The job waits for one before it, which ends only once "Стоп" is pressed.
+        QSemaphore pressed;
+        auto before = BackgroundTask::start([&pressed](BackgroundTask &) { pressed.acquire(); });
+        Report report;
+        report.loadFromFile(shipped(QStringLiteral("RepFull.fr3")));
+        auto job = ReportJob::start(before, report.reportTemplate(), {}, sales({{1, QStringLiteral("Сок"), 1, 10}}), {},
+                                    stop, &form, [&form](ReportJob::Result &r) {
+                                        form.takeJobResult(r);
+                                        form.setPreparing(false);
+                                    });
+        form.showProgress(120, 3000);
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта: строка 120 из 3000"));
+        form.stopButton->click();
+        pressed.release();
+        QTRY_VERIFY(job->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(form.stopButton->isHidden());
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
+        form.showProgress(121, 3000); // late: the preparation is over
+        QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
+        QVERIFY(prompts.prompts.isEmpty());
+        QVERIFY(!form.indicator->animate());
+        QVERIFY(form.report.prepared().pages.empty());
+        // The buttons prepare the report anew.
+        form.bindings = [](const ReportTemplate &) { return sales({{1, QStringLiteral("Сок"), 1, 10}}); };
+        QVERIFY(form.prepareAndShow());
     }
 };
 

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void restoreRefusesAnArchiveTooLargeForItsDisk();
     void settingsFileIsReadNeverWritten_data();
     void settingsFileIsReadNeverWritten();
+    void helpPrintsUsage();
+    void reportPageLimitIsASetting();
 
 private:
     struct Result {
@@ -135,8 +137,8 @@ void TestCli::init()
 
 void TestCli::listRegister(const QString &zn, const QString &address, const QString &password)
 {
-    const Result added = run({u"registers"_s, u"add"_s, u"--zn"_s, zn, u"--ip"_s, address, u"--password"_s, password,
-                              u"--db"_s, m_db});
+    const Result added =
+        run({u"registers"_s, u"add"_s, u"--zn"_s, zn, u"--ip"_s, address, u"--password"_s, password, u"--db"_s, m_db});
     QVERIFY2(added.exitCode == 0, qPrintable(added.lines.join(u'\n')));
 }
 
@@ -1191,6 +1193,8 @@ void TestCli::settingsFileIsReadNeverWritten_data()
         << QByteArray("; shop 12\n[archive]\n; changed in May\npassword=2468\n") << 0 << "";
     QTest::newRow("misspelt key") << QByteArray("; shop 12\n[archive]\npasword=2468\n") << 1
                                   << "неизвестная настройка «archive/pasword»";
+    QTest::newRow("report page limit beside the password")
+        << QByteArray("[archive]\npassword=2468\n[reports]\npageLimit=50\n") << 0 << "";
     QTest::newRow("wrongly cased key") << QByteArray("[archive]\nPassword=2468\n") << 1
                                        << "неизвестная настройка «archive/Password»";
 }
@@ -1211,6 +1215,32 @@ void TestCli::settingsFileIsReadNeverWritten()
         QVERIFY2(backup.lines.value(0).contains(printed), qPrintable(backup.lines.join(u'\n')));
     QVERIFY(!backup.lines.join(u'\n').contains(u"2468"_s));
     QCOMPARE(contents(file(u"orneta.ini"_s)), settings);
+}
+
+void TestCli::helpPrintsUsage()
+{
+    const Result result = run({u"--help"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.lines.value(0), u"Usage: orneta-cli [--db PATH] COMMAND [OPTIONS]"_s);
+    QVERIFY(result.lines.size() > 10);
+}
+
+// The page limit of reports is the setting [reports] pageLimit beside the
+// database.
+void TestCli::reportPageLimitIsASetting()
+{
+    const QString twoPages = qEnvironmentVariable("ORNETA_FIXTURES") + u"/reports/two-pages.fr3"_s;
+    const QStringList args{u"report"_s, twoPages, u"--out"_s, file(u"r.pdf"_s), u"--db"_s, m_db};
+    QCOMPARE(run(args).exitCode, 0);
+    QFile ini(file(u"orneta.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[reports]\npageLimit=1\n");
+    ini.close();
+    const Result limited = run(args);
+    QCOMPARE(limited.exitCode, 1);
+    verifyPrinted(limited.lines,
+                  {u"Ошибка: Отчёт не подготовлен: Отчёт превысил предел в 1 стр.: подготовка остановлена "
+                   "Предел задаёт настройка pageLimit раздела [reports] файла orneta.ini"_s});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

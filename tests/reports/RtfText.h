@@ -63,6 +63,11 @@ inline QList<RtfSection> rtfSections(const QByteArray &rtf)
                 ++i;
                 continue;
             }
+            if (next == '~') { // a no-break space
+                append(QString(QChar(0x00A0)));
+                ++i;
+                continue;
+            }
             if (next == '*') {
                 starred = true;
                 ++i;

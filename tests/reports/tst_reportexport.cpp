@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QList<SaleLine> sales(int count)
 {
@@ -117,7 +118,8 @@ QStringList paragraphs(const QString &text)
 
 } // namespace
 
-class TestReportExport : public QObject {
+class TestReportExport : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -197,7 +199,7 @@ private Q_SLOTS:
         const QStringList titles{QStringLiteral("Название"), QStringLiteral("Кол-во"), QStringLiteral("Сумма")};
         QVERIFY(sections[0].body.rows.contains(titles));
         QCOMPARE(textRows(sections[1].header), QList<QStringList>{titles});
-        QVERIFY(sections[1].body.rows.contains(QStringList{QStringLiteral("Итого"), QStringLiteral("1 312.50")}));
+        QVERIFY(sections[1].body.rows.contains(QStringList{QStringLiteral("Итого"), QStringLiteral("1\u00A0312.50")}));
     }
 
     // What no table row can hold (a text over another, an upright line, a box)
@@ -240,8 +242,8 @@ private Q_SLOTS:
         QCOMPARE(rows[1], (QStringList{QStringLiteral("Название"), QStringLiteral("Кол-во"), QStringLiteral("Сумма")}));
         // The page shows "1.500" and "12.50": the cells hold the numbers.
         QCOMPARE(rows[3], (QStringList{QStringLiteral("Товар №2 «сорт»"), QStringLiteral("1"), QStringLiteral("25")}));
-        QCOMPARE(rows[4], (QStringList{QStringLiteral("Товар №3 «сорт»"), QStringLiteral("1.5"),
-                                       QStringLiteral("37.5")}));
+        QCOMPARE(rows[4],
+                 (QStringList{QStringLiteral("Товар №3 «сорт»"), QStringLiteral("1.5"), QStringLiteral("37.5")}));
         // Every page brings its header and footer; the total closes the last one.
         QCOMPARE(rows.count(rows[1]), 3);
         QCOMPARE(rows.last()[1], QStringLiteral("Страница 3 из 3"));
@@ -331,7 +333,7 @@ private Q_SLOTS:
                                                          {7, QStringLiteral("Хлеб"), 0.2, 0, QStringLiteral("1"),
                                                           QDateTime(QDate(2026, 12, 15), QTime(9, 30))}});
         QCOMPARE(report.pages.size(), size_t(1));
-        const QString total = QStringLiteral("5 517 514.49");
+        const QString total = QStringLiteral("5\u00A0517\u00A0514.49");
         int narrowed = 0;
         for (const ReportItem &item : report.pages[0].items)
             if (item.text == total || item.text == QStringLiteral("12345678901234")) {
@@ -356,7 +358,8 @@ private Q_SLOTS:
             for (const QRegularExpressionMatch &m : word.globalMatch(words))
                 if (m.captured(1).toDouble() >= left - 0.5 && m.captured(2).toDouble() <= right + 0.5)
                     inBox << m.captured(3);
-            QCOMPARE(inBox.join(QLatin1Char(' ')), total + QStringLiteral(" 0.00 ") + total);
+            QCOMPARE(inBox.join(QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' ')),
+                     QStringLiteral("5 517 514.49 0.00 5 517 514.49"));
             QVERIFY2(words.contains(QStringLiteral(">12345678901234<")), qPrintable(words));
         }
 
@@ -364,7 +367,7 @@ private Q_SLOTS:
         const QList<RtfSection> sections = rtfSections(rtf);
         QVERIFY(sections[0].body.rows.contains(
             QStringList{QStringLiteral("Наличные"), QString(), QStringLiteral("0.300"), total}));
-        static const QRegularExpression condensed(QStringLiteral("\\\\charscalex(\\d+) 5 517 514.49"));
+        static const QRegularExpression condensed(QStringLiteral("\\\\charscalex(\\d+) 5\\\\~517\\\\~514.49"));
         const QRegularExpressionMatch scaled = condensed.match(QString::fromLatin1(rtf));
         QVERIFY2(scaled.hasMatch() && scaled.captured(1).toInt() < 100, rtf.constData());
 

@@ -4,11 +4,14 @@
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
 #include "core/WaitWithoutInput.h"
+#include "db/Database.h"
 #include "db/repositories/JournalQueries.h"
+#include "reports/ReportSettings.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
@@ -31,6 +34,11 @@ ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales,
         return ReportCommands::bindings(tpl, m_database, reportData(m_sales.listedLines()),
                                         [dates](const QString &field) { return dates.value(field); });
     };
+    form3.report.setPageLimit(ReportSettings::pageLimit(m_database.path()));
+    connect(&form3, &ReportWindow::stopRequested, this, [this] {
+        if (m_stopNewest)
+            *m_stopNewest = true;
+    });
     // Closing the report window brings the journal's receipts back to their Z report.
     connect(&form3, &ReportWindow::closed, &journal, &JournalTab::showDocumentsOfZReport);
 }
@@ -81,8 +89,15 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
                                                    [dates](const QString &field) { return dates.value(field); });
     m_form3.setPreparing(true);
     auto job = std::make_shared<std::shared_ptr<BackgroundTask>>();
-    *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), &m_form3,
-                            [this, job](ReportJob::Result &result) {
+    m_stopNewest = std::make_shared<std::atomic_bool>(false);
+    ReportLimits limits;
+    limits.pageLimit = m_form3.report.pageLimit();
+    limits.progress = [window = QPointer<ReportWindow>(&m_form3)](int row, int rows) {
+        QMetaObject::invokeMethod(
+            window, [window, row, rows] { window->showProgress(row, rows); }, Qt::QueuedConnection);
+    };
+    *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), limits,
+                            m_stopNewest, &m_form3, [this, job](ReportJob::Result &result) {
                                 m_form3.takeJobResult(result);
                                 // The newest report job has ended, whatever
                                 // other command took the job slot meanwhile.

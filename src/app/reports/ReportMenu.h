@@ -3,6 +3,7 @@
 #include "reports/ReportCommands.h"
 
 #include "core/BackgroundTask.h"
+#include "reports/ReportJob.h"
 
 #include <QObject>
 #include <memory>
@@ -19,7 +20,8 @@ class SalesTab;
 // The data is read through the window's connection as the tabs show it: the
 // sales tab's list and the journal tab's documents. The window connects its
 // menu entries to them.
-class ReportMenu : public QObject {
+class ReportMenu : public QObject
+{
     Q_OBJECT
 public:
     // The period pickers of "Приказ 49" go on `order49Page` (the second starts
@@ -56,4 +58,6 @@ private:
     std::shared_ptr<BackgroundTask> &m_lastJob;
     // The last report job started; the window's buttons come back when it ends.
     std::shared_ptr<BackgroundTask> m_newestJob;
+    // Raised by the window's "Стоп" to stop that job.
+    ReportJob::StopToken m_stopNewest;
 };

@@ -1,8 +1,8 @@
 #include "app/reports/ReportWindow.h"
 
-#include "app/widgets/ActivityIndicator.h"
 #include "app/reports/ReportDesigner.h"
 #include "app/reports/ReportPreview.h"
+#include "app/widgets/ActivityIndicator.h"
 #include "core/UserPrompts.h"
 #include "reports/PageRenderer.h"
 #include "reports/ReportExport.h"
@@ -19,7 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString BaseFileName = QStringLiteral("Отчёт");
 
 QPageLayout pageLayoutOf(const ReportPage &page)
@@ -63,6 +64,8 @@ ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(pare
     Button3 = button("Button3", QStringLiteral("PDF"));
     Button4 = button("Button4", QStringLiteral("XLS"));
     row->addStretch(1);
+    stopButton = button("stopButton", QStringLiteral("Стоп"));
+    stopButton->hide();
     indicator = new ActivityIndicator(panel);
     indicator->setObjectName(QStringLiteral("ActivityIndicator1"));
     row->addWidget(indicator);
@@ -79,7 +82,6 @@ ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(pare
     preview->setObjectName(QStringLiteral("frxPreview1"));
     layout->addWidget(preview, 1);
 
-
     askPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
@@ -89,6 +91,7 @@ ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(pare
     connect(Button2, &QPushButton::clicked, this, &ReportWindow::saveRtfClick);
     connect(designerButton, &QPushButton::clicked, this, &ReportWindow::designerClick);
     connect(Button4, &QPushButton::clicked, this, &ReportWindow::saveXlsClick);
+    connect(stopButton, &QPushButton::clicked, this, &ReportWindow::stopRequested);
     indicator->setAnimate(true);
 }
 
@@ -128,6 +131,16 @@ void ReportWindow::showPrepared()
 
 void ReportWindow::takeJobResult(ReportJob::Result &result)
 {
+    if (result.stopped) {
+        // Stopped on request: no message box, nothing old to print or save;
+        // the buttons prepare the report again.
+        report.setTemplate(std::move(result.tpl));
+        dropPages();
+        hints->setText(result.errorText);
+        hints->show();
+        setIndicator(false);
+        return;
+    }
     if (!result.ok) {
         // Nothing of an older report stays to be printed or saved: the report is
         // the one that failed, and preparing it again says why again. The
@@ -168,6 +181,15 @@ void ReportWindow::setPreparing(bool preparing)
     Button2->setEnabled(!preparing);
     designerButton->setEnabled(!preparing);
     Button4->setEnabled(!preparing);
+    stopButton->setVisible(preparing);
+}
+
+void ReportWindow::showProgress(int row, int rows)
+{
+    if (stopButton->isHidden())
+        return; // the preparation is over
+    hints->setText(QStringLiteral("Подготовка отчёта: строка %1 из %2").arg(row).arg(rows));
+    hints->show();
 }
 
 void ReportWindow::print(QPrinter &printer)
@@ -245,7 +267,8 @@ void ReportWindow::designerClick()
     auto prepareForDesigner = [this](const ReportTemplate &t, PreparedReport &out, QString *error) {
         return Report::prepare(t, QString(), bindings ? bindings(t) : ReportBindings(), out, error);
     };
-    ReportDesigner designer(std::move(document), m_prompts, prepareForDesigner, QFileInfo(tpl.sourcePath).fileName(), this);
+    ReportDesigner designer(std::move(document), m_prompts, prepareForDesigner, QFileInfo(tpl.sourcePath).fileName(),
+                            this);
     designer.exec();
 }
 

@@ -16,7 +16,8 @@ class UserPrompts;
 
 // The report window "Отчёт": the program's one report, its preview, printing
 // and saving. Closing only hides it.
-class ReportWindow : public QWidget {
+class ReportWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit ReportWindow(UserPrompts &prompts, QWidget *parent = nullptr);
@@ -25,6 +26,7 @@ public:
     Report report;
 
     QPushButton *designerButton, *Button1, *Button2, *Button3, *Button4;
+    QPushButton *stopButton; // "Стоп", shown while a background preparation runs
     QLabel *Label1;
     QLabel *hints; // what the template holds that was not printed
     ActivityIndicator *indicator;
@@ -45,6 +47,8 @@ public:
     void setIndicator(bool turning);
     // While a background preparation runs the buttons wait.
     void setPreparing(bool preparing);
+    // How far a background preparation has come: "строка n из M".
+    void showProgress(int row, int rows);
 
     // The buttons: print, save as PDF, RTF or XLS the pages shown, then close;
     // open the designer, modal.
@@ -57,6 +61,8 @@ public:
 Q_SIGNALS:
     // The window closed (the journal's document grid returns to its Z report).
     void closed();
+    // "Стоп": the background preparation should end.
+    void stopRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
