@@ -6,6 +6,8 @@
 #include "db/DatabaseRestore.h"
 #include "db/ParallelDeflater.h"
 
+#include "RawInflate.h"
+
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -185,28 +187,6 @@ void setAesVersion(const QString &path, int version)
     }
     writeFile(path, bytes);
 }
-// Raw Deflate data inflated by zlib; empty unless the stream ends exactly at its last byte.
-QByteArray inflateRaw(const QByteArray &stream)
-{
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        return {};
-    QByteArray out;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    int rc = Z_OK;
-    char buffer[1 << 16];
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef *>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
-    }
-    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return whole ? out : QByteArray();
-}
-
 // The entry "bazess.accdb" of an archive, decrypted with "3791": as libzip
 // inflates it (checking the CRC), or still deflated.
 QByteArray entryData(const QString &archive, zip_flags_t flags, zip_stat_t *stat = nullptr)
