@@ -42,13 +42,19 @@ zip_int64_t DeflatedFileSource::call(void *state, void *data, zip_uint64_t lengt
         self->stat(*stat);
         return sizeof(zip_stat_t);
     }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto *attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &self->m_error);
+        if (!attributes)
+            return -1;
+        return self->fileAttributes(*attributes);
+    }
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&self->m_error, data, length);
     case ZIP_SOURCE_FREE:
         return 0; // the object belongs to the caller
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
     default:
         zip_error_set(&self->m_error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -108,6 +114,20 @@ void DeflatedFileSource::stat(zip_stat_t &stat) const
         stat.crc = m_crc;
         stat.valid |= ZIP_STAT_CRC;
     }
+}
+
+zip_int64_t DeflatedFileSource::fileAttributes(zip_file_attributes_t &attributes)
+{
+    // What libzip records for a file it reads itself (on Unix, the file's mode).
+    zip_source_t *file = zip_source_file_create(QFile::encodeName(m_file.fileName()).constData(), 0, -1, &m_error);
+    if (!file)
+        return -1;
+    const int result = zip_source_get_file_attributes(file, &attributes);
+    if (result < 0)
+        zip_error_set(&m_error, zip_error_code_zip(zip_source_error(file)),
+                      zip_error_code_system(zip_source_error(file)));
+    zip_source_free(file);
+    return result < 0 ? -1 : zip_int64_t(sizeof attributes);
 }
 
 zip_int64_t DeflatedFileSource::fail(int zipError, const QString &text)

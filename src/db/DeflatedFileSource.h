@@ -13,7 +13,7 @@
 // encrypts and writes it: the compression runs on every core while the
 // encryption and its authentication code stay one sequential pass. The file's
 // CRC and size reach the entry's headers when the last piece has been read;
-// the entry keeps the file's modification time.
+// the entry keeps the file's modification time and attributes.
 class DeflatedFileSource
 {
 public:
@@ -33,6 +33,7 @@ private:
     zip_int64_t open();
     zip_int64_t read(char *data, zip_uint64_t length);
     void stat(zip_stat_t &stat) const;
+    zip_int64_t fileAttributes(zip_file_attributes_t &attributes);
     zip_int64_t fail(int zipError, const QString &text);
 
     QFile m_file;
