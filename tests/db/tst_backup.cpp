@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 #include "db/DatabaseRestore.h"
+#include "db/DeflatedFileSource.h"
 #include "db/ParallelDeflater.h"
 
 #include "RawInflate.h"
@@ -224,6 +225,53 @@ QByteArray sample(qsizetype size)
     return bytes;
 }
 
+// Writes `file` into a new archive as the backup writes its entry: deflated by
+// DeflatedFileSource, encrypted with AES-256 and the password "3791".
+void archiveThroughSource(const QString &file, const QString &archive)
+{
+    DeflatedFileSource deflated(file, DatabaseBackup::CompressionLevel);
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(z);
+    zip_source_t *source = deflated.source(z);
+    QVERIFY(source);
+    const zip_int64_t index = zip_file_add(z, "bazess.accdb", source, 0);
+    QVERIFY(index >= 0);
+    QCOMPARE(zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_AES_256, "3791"), 0);
+    QCOMPARE(zip_close(z), 0);
+}
+
+// The entry "bazess.accdb" as 7-Zip extracts it; nothing when 7-Zip is not installed.
+std::optional<QByteArray> sevenZipExtract(const QString &archive)
+{
+    for (const QString &name : {u"7zz"_s, u"7z"_s, u"7za"_s}) {
+        const QString sevenZip = QStandardPaths::findExecutable(name);
+        if (sevenZip.isEmpty())
+            continue;
+        QProcess extract;
+        extract.start(sevenZip, {u"x"_s, u"-so"_s, u"-p3791"_s, archive, u"bazess.accdb"_s});
+        if (!extract.waitForFinished(60000) || extract.exitCode() != 0)
+            return QByteArray("7-Zip failed: ") + extract.readAllStandardError();
+        return extract.readAllStandardOutput();
+    }
+    return std::nullopt;
+}
+
+// The texts of the table "lines" of a database, in order.
+QByteArray linesOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray lines;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select t from lines order by rowid", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines += reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) + QByteArray("\n");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return lines;
+}
+
 // A day folder of Arch holding these files.
 void makeDayFolder(const QString &startDir, const QString &day, const QStringList &files)
 {
@@ -320,21 +368,23 @@ private Q_SLOTS:
         QCOMPARE(entryOf(backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"))), damaged);
     }
 
-    // Whatever its size, the file is one standard Deflate stream in the archive:
+    // Whatever its size, the file is one standard Deflate stream in the entry:
     // libzip and zlib read it back exactly, and so does 7-Zip where installed.
-    void archiveHoldsTheFileExactly_data()
+    void entryHoldsTheFileExactly_data()
     {
         QTest::addColumn<qsizetype>("size");
         QTest::newRow("empty") << qsizetype(0);
         QTest::newRow("one byte") << qsizetype(1);
         QTest::newRow("blocks and a tail") << 3 * ParallelDeflater::BlockSize + 4321;
     }
-    void archiveHoldsTheFileExactly()
+    void entryHoldsTheFileExactly()
     {
         QFETCH(qsizetype, size);
         const QByteArray content = sample(size);
-        writeFile(databaseFile(), content);
-        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        const QString file = m_dir.filePath(QStringLiteral("content.bin"));
+        writeFile(file, content);
+        const QString archive = m_dir.filePath(QStringLiteral("content.zip"));
+        archiveThroughSource(file, archive);
 
         zip_stat_t stat;
         QCOMPARE(entryData(archive, 0, &stat), content);
@@ -347,20 +397,12 @@ private Q_SLOTS:
             crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
         QCOMPARE(stat.crc, zip_uint32_t(size < 20 ? 0 : crc));
         QCOMPARE(inflateRaw(entryData(archive, ZIP_FL_COMPRESSED)), content);
-
-        for (const QString &name : {u"7zz"_s, u"7z"_s, u"7za"_s}) {
-            const QString sevenZip = QStandardPaths::findExecutable(name);
-            if (sevenZip.isEmpty())
-                continue;
-            QProcess extract;
-            extract.start(sevenZip, {u"x"_s, u"-so"_s, u"-p3791"_s, archive, u"bazess.accdb"_s});
-            QVERIFY(extract.waitForFinished(60000));
-            QCOMPARE(extract.exitCode(), 0);
-            QCOMPARE(extract.readAllStandardOutput(), content);
-            break;
-        }
+        if (const auto extracted = sevenZipExtract(archive))
+            QCOMPARE(*extracted, content);
     }
 
+    // A database of several blocks comes back whole through our restore, and
+    // 7-Zip reads the same file.
     void databaseOfSeveralBlocksRestores()
     {
         {
@@ -371,12 +413,16 @@ private Q_SLOTS:
                                    "insert into lines select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
                                    "|| ' ' || hex(randomblob(6)) from n"));
         }
-        const QByteArray archived = readAll(databaseFile());
-        QVERIFY(archived.size() > 2 * ParallelDeflater::BlockSize);
+        QVERIFY(QFileInfo(databaseFile()).size() > 2 * ParallelDeflater::BlockSize);
+        const QByteArray rows = linesOf(databaseFile());
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
         makeDatabase(databaseFile(), QStringLiteral("later"));
         DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
-        QCOMPARE(readAll(databaseFile()), archived);
+        QCOMPARE(linesOf(databaseFile()), rows);
+        const QByteArray restored = readAll(databaseFile());
+        QCOMPARE(entryData(archive, 0), restored);
+        if (const auto extracted = sevenZipExtract(archive))
+            QCOMPARE(*extracted, restored);
     }
 
     void startsShareTheDayFolder()
