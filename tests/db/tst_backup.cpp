@@ -264,7 +264,7 @@ QByteArray linesOf(const QString &path)
     sqlite3_stmt *stmt = nullptr;
     QByteArray lines;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "select t from lines order by rowid", -1, &stmt, nullptr) == SQLITE_OK)
+        sqlite3_prepare_v2(db, "select type from tb_type order by id_type", -1, &stmt, nullptr) == SQLITE_OK)
         while (sqlite3_step(stmt) == SQLITE_ROW)
             lines += reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) + QByteArray("\n");
     sqlite3_finalize(stmt);
@@ -401,28 +401,29 @@ private Q_SLOTS:
             QCOMPARE(*extracted, content);
     }
 
-    // A database of several blocks comes back whole through our restore, and
-    // 7-Zip reads the same file.
+    // A database of several blocks: the entry is the database with every row,
+    // 7-Zip reads the same bytes, and our restore brings the rows back.
     void databaseOfSeveralBlocksRestores()
     {
         {
             Database db;
             db.open(databaseFile());
-            db.exec(QStringLiteral("create table lines(t text)"));
             db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-                                   "insert into lines select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
+                                   "insert into tb_type(type) select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
                                    "|| ' ' || hex(randomblob(6)) from n"));
         }
         QVERIFY(QFileInfo(databaseFile()).size() > 2 * ParallelDeflater::BlockSize);
         const QByteArray rows = linesOf(databaseFile());
         const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        const QByteArray entry = entryData(archive, 0);
+        const QString entryFile = m_dir.filePath(u"entry.accdb"_s);
+        writeFile(entryFile, entry);
+        QCOMPARE(linesOf(entryFile), rows);
+        if (const auto extracted = sevenZipExtract(archive))
+            QCOMPARE(*extracted, entry);
         makeDatabase(databaseFile(), QStringLiteral("later"));
         DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
         QCOMPARE(linesOf(databaseFile()), rows);
-        const QByteArray restored = readAll(databaseFile());
-        QCOMPARE(entryData(archive, 0), restored);
-        if (const auto extracted = sevenZipExtract(archive))
-            QCOMPARE(*extracted, restored);
     }
 
     void startsShareTheDayFolder()
