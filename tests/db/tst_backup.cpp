@@ -408,9 +408,10 @@ private Q_SLOTS:
         {
             Database db;
             db.open(databaseFile());
-            db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-                                   "insert into tb_type(type) select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
-                                   "|| ' ' || hex(randomblob(6)) from n"));
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                               "insert into tb_type(type) select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
+                               "|| ' ' || hex(randomblob(6)) from n"));
         }
         QVERIFY(QFileInfo(databaseFile()).size() > 2 * ParallelDeflater::BlockSize);
         const QByteArray rows = linesOf(databaseFile());
