@@ -1,4 +1,5 @@
 // Start-up backup of a 100 MB database against `zip -5 -P` of the same file, in one run.
+// The backup deflates on every core (QThread::idealThreadCount()); zip on one.
 #include "db/DatabaseBackup.h"
 
 #include <QCoreApplication>
@@ -8,10 +9,16 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -65,6 +72,26 @@ void makeDatabase(const QString &path, qint64 targetBytes)
     sqlite3_finalize(insert);
     sqlite3_close(db);
 }
+// CPU milliseconds used so far: by every thread of this process, by its ended
+// children (zip), by the calling thread (the one that encrypts and writes).
+struct CpuTime {
+    double process = 0, children = 0, thread = 0;
+};
+
+CpuTime cpuTime()
+{
+    CpuTime time;
+#ifdef Q_OS_LINUX
+    auto ms = [](int who) {
+        rusage usage{};
+        getrusage(who, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    time = {ms(RUSAGE_SELF), ms(RUSAGE_CHILDREN), ms(RUSAGE_THREAD)};
+#endif
+    return time;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -79,8 +106,10 @@ int main(int argc, char **argv)
     const int runs = 3;
     qint64 ours = 0, theirs = 0;
     qint64 ourSize = 0, theirSize = 0;
+    double ourCpu = 0, ourThreadCpu = 0, theirCpu = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        const CpuTime before = cpuTime();
         timer.start();
         DatabaseBackup backup(database, QStringLiteral("3791"));
         backup.prepare();
@@ -88,6 +117,9 @@ int main(int argc, char **argv)
             DatabaseBackup::archiveFile(dir.path(), QStringLiteral("15-12-26"), QStringLiteral("12 00 0%1").arg(run));
         backup.write(archive);
         ours += timer.elapsed();
+        const CpuTime between = cpuTime();
+        ourCpu += between.process - before.process;
+        ourThreadCpu += between.thread - before.thread;
         ourSize = QFileInfo(archive).size();
 
         const QString reference = dir.filePath(QStringLiteral("zip-%1.zip").arg(run));
@@ -96,6 +128,7 @@ int main(int argc, char **argv)
                                            {QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-5"),
                                             QStringLiteral("-P"), QStringLiteral("3791"), reference, database});
         theirs += timer.elapsed();
+        theirCpu += cpuTime().children - between.children;
         if (code != 0) {
             std::fprintf(stderr, "zip failed (%d): is it installed?\n", code);
             return 1;
@@ -103,10 +136,19 @@ int main(int argc, char **argv)
         theirSize = QFileInfo(reference).size();
     }
     std::printf("database: %.1f MB\n", megabytes);
-    std::printf("backup (libzip, Deflate 5, AES-256): %.0f ms, archive %.1f MB\n", double(ours) / runs,
-                ourSize / 1048576.0);
+    std::printf("backup (Deflate 5 on %d threads, AES-256): %.0f ms, archive %.1f MB\n", QThread::idealThreadCount(),
+                double(ours) / runs, ourSize / 1048576.0);
     std::printf("zip -5 -P (ZipCrypto):               %.0f ms, archive %.1f MB\n", double(theirs) / runs,
                 theirSize / 1048576.0);
-    std::printf("ratio backup / zip: %.2f (target <= 1.3)\n", double(ours) / double(theirs));
+    std::printf("ratio backup / zip: %.2f (target <= 0.6)\n", double(ours) / double(theirs));
+    if (theirCpu > 0) {
+        // Beside other work the wall times say little about the threads: the
+        // CPU times tell what idle cores would give, at best all the work spread
+        // over them, at worst the thread that encrypts and writes.
+        const double idle = std::max(ourCpu / QThread::idealThreadCount(), ourThreadCpu) / runs;
+        std::printf("CPU a run: backup %.0f ms on all threads, %.0f ms on the writing one; zip %.0f ms\n",
+                    ourCpu / runs, ourThreadCpu / runs, theirCpu / runs);
+        std::printf("on idle cores: backup about %.0f ms, ratio about %.2f\n", idle, idle / (theirCpu / runs));
+    }
     return 0;
 }

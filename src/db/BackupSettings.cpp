@@ -11,8 +11,9 @@
 namespace
 {
 const QString PasswordKey = QStringLiteral("archive/password");
+const QString KeepDaysKey = QStringLiteral("archive/keep_days");
 // Every key the program reads from the file; any other one is a misspelling.
-const QStringList KnownKeys{PasswordKey, QStringLiteral("reports/pageLimit")};
+const QStringList KnownKeys{PasswordKey, KeepDaysKey, QStringLiteral("reports/pageLimit")};
 
 // The file a first start writes, so that the setting can be found and changed.
 QByteArray firstContent()
@@ -56,8 +57,9 @@ QString BackupSettings::archivePassword(const QString &databaseFile)
     for (const QString &key : settings.allKeys())
         if (!KnownKeys.contains(key))
             throw AppError(QStringLiteral("В файле настроек %1 неизвестная настройка «%2»: пароль архива задаётся "
-                                          "строкой password=NNNN в разделе [archive], предел страниц отчёта — "
-                                          "строкой pageLimit=N в разделе [reports]")
+                                          "строкой password=NNNN в разделе [archive], срок хранения архивов — "
+                                          "строкой keep_days=N там же, предел страниц отчёта — строкой pageLimit=N "
+                                          "в разделе [reports]")
                                .arg(shown, key));
     if (!settings.contains(PasswordKey))
         return QString::fromLatin1(DefaultPassword);
@@ -65,4 +67,19 @@ QString BackupSettings::archivePassword(const QString &databaseFile)
     if (!isValidPassword(password))
         throw AppError(QStringLiteral("Пароль архива в файле %1 должен состоять из четырёх цифр").arg(shown));
     return password;
+}
+
+int BackupSettings::keepDays(const QString &databaseFile)
+{
+    // The file is the user's: it is only read.
+    QSettings settings(settingsFile(databaseFile), QSettings::IniFormat);
+    if (!settings.contains(KeepDaysKey))
+        return 0;
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,6}$"));
+    const QString text = settings.value(KeepDaysKey).toString().trimmed();
+    if (!wholeNumber.match(text).hasMatch())
+        throw AppError(QStringLiteral("Срок хранения архивов keep_days в файле %1 должен быть целым числом дней "
+                                      "(0 — хранить все архивы)")
+                           .arg(QDir::toNativeSeparators(settingsFile(databaseFile))));
+    return text.toInt();
 }

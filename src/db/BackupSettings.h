@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// The password of the database archives: four decimal digits kept in the
-// settings file "orneta.ini" beside the database ([archive] password=NNNN).
-// When there is no such file, one is written with the default value so that it
-// can be found and changed; an existing file is only read. The value is a
+// The settings of the database archives, kept in the file "orneta.ini" beside
+// the database, section [archive]: the password, four decimal digits
+// (password=NNNN), and how long archives are kept (keep_days=N).
+// When there is no such file, one is written with the default password so that
+// it can be found and changed; an existing file is only read. The password is a
 // secret: never log or show it.
 class BackupSettings
 {
@@ -17,5 +18,9 @@ public:
     // misspelt one would leave the default password unnoticed) or a password
     // that is not four digits.
     static QString archivePassword(const QString &databaseFile);
+    // [archive] keep_days: archives of how many past days are kept; 0 (also when
+    // not set) keeps every archive. Throws AppError when it is not a whole
+    // number of days.
+    static int keepDays(const QString &databaseFile);
     static bool isValidPassword(const QString &password);
 };

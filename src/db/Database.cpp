@@ -205,6 +205,10 @@ void Database::snapshot(const QString &source, const QString &target)
     // back into the file as usual.
     const Connection from = openFile(source, SQLITE_OPEN_READWRITE);
     const Connection to = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The copy lives only until it is archived: waiting for the disk to have it
+    // would only delay the archive.
+    if (sqlite3_exec(to.get(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(to.get())));
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
         throw DbError::fromEngine(to.get());

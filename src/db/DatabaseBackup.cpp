@@ -3,10 +3,12 @@
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/OutputFile.h"
+#include "db/ArchiveRetention.h"
 #include "db/BackupSettings.h"
 #include "db/Database.h"
 #include "db/DatabaseFile.h"
 #include "db/DbError.h"
+#include "db/DeflatedFileSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +44,14 @@ DatabaseBackup::DatabaseBackup(const QString &databaseFile, const QString &passw
 {
 }
 
+QString DatabaseBackup::archiveRoot(const QString &startDir)
+{
+    return QDir(startDir).filePath(QStringLiteral("Arch"));
+}
+
 QString DatabaseBackup::archiveFile(const QString &startDir, const QString &dateText, const QString &timeText)
 {
-    return QDir(startDir).filePath(QStringLiteral("Arch/%1/%2.zip").arg(dateText, timeText));
+    return QDir(archiveRoot(startDir)).filePath(QStringLiteral("%1/%2.zip").arg(dateText, timeText));
 }
 
 void DatabaseBackup::prepare(const std::function<void(const QString &)> &createDatabase)
@@ -62,11 +69,14 @@ QString DatabaseBackup::backUp(const QString &databaseFile, const QString &start
                               const std::function<void(const QString &)> &createDatabase)
 {
     DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
+    const int keepDays = BackupSettings::keepDays(databaseFile);
     backup.prepare(createDatabase);
     Formats::applyBackupFormats();
     const QString archive =
         archiveFile(startDir, Formats::shortDateText(stamp.date()), Formats::shortTimeText(stamp.time()));
     backup.write(archive);
+    if (keepDays > 0)
+        ArchiveRetention::removeOlderThan(startDir, stamp.date(), keepDays);
     return archive;
 }
 
@@ -97,7 +107,8 @@ void DatabaseBackup::write(const QString &archiveFile) const
         } catch (const DbError &) {
         }
     }
-
+    // Declared before the archive, which reads through it until closed or discarded.
+    DeflatedFileSource deflated(source, CompressionLevel);
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -112,11 +123,13 @@ void DatabaseBackup::write(const QString &archiveFile) const
     // an older archive, and a link planted under the name is replaced, not
     // written through.
     auto abandon = [&]() {
-        const QString reason = reasonOf(zip_get_error(archive));
+        // A failed read of the database says more than libzip's "Read error".
+        const QString reason =
+            deflated.errorText().isEmpty() ? reasonOf(zip_get_error(archive)) : deflated.errorText();
         zip_discard(archive);
         return failure(reason);
     };
-    zip_source_t *entry = zip_source_file(archive, QFile::encodeName(source).constData(), 0, -1);
+    zip_source_t *entry = deflated.source(archive);
     if (!entry)
         throw abandon();
     const zip_int64_t index = zip_file_add(archive, EntryName, entry, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
@@ -125,8 +138,7 @@ void DatabaseBackup::write(const QString &archiveFile) const
         throw abandon();
     }
     const QByteArray password = m_password.toUtf8();
-    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 5) != 0 ||
-        zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password.constData()) != 0)
+    if (zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, password.constData()) != 0)
         throw abandon();
     if (zip_close(archive) != 0)
         throw abandon();

@@ -5,16 +5,20 @@
 #include <functional>
 
 // The copy of the database that every start packs into a password-protected zip:
-// one entry "bazess.accdb", Deflate level 5, AES-256, holding a consistent
-// snapshot of the database (Database::snapshot). Failures throw AppError with a
-// text for the user (never holding the password).
+// one entry "bazess.accdb", Deflate level 5 (compressed on every core into one
+// standard stream), AES-256, holding a consistent snapshot of the database
+// (Database::snapshot). Failures throw AppError with a text for the user (never
+// holding the password).
 class DatabaseBackup
 {
 public:
     static constexpr const char *EntryName = "bazess.accdb";
+    static constexpr int CompressionLevel = 5;
 
     DatabaseBackup(const QString &databaseFile, const QString &password);
 
+    // <startDir>/Arch: a folder for each day's archives.
+    static QString archiveRoot(const QString &startDir);
     // <startDir>/Arch/<dateText>/<timeText>.zip, e.g. Arch/14-12-26/09 05 07.zip.
     static QString archiveFile(const QString &startDir, const QString &dateText, const QString &timeText);
 
@@ -27,7 +31,9 @@ public:
 
     // The backup of a start: prepares (see prepare()), switches to the archive's
     // date and time formats and writes <startDir>/Arch/<date>/<time>.zip for
-    // `stamp`, with the archive password of the settings. Returns the archive.
+    // `stamp`, with the archive password of the settings. Then, when the setting
+    // keep_days is above 0, removes the archives of older days (ArchiveRetention).
+    // Returns the archive.
     static QString backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
                           const std::function<void(const QString &)> &createDatabase = {});
 

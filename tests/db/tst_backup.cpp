@@ -1,14 +1,20 @@
 #include "core/AppError.h"
+#include "db/ArchiveRetention.h"
 #include "db/BackupSettings.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 #include "db/DatabaseRestore.h"
+#include "db/DeflatedFileSource.h"
+#include "db/ParallelDeflater.h"
+
+#include "RawInflate.h"
 
 #include <QtTest>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -182,6 +188,113 @@ void setAesVersion(const QString &path, int version)
     }
     writeFile(path, bytes);
 }
+// The entry "bazess.accdb" of an archive, decrypted with "3791": as libzip
+// inflates it (checking the CRC), or still deflated.
+QByteArray entryData(const QString &archive, zip_flags_t flags, zip_stat_t *stat = nullptr)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z)
+        return "not opened";
+    zip_stat_t st;
+    zip_stat(z, "bazess.accdb", 0, &st);
+    if (stat)
+        *stat = st;
+    QByteArray data;
+    if (zip_file_t *f = zip_fopen_encrypted(z, "bazess.accdb", flags, "3791")) {
+        char buffer[1 << 16];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(f, buffer, sizeof buffer)) > 0)
+            data.append(buffer, qsizetype(got));
+        if (got < 0)
+            data = "read failed";
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    return data;
+}
+
+// Bytes that compress about as a database does, with some noise.
+QByteArray sample(qsizetype size)
+{
+    QRandomGenerator random(5);
+    QByteArray bytes;
+    while (bytes.size() < size)
+        bytes += "Хліб білий " + QByteArray::number(random.bounded(100000)) + char(random.bounded(256));
+    bytes.truncate(size);
+    return bytes;
+}
+
+// Writes `file` into a new archive as the backup writes its entry: deflated by
+// DeflatedFileSource, encrypted with AES-256 and the password "3791".
+void archiveThroughSource(const QString &file, const QString &archive)
+{
+    DeflatedFileSource deflated(file, DatabaseBackup::CompressionLevel);
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(z);
+    zip_source_t *source = deflated.source(z);
+    QVERIFY(source);
+    const zip_int64_t index = zip_file_add(z, "bazess.accdb", source, 0);
+    QVERIFY(index >= 0);
+    QCOMPARE(zip_file_set_encryption(z, zip_uint64_t(index), ZIP_EM_AES_256, "3791"), 0);
+    QCOMPARE(zip_close(z), 0);
+}
+
+// The entry "bazess.accdb" as 7-Zip extracts it; nothing when 7-Zip is not installed.
+std::optional<QByteArray> sevenZipExtract(const QString &archive)
+{
+    for (const QString &name : {u"7zz"_s, u"7z"_s, u"7za"_s}) {
+        const QString sevenZip = QStandardPaths::findExecutable(name);
+        if (sevenZip.isEmpty())
+            continue;
+        QProcess extract;
+        extract.start(sevenZip, {u"x"_s, u"-so"_s, u"-p3791"_s, archive, u"bazess.accdb"_s});
+        if (!extract.waitForFinished(60000) || extract.exitCode() != 0)
+            return QByteArray("7-Zip failed: ") + extract.readAllStandardError();
+        return extract.readAllStandardOutput();
+    }
+    return std::nullopt;
+}
+
+// The texts of the table "lines" of a database, in order.
+QByteArray linesOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray lines;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "select type from tb_type order by id_type", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            lines += reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)) + QByteArray("\n");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return lines;
+}
+
+// A day folder of Arch holding these files.
+void makeDayFolder(const QString &startDir, const QString &day, const QStringList &files)
+{
+    const QDir folder(QDir(startDir).filePath(QStringLiteral("Arch/") + day));
+    QDir().mkpath(folder.path());
+    for (const QString &file : files)
+        writeFile(folder.filePath(file), "archive");
+}
+
+// Every path under `root`, relative to it, folders ending with '/'.
+QStringList tree(const QString &root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const bool folder = it.fileInfo().isDir() && !it.fileInfo().isSymLink();
+        paths << QDir(root).relativeFilePath(it.filePath()) + (folder ? u"/"_s : QString());
+    }
+    paths.sort();
+    return paths;
+}
 } // namespace
 
 class TestBackup : public QObject
@@ -253,6 +366,65 @@ private Q_SLOTS:
         QVERIFY(!damaged.isEmpty());
         writeFile(databaseFile(), damaged);
         QCOMPARE(entryOf(backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"))), damaged);
+    }
+
+    // Whatever its size, the file is one standard Deflate stream in the entry:
+    // libzip and zlib read it back exactly, and so does 7-Zip where installed.
+    void entryHoldsTheFileExactly_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("empty") << qsizetype(0);
+        QTest::newRow("one byte") << qsizetype(1);
+        QTest::newRow("blocks and a tail") << 3 * ParallelDeflater::BlockSize + 4321;
+    }
+    void entryHoldsTheFileExactly()
+    {
+        QFETCH(qsizetype, size);
+        const QByteArray content = sample(size);
+        const QString file = m_dir.filePath(QStringLiteral("content.bin"));
+        writeFile(file, content);
+        const QString archive = m_dir.filePath(QStringLiteral("content.zip"));
+        archiveThroughSource(file, archive);
+
+        zip_stat_t stat;
+        QCOMPARE(entryData(archive, 0, &stat), content);
+        QCOMPARE(stat.size, zip_uint64_t(size));
+        QCOMPARE(stat.comp_method, zip_uint16_t(ZIP_CM_DEFLATE));
+        QCOMPARE(stat.encryption_method, zip_uint16_t(ZIP_EM_AES_256));
+        // Under 20 bytes the AES entry carries no CRC (WinZip's AE-2): its
+        // authentication code stands for it.
+        const uLong crc =
+            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size()));
+        QCOMPARE(stat.crc, zip_uint32_t(size < 20 ? 0 : crc));
+        QCOMPARE(inflateRaw(entryData(archive, ZIP_FL_COMPRESSED)), content);
+        if (const auto extracted = sevenZipExtract(archive))
+            QCOMPARE(*extracted, content);
+    }
+
+    // A database of several blocks: the entry is the database with every row,
+    // 7-Zip reads the same bytes, and our restore brings the rows back.
+    void databaseOfSeveralBlocksRestores()
+    {
+        {
+            Database db;
+            db.open(databaseFile());
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                               "insert into tb_type(type) select 'Хліб білий ' || i || ', ціна ' || (i * 37 % 1000) "
+                               "|| ' ' || hex(randomblob(6)) from n"));
+        }
+        QVERIFY(QFileInfo(databaseFile()).size() > 2 * ParallelDeflater::BlockSize);
+        const QByteArray rows = linesOf(databaseFile());
+        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        const QByteArray entry = entryData(archive, 0);
+        const QString entryFile = m_dir.filePath(u"entry.accdb"_s);
+        writeFile(entryFile, entry);
+        QCOMPARE(linesOf(entryFile), rows);
+        if (const auto extracted = sevenZipExtract(archive))
+            QCOMPARE(*extracted, entry);
+        makeDatabase(databaseFile(), QStringLiteral("later"));
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        QCOMPARE(linesOf(databaseFile()), rows);
     }
 
     void startsShareTheDayFolder()
@@ -346,6 +518,105 @@ private Q_SLOTS:
             QVERIFY(!e.text().contains(QStringLiteral("1234")));
         }
         QCOMPARE(readAll(ini), content);
+    }
+
+    void keepDaysSetting_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("days"); // -1: refused
+        QTest::newRow("not set") << QString() << 0;
+        QTest::newRow("zero") << u"keep_days=0"_s << 0;
+        QTest::newRow("thirty") << u"keep_days=30"_s << 30;
+        QTest::newRow("negative") << u"keep_days=-1"_s << -1;
+        QTest::newRow("fraction") << u"keep_days=1.5"_s << -1;
+        QTest::newRow("words") << u"keep_days=week"_s << -1;
+        QTest::newRow("empty") << u"keep_days="_s << -1;
+    }
+    void keepDaysSetting()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, days);
+        const QString ini = BackupSettings::settingsFile(databaseFile());
+        const QByteArray content = "; the user's note\n[archive]\npassword=3791\n" + line.toUtf8() + '\n';
+        writeFile(ini, content);
+        if (days >= 0) {
+            QCOMPARE(BackupSettings::keepDays(databaseFile()), days);
+            // A known key beside the password, and the user's file stays as written.
+            QCOMPARE(BackupSettings::archivePassword(databaseFile()), u"3791"_s);
+            QCOMPARE(readAll(ini), content);
+            return;
+        }
+        try {
+            BackupSettings::keepDays(databaseFile());
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(u"keep_days"_s) && e.text().contains(u"orneta.ini"_s), qPrintable(e.text()));
+        }
+    }
+
+    // Only what the backup made goes: archives of day folders past the limit,
+    // and such a folder only when nothing else is left in it.
+    void oldArchivesAreRemoved()
+    {
+        const QString outside = m_dir.filePath(u"outside"_s);
+        makeDayFolder(startDir(), u"01-12-26"_s, {u"08 00 00.zip"_s, u"17 30 00.zip"_s});
+        makeDayFolder(startDir(), u"10-12-26"_s, {u"08 00 00.zip"_s, u"notes.txt"_s, u"08 00 00.zip.bak"_s});
+        QDir().mkpath(m_dir.filePath(u"Arch/10-12-26/mine"_s));
+        makeDayFolder(startDir(), u"11-12-26"_s, {u"08 00 00.zip"_s});
+        makeDayFolder(startDir(), u"12-12-26"_s, {u"08 00 00.zip"_s}); // three days back: kept
+        makeDayFolder(startDir(), u"15-12-26"_s, {u"08 00 00.zip"_s});
+        makeDayFolder(startDir(), u"20-12-26"_s, {u"08 00 00.zip"_s}); // a clock put back
+        makeDayFolder(startDir(), u"31-02-26"_s, {u"08 00 00.zip"_s}); // no such day
+        makeDayFolder(startDir(), u"2026-12-01"_s, {u"08 00 00.zip"_s});
+        makeDayFolder(startDir(), u"photos"_s, {u"08 00 00.zip"_s});
+        writeFile(m_dir.filePath(u"Arch/02-12-26"_s), "a file, not a folder");
+        QDir().mkpath(outside);
+        writeFile(QDir(outside).filePath(u"08 00 00.zip"_s), "not ours");
+        QVERIFY(QFile::link(outside, m_dir.filePath(u"Arch/03-12-26"_s)));
+
+        ArchiveRetention::removeOlderThan(startDir(), QDate(2026, 12, 15), 3);
+        QCOMPARE(tree(m_dir.filePath(u"Arch"_s)),
+                 (QStringList{u"02-12-26"_s, u"03-12-26"_s, u"10-12-26/"_s, u"10-12-26/08 00 00.zip.bak"_s,
+                              u"10-12-26/mine/"_s, u"10-12-26/notes.txt"_s, u"12-12-26/"_s, u"12-12-26/08 00 00.zip"_s,
+                              u"15-12-26/"_s, u"15-12-26/08 00 00.zip"_s, u"20-12-26/"_s, u"20-12-26/08 00 00.zip"_s,
+                              u"2026-12-01/"_s, u"2026-12-01/08 00 00.zip"_s, u"31-02-26/"_s,
+                              u"31-02-26/08 00 00.zip"_s, u"photos/"_s, u"photos/08 00 00.zip"_s}));
+        QVERIFY(QFileInfo::exists(QDir(outside).filePath(u"08 00 00.zip"_s)));
+    }
+
+    // The start's backup applies keep_days after the archive is written, and
+    // only then.
+    void backupAppliesKeepDays_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<bool>("archiveFails");
+        QTest::addColumn<QStringList>("days");
+        QTest::newRow("not set: every archive stays")
+            << QByteArray() << false << QStringList{u"01-11-26"_s, u"14-12-26"_s, u"15-12-26"_s};
+        QTest::newRow("zero: every archive stays")
+            << QByteArray("keep_days=0\n") << false << QStringList{u"01-11-26"_s, u"14-12-26"_s, u"15-12-26"_s};
+        QTest::newRow("seven days") << QByteArray("keep_days=7\n") << false
+                                    << QStringList{u"14-12-26"_s, u"15-12-26"_s};
+        QTest::newRow("failed archive: nothing removed")
+            << QByteArray("keep_days=7\n") << true << QStringList{u"01-11-26"_s, u"14-12-26"_s, u"15-12-26"_s};
+    }
+    void backupAppliesKeepDays()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(bool, archiveFails);
+        QFETCH(QStringList, days);
+        writeFile(BackupSettings::settingsFile(databaseFile()), "[archive]\npassword=3791\n" + setting);
+        makeDayFolder(startDir(), u"01-11-26"_s, {u"08 00 00.zip"_s});
+        makeDayFolder(startDir(), u"14-12-26"_s, {u"08 00 00.zip"_s});
+        const QString archive = DatabaseBackup::archiveFile(startDir(), u"15-12-26"_s, u"09 05 07"_s);
+        if (archiveFails)
+            QDir().mkpath(archive); // a folder in the archive's place
+        const QDateTime stamp(QDate(2026, 12, 15), QTime(9, 5, 7));
+        if (archiveFails)
+            QVERIFY_THROWS_EXCEPTION(AppError, DatabaseBackup::backUp(databaseFile(), startDir(), stamp));
+        else
+            QCOMPARE(DatabaseBackup::backUp(databaseFile(), startDir(), stamp), archive);
+        QCOMPARE(QDir(m_dir.filePath(u"Arch"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), days);
     }
 
     void restoreWithTheRightPassword()
