@@ -283,8 +283,9 @@ RegisterClient::Response RegisterClient::exchange(const Request &request)
         response = send(request, authorizationFor(request), started);
         if (response.status != 401)
             break;
+        // Still refused after its own challenge was answered: the password is wrong.
         if (attempts == MaxAuthenticationAttempts)
-            throw RegisterError(statusError(response.statusLine, response.status));
+            throw wrongPassword(response);
 
         // Digest is preferred when the register offers several schemes.
         QByteArray digest, basic;
@@ -299,7 +300,7 @@ RegisterClient::Response RegisterClient::exchange(const Request &request)
         if (m_challengeHandler)
             m_challengeHandler(*this, digest.isEmpty() ? QStringLiteral("Basic") : QStringLiteral("Digest"));
         else if (m_password.trimmed().isEmpty())
-            throw RegisterError(statusError(response.statusLine, response.status));
+            throw wrongPassword(response);
         if (!digest.isEmpty()) {
             m_digest.takeChallenge(QString::fromLatin1(digest.mid(6)));
             m_scheme = Digest;
@@ -310,6 +311,13 @@ RegisterClient::Response RegisterClient::exchange(const Request &request)
     if (response.status < 200 || response.status >= 300)
         throw RegisterError(statusError(response.statusLine, response.status));
     return response;
+}
+
+RegisterError RegisterClient::wrongPassword(const Response &response) const
+{
+    const QString address = m_baseUrl.section(QStringLiteral("://"), 1);
+    return RegisterError::wrongPassword(m_serial.isEmpty() ? QStringLiteral("по адресу ") + address : m_serial,
+                                        statusError(response.statusLine, response.status));
 }
 
 RegisterClient::Response RegisterClient::send(const Request &request, const QString &authorization,

@@ -19,6 +19,8 @@
 // Expect line; no redirects, no cookies, no decoding of a Content-Encoding.
 // A 401 is answered for the scheme it names and the request repeated, at most
 // three times per request. Every failure throws RegisterError.
+class RegisterError;
+
 class RegisterClient
 {
 public:
@@ -30,6 +32,8 @@ public:
     QString baseUrl() const { return m_baseUrl; }
 
     void setCredentials(const QString &user, const QString &password);
+    // The register's serial number, named when it refuses the password.
+    void setSerial(const QString &serial) { m_serial = serial; }
     // Called on every challenge before it is answered, with the client and the
     // scheme ("Digest", "Basic"); it may set the credentials. Without a handler,
     // a client whose password is empty or only blanks does not answer.
@@ -82,9 +86,11 @@ private:
 
     Response exchange(const Request &request);
     Response send(const Request &request, const QString &authorization, const QElapsedTimer &started);
+    RegisterError wrongPassword(const Response &response) const;
     QString authorizationFor(const Request &request);
 
     QString m_baseUrl;
+    QString m_serial;
     QString m_user, m_password;
     ChallengeHandler m_challengeHandler;
     DigestAuth m_digest;

@@ -7,6 +7,8 @@ QString RegisterError::heading(Kind kind)
         return QStringLiteral("Ответ РРО слишком велик");
     case AnswerDamaged:
         return QStringLiteral("Ответ РРО повреждён");
+    case WrongPassword:
+        return QStringLiteral("Неверный пароль оператора РРО");
     case NoLink:
         break;
     }

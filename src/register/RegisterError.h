@@ -14,16 +14,27 @@ public:
         NoLink,         // no connection, a time-out, a refused password, an error status
         AnswerTooLarge, // the answer, or what it inflates to, is over the limit
         AnswerDamaged,  // a broken compressed stream
+        WrongPassword,  // the register refused the password it asked for
     };
-    explicit RegisterError(const QString &detail, Kind kind = NoLink)
-        : AppError(detail.isEmpty() ? heading(kind) : heading(kind) + QLatin1Char('\n') + detail), m_kind(kind)
-    {
-    }
+    explicit RegisterError(const QString &detail, Kind kind = NoLink) : RegisterError(heading(kind), detail, kind) {}
     Kind kind() const { return m_kind; }
 
-    // "Нет связи с РРО. Проверте настройки", "Ответ РРО слишком велик", "Ответ РРО повреждён".
+    // "Неверный пароль оператора РРО S" (S the serial number, or the address
+    // when the serial is not known).
+    static RegisterError wrongPassword(const QString &registerName, const QString &detail)
+    {
+        return RegisterError(heading(WrongPassword) + QLatin1Char(' ') + registerName, detail, WrongPassword);
+    }
+
+    // "Нет связи с РРО. Проверте настройки", "Ответ РРО слишком велик", "Ответ РРО повреждён",
+    // "Неверный пароль оператора РРО".
     static QString heading(Kind kind);
 
 private:
+    RegisterError(const QString &headingText, const QString &detail, Kind kind)
+        : AppError(detail.isEmpty() ? headingText : headingText + QLatin1Char('\n') + detail), m_kind(kind)
+    {
+    }
+
     Kind m_kind;
 };

@@ -11,6 +11,7 @@ std::unique_ptr<RegisterClient> httpsetup(CommandContext &context, const Registe
     auto client = std::make_unique<RegisterClient>(context.session.BaseUrl);
     context.log.append(QStringLiteral("проверка связи с рро"));
     client->setCredentials(QStringLiteral("1"), target.pass);
+    client->setSerial(target.zn);
     context.log.append(context.session.BaseUrl + QStringLiteral("___") + target.ip);
     return client;
 }

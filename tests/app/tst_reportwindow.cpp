@@ -10,7 +10,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -98,9 +101,9 @@ private Q_SLOTS:
                                                   QStringLiteral(").") + extension);
         QCOMPARE(QFileInfo(path).size() > 0, chooseFile);
         QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
-        // The window closes either way, and closing resets the receipts.
-        QVERIFY(!form.isVisible());
-        QCOMPARE(closedCount, 1);
+        // The window stays open for another format or the printer.
+        QVERIFY(form.isVisible());
+        QCOMPARE(closedCount, 0);
     }
 
     // What the preview shows is what is saved: the data is not read again.
@@ -125,8 +128,16 @@ private Q_SLOTS:
         QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
     }
 
+    void printButton_data()
+    {
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("printed") << true;
+        QTest::newRow("print dialog cancelled") << false;
+    }
+
     void printButton()
     {
+        QFETCH(bool, printed);
         RecordingPrompts prompts;
         ReportWindow form(prompts);
         form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
@@ -138,18 +149,60 @@ private Q_SLOTS:
             asked = true;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
-            return true;
+            return printed;
         };
         form.show();
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QVERIFY(asked);
-        QFile printed(path);
-        QVERIFY(printed.open(QIODevice::ReadOnly));
-        const QByteArray pdf = printed.readAll();
+        // The window closes once the report is printed; a cancelled dialog leaves it open.
+        QCOMPARE(form.isVisible(), !printed);
+        QFile output(path);
+        QCOMPARE(output.exists(), printed);
+        if (!printed)
+            return;
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        const QByteArray pdf = output.readAll();
         QVERIFY(pdf.startsWith("%PDF-"));
         // One page: the goods line fits on the first.
         QCOMPARE(pdf.count("/Type /Page\n"), 1);
-        QVERIFY(!form.isVisible());
+    }
+
+    // Ctrl+wheel, the zoom buttons and fitting change the scale the pages are drawn at.
+    void zoomScalesThePreview()
+    {
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        form.bindings = [](const ReportTemplate &) { return sales({{7, QStringLiteral("Сок"), 1, 10}}); };
+        form.loadTemplate(shipped(QStringLiteral("RepFull.fr3")));
+        form.resize(900, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.prepareAndShow());
+        ReportPreview *preview = form.preview;
+        auto *scroll = preview->findChild<QScrollArea *>();
+        QWidget *canvas = scroll->widget();
+        const int width = canvas->width();
+        QCOMPARE(preview->zoom(), 1.0);
+
+        QWheelEvent wheelUp(QPointF(10, 10), scroll->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                            QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheelUp);
+        QCOMPARE(preview->zoom(), 1.25);
+        QVERIFY(canvas->width() > width);
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("zoomOut")), Qt::LeftButton);
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("zoomOut")), Qt::LeftButton);
+        QCOMPARE(preview->zoom(), 0.8);
+        QCOMPARE(preview->findChild<QLabel *>(QStringLiteral("zoomLevel"))->text(), QStringLiteral("80 %"));
+
+        // Fitting the width leaves the page as wide as the view, less the margins.
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("fitWidth")), Qt::LeftButton);
+        QVERIFY(qAbs(canvas->width() - scroll->viewport()->width()) <= 2);
+        // A whole page fits the view: never wider or taller than it.
+        QTest::mouseClick(preview->findChild<QToolButton *>(QStringLiteral("fitPage")), Qt::LeftButton);
+        QVERIFY(canvas->width() <= scroll->viewport()->width() + 1);
+        const double fitted = preview->zoom();
+        form.resize(1200, 1000);
+        QTRY_VERIFY(preview->zoom() > fitted);
     }
 
     void missingTemplateGivesEmptyReportQuietly()

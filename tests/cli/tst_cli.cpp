@@ -383,7 +383,8 @@ void TestCli::registerCommands_data()
                                       << QStringList();
     QTest::newRow("wrong password")
         << QStringList{u"check"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw8"_s} << 1
-        << QStringList{u"Нет связи с РРО"_s, u"Ошибка: Нет связи с РРО. Проверте настройки HTTP/1.1 401 Unauthorized"_s,
+        << QStringList{u"Неверный пароль оператора РРО"_s,
+                       u"Ошибка: Неверный пароль оператора РРО по адресу ADDR HTTP/1.1 401 Unauthorized"_s,
                        u"Label1 = Марка"_s,  u"Label3 = PPO"_s,
                        u"LabelStat = "_s,    u"RegisterSerial = "_s}
         << QStringList();

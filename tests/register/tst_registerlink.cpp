@@ -159,30 +159,37 @@ private Q_SLOTS:
     }
 
     // A wrong password is answered three times (four sends), then the check ends
-    // in the link-failure report; a password of blanks is not answered at all.
+    // naming the refused password and the register; a password of blanks is not
+    // answered at all.
     void refusedPassword_data()
     {
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("serial");
         QTest::addColumn<int>("sends");
-        QTest::newRow("wrong") << QStringLiteral("1111") << 4;
-        QTest::newRow("blanks") << QStringLiteral("   ") << 1;
-        QTest::newRow("empty") << QString() << 1;
+        QTest::newRow("wrong, by address") << QStringLiteral("1111") << QString() << 4;
+        QTest::newRow("wrong, listed register") << QStringLiteral("1111") << QStringLiteral("ПН4000000111") << 4;
+        QTest::newRow("blanks") << QStringLiteral("   ") << QString() << 1;
+        QTest::newRow("empty") << QString() << QStringLiteral("ПН4000000111") << 1;
     }
     void refusedPassword()
     {
         QFETCH(QString, password);
+        QFETCH(QString, serial);
         QFETCH(int, sends);
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(!checkRegister(run.context, targetOf(sim, password)));
+        RegisterTarget target = targetOf(sim, password);
+        target.zn = serial;
+        QVERIFY(!checkRegister(run.context, target));
         QCOMPARE(requestsOf(sim).size(), sends);
-        QVERIFY(run.logHas(QStringLiteral("Нет связи с РРО")));
-        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+        QVERIFY(run.logHas(QStringLiteral("Неверный пароль оператора РРО")));
+        const QString named = serial.isEmpty() ? QStringLiteral("по адресу ") + sim.address() : serial;
+        QCOMPARE(run.errorMessages(), QStringList{QStringLiteral("Неверный пароль оператора РРО ") + named});
     }
 
     // The write path answers a wrong password three times too, each challenge
-    // logged, and clearing ends in the link-failure report.
+    // logged, and clearing ends in the wrong-password message.
     void clearWithWrongPassword()
     {
         SimulatedRegister sim;
@@ -191,7 +198,8 @@ private Q_SLOTS:
         clearGoodsTable(run.context, targetOf(sim, QStringLiteral("1111")));
         QCOMPARE(requestsOf(sim).size(), 4);
         QCOMPARE(run.log.lines().count(QStringLiteral("Аутентификация Digest")), 3);
-        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+        QCOMPARE(run.errorMessages(),
+                 QStringList{QStringLiteral("Неверный пароль оператора РРО по адресу ") + sim.address()});
         QVERIFY(!run.logHas(QStringLiteral("ответ РРО:")));
     }
 

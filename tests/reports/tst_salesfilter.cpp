@@ -120,6 +120,9 @@ private Q_SLOTS:
         QTest::newRow("code range") << "все"
                                     << "15"
                                     << "35" << QStringList{u"30"_s, u"20"_s};
+        QTest::newRow("code range given upside down") << "все"
+                                                      << "35"
+                                                      << "15" << QStringList{u"30"_s, u"20"_s};
         QTest::newRow("one code box") << "все"
                                       << "15"
                                       << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s};

@@ -9,13 +9,16 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 constexpr int Gap = 16;
 const QColor MoneyGreen(192, 220, 192);
+constexpr double MinZoom = 0.1, MaxZoom = 4.0, ZoomStep = 1.25;
 } // namespace
 
 // Paints the pages; only those in view are drawn.
@@ -66,8 +69,7 @@ protected:
             painter.save();
             painter.translate(area.topLeft());
             painter.setClipRect(QRect(QPoint(), size));
-            // One report pixel (96 dpi) per screen pixel at 100 %.
-            const double scale = logicalDpiX() / 96.0;
+            const double scale = this->scale();
             painter.scale(scale, scale);
             PageRenderer::paintPage(painter, *r, int(i));
             painter.restore();
@@ -79,13 +81,12 @@ protected:
         QWidget::mousePressEvent(event);
     }
 
-private:
-    QSize pageSize(const ReportPage &page) const
-    {
-        const double scale = logicalDpiX() / 96.0;
-        return (page.sizePx() * scale).toSize();
-    }
+public:
+    // One report pixel (96 dpi) per screen pixel at 100 %.
+    double scale() const { return logicalDpiX() / 96.0 * m_owner->m_zoom; }
+    QSize pageSize(const ReportPage &page) const { return (page.sizePx() * scale()).toSize(); }
 
+private:
     ReportPreview *m_owner;
     std::vector<int> m_tops;
 };
@@ -114,6 +115,14 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     bar->addWidget(m_pageCount);
     m_next = button("nextPage", QStringLiteral("▶"), QStringLiteral("Следующая страница"));
     m_last = button("lastPage", QStringLiteral("▶|"), QStringLiteral("Последняя страница"));
+    bar->addSpacing(24);
+    QToolButton *zoomOutButton = button("zoomOut", QStringLiteral("−"), QStringLiteral("Уменьшить (Ctrl+−)"));
+    m_zoomLabel = new QLabel(this);
+    m_zoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    bar->addWidget(m_zoomLabel);
+    QToolButton *zoomInButton = button("zoomIn", QStringLiteral("+"), QStringLiteral("Увеличить (Ctrl++)"));
+    QToolButton *fitWidthButton = button("fitWidth", QStringLiteral("По ширине"), QStringLiteral("Страница по ширине окна"));
+    QToolButton *fitPageButton = button("fitPage", QStringLiteral("Страница целиком"), QStringLiteral("Вся страница в окне"));
     bar->addStretch(1);
     layout->addLayout(bar);
 
@@ -133,7 +142,92 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
             setCurrentPage(value - 1);
     });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followScroll(); });
+    connect(zoomOutButton, &QToolButton::clicked, this, &ReportPreview::zoomOut);
+    connect(zoomInButton, &QToolButton::clicked, this, &ReportPreview::zoomIn);
+    connect(fitWidthButton, &QToolButton::clicked, this, &ReportPreview::fitWidth);
+    connect(fitPageButton, &QToolButton::clicked, this, &ReportPreview::fitPage);
+    auto shortcut = [this](const QKeySequence &keys, void (ReportPreview::*slot)()) {
+        auto *s = new QShortcut(keys, this, this, slot);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+    };
+    shortcut(QKeySequence::ZoomIn, &ReportPreview::zoomIn);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), &ReportPreview::zoomIn);
+    shortcut(QKeySequence::ZoomOut, &ReportPreview::zoomOut);
+    m_scroll->viewport()->installEventFilter(this);
     updateNavigation();
+    applyZoom(1.0);
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    m_fit = Fit::None;
+    applyZoom(zoom);
+}
+
+void ReportPreview::zoomIn()
+{
+    setZoom(m_zoom * ZoomStep);
+}
+
+void ReportPreview::zoomOut()
+{
+    setZoom(m_zoom / ZoomStep);
+}
+
+void ReportPreview::fitWidth()
+{
+    m_fit = Fit::Width;
+    refit();
+}
+
+void ReportPreview::fitPage()
+{
+    m_fit = Fit::Page;
+    refit();
+}
+
+// The zoom that makes the current page fit the view, by the chosen measure.
+void ReportPreview::refit()
+{
+    if (m_fit == Fit::None || pageCount() == 0)
+        return;
+    const QSizeF page = m_report->pages[size_t(std::max(m_current, 0))].sizePx() * (logicalDpiX() / 96.0);
+    const QSize view = m_scroll->viewport()->size() - QSize(2 * Gap, 2 * Gap);
+    if (page.isEmpty() || view.isEmpty())
+        return;
+    const double byWidth = view.width() / page.width();
+    applyZoom(m_fit == Fit::Width ? byWidth : std::min(byWidth, view.height() / page.height()));
+}
+
+void ReportPreview::applyZoom(double zoom)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    // The page in view stays in view.
+    const int page = m_current;
+    m_zoom = zoom;
+    m_zoomLabel->setText(QStringLiteral("%1 %").arg(qRound(zoom * 100)));
+    m_canvas->relayout();
+    if (page >= 0)
+        m_scroll->verticalScrollBar()->setValue(m_canvas->pageTop(page) - Gap / 2);
+}
+
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                if (wheel->angleDelta().y() > 0)
+                    zoomIn();
+                else if (wheel->angleDelta().y() < 0)
+                    zoomOut();
+                return true;
+            }
+        } else if (event->type() == QEvent::Resize) {
+            refit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportPreview::setPages(const PreparedReport *report)
@@ -143,6 +237,7 @@ void ReportPreview::setPages(const PreparedReport *report)
     m_canvas->relayout();
     m_scroll->verticalScrollBar()->setValue(0);
     updateNavigation();
+    refit();
 }
 
 int ReportPreview::pageCount() const

@@ -228,10 +228,12 @@ void ReportWindow::printClick()
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(BaseFileName);
         printer.setFromTo(1, int(report.prepared().pages.size()));
-        if (askPrinter(printer))
+        // A cancelled print dialog leaves the report open for another choice.
+        if (askPrinter(printer)) {
             print(printer);
+            close();
+        }
     }
-    close();
 }
 
 void ReportWindow::savePdfClick()
@@ -253,7 +255,6 @@ void ReportWindow::saveAs(ReportExport::Format format)
 {
     if (pagesToHandOut())
         ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, QDate::currentDate());
-    close();
 }
 
 void ReportWindow::designerClick()

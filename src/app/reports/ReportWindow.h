@@ -50,8 +50,9 @@ public:
     // How far a background preparation has come: "строка n из M".
     void showProgress(int row, int rows);
 
-    // The buttons: print, save as PDF, RTF or XLS the pages shown, then close;
-    // open the designer, modal.
+    // The buttons: print the pages shown (the window closes once they are
+    // printed), save them as PDF, RTF or XLS (the window stays open for another
+    // format); open the designer, modal.
     void printClick();
     void savePdfClick();
     void saveRtfClick();
@@ -75,7 +76,7 @@ private:
     // The pages shown are what is printed and saved; a report not shown yet
     // (a template just loaded, a failed preparation) is prepared first.
     bool pagesToHandOut();
-    // Prepares again, asks where to save in that format, writes, and closes the window.
+    // Asks where to save the pages shown in that format and writes them.
     void saveAs(ReportExport::Format format);
     void reportFailure();
     void print(QPrinter &printer);

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace
 {
 const QString AnyTax = QStringLiteral("все");
@@ -39,9 +41,10 @@ bool SalesQuery::condition(const Panel &panel, QString *where, QVariantMap *valu
         const double to = Formats::toDouble(panel.codeTo, &okTo);
         if (!okFrom || !okTo)
             return false;
+        // The boxes may be filled either way round: the smaller code is the lower bound.
         s += QStringLiteral(" AND di_pr BETWEEN :codeN AND :codeK");
-        p.insert(QStringLiteral("codeN"), from);
-        p.insert(QStringLiteral("codeK"), to);
+        p.insert(QStringLiteral("codeN"), std::min(from, to));
+        p.insert(QStringLiteral("codeK"), std::max(from, to));
     }
     s += QStringLiteral(" AND zn=:zn AND di_pr IS NOT NULL");
     *where = s;
