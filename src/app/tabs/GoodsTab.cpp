@@ -176,6 +176,13 @@ void GoodsTab::readGoodsClick()
 void GoodsTab::writeGoodsClick()
 {
     const RegisterTarget register_ = m_activeRegister();
+    // Every write is kept in the database's history.
+    if (!m_database) {
+        m_context.prompts.message(QStringLiteral("Ошибка"),
+                                  QStringLiteral("База данных не открыта: запись не сохранилась бы в истории записи. "
+                                                 "Ничего не записано."));
+        return;
+    }
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
     // Shown when the batches start; while it is up, its "Стоп" is the only
     // control of the window that takes input.
@@ -210,7 +217,8 @@ void GoodsTab::writeGoodsClick()
         StringGrid1->setCurrentCell(column, row);
         StringGrid1->scrollTo(grid->index(row - 1, column));
     };
-    GoodsWrite::run(m_context, register_, *grid, EditPLU->text(), progress);
+    GoodsWrite::run(m_context, register_, *grid, {EditPLU->text(), false, QStringLiteral("таблица")}, progress,
+                    *m_database);
 }
 
 void GoodsTab::clearRegisterGoods()
