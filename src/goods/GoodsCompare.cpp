@@ -5,7 +5,7 @@
 #include "goods/GoodsWire.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace GoodsCompare
 {
@@ -54,18 +54,28 @@ QString shown(const QString &cell)
 }
 
 // The decimal number in its shortest text: no leading zeros before the point,
-// no trailing ones after it; null when the text is no plain decimal number.
+// no trailing ones after it; null when the text is no plain decimal number
+// (digits with an optional minus and decimal part, blanks around).
 QString canonicalNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*(-?)0*([0-9]*)(?:\\.([0-9]*?)0*)?\\s*$"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch() || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    QString whole = t.mid(negative ? 1 : 0, point < 0 ? -1 : point - (negative ? 1 : 0));
+    QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    auto digitsOnly = [](const QString &part) {
+        return std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (whole.isEmpty() || !digitsOnly(whole) || (point >= 0 && (fraction.isEmpty() || !digitsOnly(fraction))))
         return {};
-    const QString whole = m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2);
-    const QString fraction = m.captured(3);
+    while (whole.size() > 1 && whole.front() == u'0')
+        whole.remove(0, 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
     if (whole == QLatin1String("0") && fraction.isEmpty())
-        return QStringLiteral("0");
-    return m.captured(1) + whole + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+        return whole;
+    return (negative ? QStringLiteral("-") : QString()) + whole +
+           (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
 }
 
 } // namespace
