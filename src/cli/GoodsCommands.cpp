@@ -10,6 +10,7 @@
 #include "goods/GoodsWire.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
+#include "goods/WriteHistoryExport.h"
 #include "register/RegisterTarget.h"
 
 #include <QFileInfo>
@@ -167,8 +168,17 @@ bool history(CliRun &run)
     Database *database = run.database();
     if (!database)
         return false;
+    const QString zn = run.option(QStringLiteral("zn"));
+    if (run.hasOption(QStringLiteral("out"))) {
+        QString error;
+        if (!WriteHistoryExport::write(*database, zn, from, to, run.option(QStringLiteral("out")), &error)) {
+            run.prompts.message(QStringLiteral("Ошибка"), error);
+            return false;
+        }
+        return true;
+    }
     const WriteHistoryRepository repository(*database);
-    for (const WriteHistoryEntry &write : repository.writes(run.option(QStringLiteral("zn")), from, to)) {
+    for (const WriteHistoryEntry &write : repository.writes(zn, from, to)) {
         printFields({write.moment.toString(QStringLiteral("dd-MM-yy HH:mm:ss")), write.source,
                      write.changedOnly ? QStringLiteral("изменения") : QStringLiteral("все"),
                      QStringLiteral("отправлено: %1, без изменений: %2").arg(write.sent).arg(write.unchanged)});

@@ -21,6 +21,6 @@ bool write(CliRun &run);
 bool diff(CliRun &run);
 // Prints the writes of --zn from --from to --to (DD-MM-YY, days included): a
 // line per write (moment, source, what was sent), then its goods as the diff
-// prints them.
+// prints them; with --out FILE.csv|FILE.xlsx writes them to that file instead.
 bool history(CliRun &run);
 } // namespace GoodsCommands

@@ -1,9 +1,12 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/widgets/GoodsGridView.h"
-#include "app/tabs/GoodsTab.h"
 #include "app/main/MainWindow.h"
+#include "app/models/RegisterListModel.h"
+#include "app/tabs/GoodsTab.h"
+#include "app/widgets/GoodsGridView.h"
+#include "db/Database.h"
+#include "db/repositories/WriteHistoryRepository.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -21,18 +24,27 @@ using namespace Qt::StringLiterals;
 class TestGoodsTab : public QObject {
     Q_OBJECT
 private:
+    // A database of its own, where the tab's writes keep their history.
+    struct OwnDatabase {
+        QTemporaryDir folder;
+        Database database;
+        OwnDatabase() { database.open(folder.filePath(QStringLiteral("bazess.accdb"))); }
+    };
     // The goods tab alone, in a window of its own, talking to the register `active`.
     struct Window {
         RunState run;
         RecordingPrompts &prompts = run.prompts;
         std::shared_ptr<BackgroundTask> lastJob;
         RegisterTarget active;
+        OwnDatabase own;
+        RegisterListModel registers{own.database};
         GoodsTab tab{run.context(), [this] { return active; }, lastJob};
         GoodsGridView &view = *part<GoodsGridView>(&tab, "StringGrid1");
         GoodsGrid &grid = view.goods();
 
         Window()
         {
+            tab.showData(own.database, registers);
             tab.resize(1160, 570);
             tab.show();
             QApplication::setActiveWindow(&tab);
@@ -255,6 +267,12 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
+    // The write is in the history, the grid as its source.
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(w.own.database).writes(u"SIM"_s);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().source, QStringLiteral("таблица"));
+    QCOMPARE(writes.first().sent, 40);
+    QCOMPARE(writes.first().unchanged, 40);
 }
 
 void TestGoodsTab::refusedBatchSize()

@@ -699,6 +699,26 @@ void TestCli::goodsDiffWriteOfChangesAndHistory()
     QCOMPARE(run({u"goods"_s, u"history"_s, u"--zn"_s, Serial, u"--to"_s, yesterday, u"--db"_s, m_db}).lines,
              QStringList());
     QCOMPARE(query(u"SELECT count(*) FROM tb_write WHERE zn = '%1'"_s.arg(Serial)), QStringList{u"1"_s});
+
+    // The history written out, as a workbook and as CSV: a row per goods line.
+    for (const QString &out : {file(u"history.xlsx"_s), file(u"history.csv"_s)}) {
+        QCOMPARE(run({u"goods"_s, u"history"_s, u"--zn"_s, Serial, u"--out"_s, out, u"--db"_s, m_db}).exitCode, 0);
+        QList<QStringList> rows;
+        if (out.endsWith(u".xlsx"_s)) {
+            XlsxReader reader;
+            WorkbookSheet sheet;
+            QVERIFY2(reader.open(out) && reader.readSheet(0, sheet), qPrintable(reader.errorString()));
+            rows = sheet.rows;
+        } else {
+            rows = GoodsCsv::decode(contents(out));
+        }
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first(), QStringList({u"дата"_s, u"источник"_s, u"запись"_s, u"код"_s, u"название"_s,
+                                            u"состояние"_s, u"поле"_s, u"было"_s, u"стало"_s, u"отказ РРО"_s}));
+        QCOMPARE(rows.last().mid(1),
+                 QStringList({QFileInfo(csv).absoluteFilePath(), u"изменения"_s, u"5"_s, u"Молоко 2,5%"_s, u"изменён"_s,
+                              u"цена"_s, u"38.00"_s, u"39.50"_s, u""_s}));
+    }
 }
 
 // One file to two registers, each compared with its own goods: the one that
