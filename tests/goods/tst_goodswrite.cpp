@@ -301,7 +301,7 @@ void TestGoodsWrite::onlyTheListedRegisterIsChanged()
     if (clear)
         clearGoodsTable(run.context, target);
     else
-        GoodsWrite::run(run.context, target, grid, u"100"_s, run.progress);
+        run.write(target, grid, u"100"_s);
     bool anyPost = false;
     for (const LoggedRequest &r : sim.requestLog())
         anyPost = anyPost || r.method == "POST";
