@@ -1,13 +1,13 @@
 #include "goods/WriteHistoryExport.h"
 
 #include "core/CsvText.h"
+#include "core/OutputFile.h"
 #include "db/repositories/WriteHistoryRepository.h"
-#include "goods/GoodsGrid.h"
-#include "goods/GoodsWire.h"
+#include "goods/GoodsWriteHistory.h"
 #include "goods/XlsxWriter.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace WriteHistoryExport
 {
@@ -24,10 +24,9 @@ QList<QStringList> rowsOf(Database &database, const QString &zn, const QDate &fr
         const QStringList written = {write.moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), write.source,
                                      write.changedOnly ? QStringLiteral("изменения") : QStringLiteral("все")};
         for (const WriteHistoryLine &line : history.lines(write.id))
-            rows << written + QStringList{line.code,     line.name,
-                                          line.state,    GoodsGrid::titles().value(GoodsWire::columnOf(line.field)),
-                                          line.oldValue, line.newValue,
-                                          line.refused};
+            rows << written +
+                        QStringList{line.code,     line.name,     line.state,  GoodsWriteHistory::fieldTitle(line),
+                                    line.oldValue, line.newValue, line.refused};
     }
     return rows;
 }
@@ -37,10 +36,10 @@ bool writeCsv(const QList<QStringList> &rows, const QString &path, QString *erro
     QString text;
     for (const QStringList &row : rows)
         CsvText::appendLine(text, row);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(CsvText::fileBytes(text)) >= 0 && file.commit())
+    OutputFile file(path);
+    if (file.open() && file.write(CsvText::fileBytes(text)) && file.commit())
         return true;
-    *error = QStringLiteral("Файл %1 не записан: %2").arg(path, file.errorString());
+    *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString();
     return false;
 }
 } // namespace
@@ -56,11 +55,7 @@ bool write(Database &database, const QString &zn, const QDate &from, const QDate
     const QList<QStringList> rows = rowsOf(database, zn, from, to);
     if (suffix == QLatin1String("csv"))
         return writeCsv(rows, path, error);
-    QString reason;
-    if (XlsxWriter::write(path, QStringLiteral("История записи"), rows, &reason))
-        return true;
-    *error = QStringLiteral("Файл %1 не записан: %2").arg(path, reason);
-    return false;
+    return XlsxWriter::write(path, QStringLiteral("История записи"), rows, error);
 }
 
 } // namespace WriteHistoryExport

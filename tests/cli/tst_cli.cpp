@@ -1212,6 +1212,14 @@ void TestCli::outputNeverReplacesTheDatabase_data()
                                                          u"ADDR"_s,  u"--password"_s, u"pw7"_s,   u"--db"_s, u"DB"_s}
                                           << "goods.csv"
                                           << "DB";
+    QTest::newRow("write history CSV through a link")
+        << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s, u"--out"_s, u"LINK"_s, u"--db"_s, u"DB"_s}
+        << "history.csv"
+        << "DB";
+    QTest::newRow("write history workbook over the kept copy")
+        << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s, u"--out"_s, u"LINK"_s, u"--db"_s, u"DB"_s}
+        << "history.xlsx"
+        << "KEPT";
 }
 
 // However the name leads to it, the database in use and its kept copy are

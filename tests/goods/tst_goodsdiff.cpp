@@ -178,7 +178,7 @@ void TestGoodsDiff::historyKeepsBothWrites()
     f.grid.setCell(GoodsGrid::Price, 2, u"99"_s);
     QVERIFY(!f.run.write(targetOf(f.sim), f.grid, u"100"_s, true).isEmpty());
 
-    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(f.run.database).writes(u"SIM"_s);
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(f.run.database).writes(targetOf(f.sim).zn);
     QCOMPARE(writes.size(), 2);
     for (const WriteHistoryEntry &w : writes) {
         QCOMPARE(w.source, QStringLiteral("таблица"));
@@ -205,7 +205,7 @@ void TestGoodsDiff::fullWriteKeepsEveryGoodsSent()
     f.grid.setCell(GoodsGrid::Tax, 3, u"9"_s); // the register takes no tax group 9
     QCOMPARE(f.run.write(targetOf(f.sim), f.grid, u"2"_s),
              QStringLiteral("Записано по № 8 ,Пропущено №\r\n код № 7, ошибка  Tax\r\n"));
-    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(f.run.database).writes(u"SIM"_s);
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(f.run.database).writes(targetOf(f.sim).zn);
     QCOMPARE(writes.size(), 1);
     QVERIFY(!writes.first().changedOnly);
     QCOMPARE(writes.first().sent, 4);
@@ -231,7 +231,7 @@ void TestGoodsDiff::unreadableRegisterTable()
     QVERIFY(run.prompts.lastMessage().startsWith(u"Ошибка: Таблица кодов РРО не прочитана\n/cgi/tbl/PLU: "_s));
     QCOMPARE(run.write(targetOf(sim), grid, u"100"_s, true), QString());
     QVERIFY(goodsWrites(sim).isEmpty());
-    QCOMPARE(WriteHistoryRepository(run.database).writes(u"SIM"_s).size(), 0);
+    QCOMPARE(WriteHistoryRepository(run.database).writes(targetOf(sim).zn).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestGoodsDiff)
