@@ -7,9 +7,9 @@
 #include "goods/GoodsDiff.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsRead.h"
-#include "goods/GoodsWire.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
+#include "goods/GoodsWriteHistory.h"
 #include "goods/WriteHistoryExport.h"
 #include "register/RegisterTarget.h"
 
@@ -64,11 +64,6 @@ void printFields(QStringList fields)
                 c = QLatin1Char(' ');
     std::printf("%s\n", fields.join(QLatin1Char('\t')).toUtf8().constData());
     std::fflush(stdout);
-}
-
-QString titleOf(int column)
-{
-    return GoodsGrid::titles().value(column);
 }
 } // namespace
 
@@ -142,20 +137,8 @@ bool diff(CliRun &run)
     GoodsCompare::Result result;
     if (!GoodsDiff::run(context, target, grid, {}, &result))
         return false;
-    for (const GoodsCompare::Difference &d : result.differences) {
-        switch (d.kind) {
-        case GoodsCompare::Difference::New:
-            printFields({d.code, QStringLiteral("новый"), QString(), d.name});
-            break;
-        case GoodsCompare::Difference::RegisterOnly:
-            printFields({d.code, QStringLiteral("только в РРО"), d.name, QString()});
-            break;
-        case GoodsCompare::Difference::Changed:
-            for (const GoodsCompare::FieldChange &f : d.fields)
-                printFields({d.code, titleOf(f.column), f.registerValue, f.gridValue});
-            break;
-        }
-    }
+    for (const GoodsCompare::Line &line : result.lines())
+        printFields({line.code, line.what, line.registerValue, line.gridValue});
     printFields({result.summary()});
     return true;
 }
@@ -183,8 +166,7 @@ bool history(CliRun &run)
                      write.changedOnly ? QStringLiteral("изменения") : QStringLiteral("все"),
                      QStringLiteral("отправлено: %1, без изменений: %2").arg(write.sent).arg(write.unchanged)});
         for (const WriteHistoryLine &line : repository.lines(write.id)) {
-            QStringList fields = {line.code,
-                                  line.field.isEmpty() ? line.state : titleOf(GoodsWire::columnOf(line.field)),
+            QStringList fields = {line.code, line.field.isEmpty() ? line.state : GoodsWriteHistory::fieldTitle(line),
                                   line.oldValue, line.newValue};
             if (!line.refused.isEmpty())
                 fields << QStringLiteral("отказ РРО: ") + line.refused;

@@ -94,6 +94,26 @@ QString Result::summary() const
         .arg(registerOnly);
 }
 
+QList<Line> Result::lines() const
+{
+    QList<Line> all;
+    for (const Difference &d : differences) {
+        switch (d.kind) {
+        case Difference::New:
+            all.append({d.kind, d.code, QStringLiteral("новый"), QString(), d.name, d.row});
+            break;
+        case Difference::RegisterOnly:
+            all.append({d.kind, d.code, QStringLiteral("только в РРО"), d.name, QString(), d.row});
+            break;
+        case Difference::Changed:
+            for (const FieldChange &f : d.fields)
+                all.append({d.kind, d.code, GoodsGrid::titles().value(f.column), f.registerValue, f.gridValue, d.row});
+            break;
+        }
+    }
+    return all;
+}
+
 bool sameNumber(const QString &a, const QString &b)
 {
     const QString x = canonicalNumber(a);

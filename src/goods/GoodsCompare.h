@@ -44,6 +44,18 @@ struct Difference {
     QList<FieldChange> fields;
 };
 
+// A difference as a line of a list: the code, what differs ("новый", "только в
+// РРО" or the changed field's title), then the register's side and the grid's
+// (for a whole goods its name, on the side that has it).
+struct Line {
+    Difference::Kind kind = Difference::New;
+    QString code;
+    QString what;
+    QString registerValue;
+    QString gridValue;
+    int row = 0; // the grid row; 0 for a goods only on the register
+};
+
 struct Result {
     // What the write makes of each grid row from row 1 to the last goods row.
     enum RowState { Skipped, New, Changed, Unchanged };
@@ -59,6 +71,9 @@ struct Result {
     RowState stateOf(int row) const { return rowStates.value(row - 1, Skipped); }
     // "новых: a, изменённых: b, без изменений: c, только в РРО: d"
     QString summary() const;
+    // The differences line by line: one for a new goods and for a goods only on
+    // the register, one per field of a changed goods.
+    QList<Line> lines() const;
 };
 
 // Compares the goods rows of `grid` (up to the first empty code; a row without a

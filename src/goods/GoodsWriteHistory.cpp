@@ -9,6 +9,11 @@
 namespace GoodsWriteHistory
 {
 
+QString fieldTitle(const WriteHistoryLine &line)
+{
+    return GoodsGrid::titles().value(GoodsWire::columnOf(line.field));
+}
+
 QList<WriteHistoryLine> linesOf(const GoodsGrid &grid, const GoodsCompare::Result &comparison,
                                 const QList<int> &sentRows, const QHash<QString, QString> &refused)
 {

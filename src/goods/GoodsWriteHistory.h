@@ -33,6 +33,9 @@ inline QString unchangedState()
     return QStringLiteral("без изменений");
 }
 
+// The grid column title of a line's field ("цена" for "Price").
+QString fieldTitle(const WriteHistoryLine &line);
+
 // The lines of the goods in `sentRows` (grid rows, in the order sent) by the
 // comparison made before the write: a line per field of a new or changed goods,
 // one line for a goods the register already held as sent. `refused`: the
