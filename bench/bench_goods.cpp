@@ -51,7 +51,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "simulator: %s\n", qPrintable(sim.errorString()));
         return 1;
     }
-    const RegisterTarget target{QStringLiteral("SIM"), sim.address(), sim.password()};
+    // The simulator's own serial number: a write checks that the register answers as listed.
+    const RegisterTarget target{QStringLiteral("SM4101000001"), sim.address(), sim.password()};
     Database history;
     history.open(dir.filePath(QStringLiteral("bazess.accdb")));
     GoodsGrid grid;
