@@ -72,5 +72,5 @@ struct CliCommand {
 const QList<CliCommand> &cliCommands();
 // Options every command accepts.
 const QStringList &globalOptions();
-// Options that take no value (--all).
+// Options that take no value (--all, --changed).
 const QStringList &flagOptions();

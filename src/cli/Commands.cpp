@@ -46,10 +46,19 @@ const QList<CliCommand> &cliCommands()
          &GoodsCommands::read},
         {{u"goods"_s, u"write"_s},
          {u"in"_s},
-         QStringLiteral("goods write --in FILE.csv|FILE.xlsx|FILE.xls [--batch N] "
+         QStringLiteral("goods write --in FILE.csv|FILE.xlsx|FILE.xls [--batch N] [--changed] "
                         "(--zn Z | --zn A,B,C | --all | --ip ADDR --password P)"),
          &GoodsCommands::write,
-         {u"batch"_s, u"all"_s}},
+         {u"batch"_s, u"all"_s, u"changed"_s}},
+        {{u"goods"_s, u"diff"_s},
+         {u"in"_s},
+         QStringLiteral("goods diff --in FILE.csv|FILE.xlsx|FILE.xls (--zn Z | --ip ADDR --password P)"),
+         &GoodsCommands::diff},
+        {{u"goods"_s, u"history"_s},
+         {u"zn"_s},
+         QStringLiteral("goods history --zn Z [--from DD-MM-YY] [--to DD-MM-YY] [--out FILE.csv|FILE.xlsx]"),
+         &GoodsCommands::history,
+         {u"from"_s, u"to"_s, u"out"_s}},
         {{u"journal"_s, u"update"_s},
          {},
          QStringLiteral("journal update (--zn Z [--from-z N] | --zn A,B,C | --all [--jobs N])"),
@@ -77,7 +86,7 @@ const QList<CliCommand> &cliCommands()
 
 const QStringList &flagOptions()
 {
-    static const QStringList names = {QStringLiteral("all")};
+    static const QStringList names = {QStringLiteral("all"), QStringLiteral("changed")};
     return names;
 }
 

@@ -69,6 +69,21 @@ const QStringList uniqueJournalRows = {
     QStringLiteral("CREATE UNIQUE INDEX ux_z ON tb_z (zn, z)"),
     QStringLiteral("CREATE UNIQUE INDEX ux_ch ON tb_ch (zn, z, di_chek)"),
 };
+
+// Version 3: the history of the goods writes. A write of a register (tb_write)
+// and the goods it sent (tb_write_pr): a row per changed field with its old and
+// new value (a new goods has no old values), one row without a field for a
+// goods sent unchanged. Fields are named by the register's keys ("Price").
+const QStringList addWriteHistory = {
+    QStringLiteral("CREATE TABLE tb_write (id_write INTEGER PRIMARY KEY AUTOINCREMENT, zn VARCHAR(20),"
+                   " data_write DATETIME, source VARCHAR(255), changed_only INTEGER, sent INTEGER,"
+                   " unchanged INTEGER)"),
+    QStringLiteral("CREATE TABLE tb_write_pr (id_write_pr INTEGER PRIMARY KEY AUTOINCREMENT, id_write INTEGER,"
+                   " code_pr VARCHAR(32), name_pr VARCHAR(128), state VARCHAR(20), field VARCHAR(20),"
+                   " old_value VARCHAR(255), new_value VARCHAR(255), refused VARCHAR(32))"),
+    QStringLiteral("CREATE INDEX ix_write_zn ON tb_write (zn, data_write)"),
+    QStringLiteral("CREATE INDEX ix_write_pr ON tb_write_pr (id_write)"),
+};
 } // namespace
 
 const QList<Table> &tables()
@@ -87,13 +102,20 @@ const QList<Table> &tables()
         {QStringLiteral("tb_k"), {u"id_k"_s, u"name_pr"_s, u"type"_s, u"kf"_s}},
         {QStringLiteral("tb_kf"), {u"id_kf"_s, u"kf"_s}},
         {QStringLiteral("tb_type"), {u"id_type"_s, u"type"_s}},
+        {QStringLiteral("tb_write"),
+         {u"id_write"_s, u"zn"_s, u"data_write"_s, u"source"_s, u"changed_only"_s, u"sent"_s, u"unchanged"_s},
+         3},
+        {QStringLiteral("tb_write_pr"),
+         {u"id_write_pr"_s, u"id_write"_s, u"code_pr"_s, u"name_pr"_s, u"state"_s, u"field"_s, u"old_value"_s,
+          u"new_value"_s, u"refused"_s},
+         3},
     };
     return all;
 }
 
 const QList<QStringList> &migrations()
 {
-    static const QList<QStringList> steps = {createTables, uniqueJournalRows};
+    static const QList<QStringList> steps = {createTables, uniqueJournalRows, addWriteHistory};
     return steps;
 }
 

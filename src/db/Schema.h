@@ -12,6 +12,7 @@ namespace Schema
 struct Table {
     QString name;
     QStringList columns;
+    int since = 1; // the schema version that brought the table
 };
 
 // Every table with every column the program reads or writes.

@@ -88,19 +88,9 @@ struct FillHandOver {
 
 void fill(BackgroundTask &task, const QString &answer, const std::shared_ptr<FillHandOver> &handOver)
 {
-    const JsonValue goods = JsonValue::parse(answer, &handOver->failure);
-    if (!goods.isArray()) {
-        if (handOver->failure.isEmpty())
-            handOver->failure = QStringLiteral("ожидался массив JSON");
+    const JsonValue goods = GoodsWire::goodsArray(answer, &handOver->failure);
+    if (!goods.isArray())
         return;
-    }
-    // A hostile answer of tiny objects could otherwise fill gigabytes of cells.
-    if (goods.size() >= GridLimits::MaxRows) {
-        handOver->failure = QStringLiteral("товаров в ответе %1, таблица вмещает %2")
-                                .arg(goods.size())
-                                .arg(GridLimits::MaxRows - 1);
-        return;
-    }
     FillHandOver::Block block;
     block.firstRow = 1;
     const qsizetype count = goods.size();

@@ -2,6 +2,7 @@
 
 #include "core/Json.h"
 #include "goods/GoodsGrid.h"
+#include "goods/GridLimits.h"
 
 #include <QRegularExpression>
 
@@ -33,6 +34,28 @@ int columnsFor(const QString &deviceVersion)
     static const QStringList noBarcode = {QStringLiteral("BEP:V.480"), QStringLiteral("BEP:V.480.01"),
                                           QStringLiteral("BEP:V.480.02")};
     return noBarcode.contains(deviceVersion) ? 9 : 10;
+}
+
+namespace
+{
+const QStringList &keys()
+{
+    static const QStringList all = {QStringLiteral("Code"),   QStringLiteral("UktZed"), QStringLiteral("Name"),
+                                    QStringLiteral("Price"),  QStringLiteral("Dep"),    QStringLiteral("Grp"),
+                                    QStringLiteral("Tax"),    QStringLiteral("Qty"),    QStringLiteral("Flg"),
+                                    QStringLiteral("BarCode")};
+    return all;
+}
+} // namespace
+
+QString keyOf(int column)
+{
+    return keys().value(column);
+}
+
+int columnOf(const QString &key)
+{
+    return int(keys().indexOf(key));
 }
 
 bool usesUktZedKey(const QString &deviceVersion)
@@ -79,6 +102,23 @@ MappedRow rowFromJson(const JsonValue &object)
     return row;
 }
 
+JsonValue goodsArray(const QString &answer, QString *error)
+{
+    const JsonValue goods = JsonValue::parse(answer, error);
+    if (!goods.isArray()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("ожидался массив JSON");
+        return {};
+    }
+    // A hostile answer of tiny objects could otherwise fill gigabytes of cells.
+    if (goods.size() >= GridLimits::MaxRows) {
+        *error =
+            QStringLiteral("товаров в ответе %1, таблица вмещает %2").arg(goods.size()).arg(GridLimits::MaxRows - 1);
+        return {};
+    }
+    return goods;
+}
+
 bool isBlank(const QString &cell)
 {
     return cell.trimmed().isEmpty();
@@ -104,6 +144,11 @@ bool sendsBarcode(const QString &cell)
 bool holdsUktZed(const QString &cell)
 {
     return cell.trimmed().size() > 1;
+}
+
+QString writtenUktZed(const QString &cell, bool uktZedKey)
+{
+    return uktZedKey && !holdsUktZed(cell) ? QStringLiteral("0") : cell;
 }
 
 QString escapeName(const QString &name)

@@ -12,6 +12,10 @@ namespace GoodsWire {
 // The grid's column count for a firmware version text: 9 (no barcode column)
 // for the "BEP:V.480" models, 10 otherwise.
 int columnsFor(const QString &deviceVersion);
+// The register's key of a grid column ("Price" for the price), and the column
+// of a key (-1 for none).
+QString keyOf(int column);
+int columnOf(const QString &key);
 // Whether the firmware takes the UKT ZED code as a key of its own; the others
 // take it in front of the name ("code# name").
 bool usesUktZedKey(const QString &deviceVersion);
@@ -24,6 +28,9 @@ struct MappedRow {
 // that comes out empty becomes a single blank so the row counts as filled; the
 // barcode cell stays empty without "BarCode".
 MappedRow rowFromJson(const JsonValue &object);
+// The goods array of a /cgi/tbl/PLU answer; Undefined with the reason in
+// *error when the answer is no JSON array or holds more goods than the grid.
+JsonValue goodsArray(const QString &answer, QString *error);
 
 // A cell of blanks only counts as empty for the write: a read stores a single
 // blank for an empty value.
@@ -48,5 +55,8 @@ QString goodsObject(const QStringList &cells, bool uktZedKey, bool barcodes);
 bool sendsBarcode(const QString &cell);
 // Whether a UKT ZED cell holds a code: two characters or more besides blanks.
 bool holdsUktZed(const QString &cell);
+// The UKT ZED cell as the write sends it: for the models with a key of their
+// own a cell without a code goes out (and stays in the grid) as 0.
+QString writtenUktZed(const QString &cell, bool uktZedKey);
 
 } // namespace GoodsWire

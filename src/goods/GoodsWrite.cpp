@@ -1,36 +1,20 @@
 #include "goods/GoodsWrite.h"
 
 #include "core/Session.h"
+#include "db/repositories/WriteHistoryRepository.h"
+#include "goods/GoodsCompare.h"
 #include "goods/GoodsGrid.h"
-#include "goods/GoodsRead.h"
 #include "goods/GoodsWire.h"
-#include "register/AnswerText.h"
+#include "goods/GoodsWriteHistory.h"
+#include "goods/RegisterGoods.h"
 #include "register/RegisterCheck.h"
-#include "register/RegisterError.h"
 #include "register/RegisterLink.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace GoodsWrite {
-
-void CodeList::add(const QString &code)
-{
-    m_text += code + QStringLiteral("\",\"");
-    m_plain.insert(code);
-    m_quotedCodes = m_quotedCodes || code.contains(QLatin1Char('"'));
-}
-
-bool CodeList::contains(const QString &code) const
-{
-    // A code of letters and digits found between two quotes is exactly a listed
-    // code; anything else goes through the regular expression as typed.
-    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]+$"));
-    if (!m_quotedCodes && plain.match(code).hasMatch())
-        return m_plain.contains(code);
-    const QRegularExpression pattern(QLatin1Char('"') + code + QLatin1Char('"'),
-                                     QRegularExpression::DotMatchesEverythingOption);
-    return pattern.isValid() && pattern.match(m_text).hasMatch();
-}
 
 int batchSize(const QString &text)
 {
@@ -62,32 +46,11 @@ QString nonNumberText(const BadCell &cell)
         .arg(QString::number(cell.row), GoodsGrid::titles().value(cell.column), cell.text);
 }
 
-namespace {
-
-// Sends one batch on a fresh client prepared for writing; false after the
-// link-failure report.
-bool send(CommandContext &context, const RegisterTarget &target, const QString &batch, const QString &override,
-          int rowsRead, QString &answers)
+const QList<int> &numberColumns()
 {
-    auto client = httpsetup(context, target);
-    IdHTTP1Authorization(*client, context, target);
-    QString answer;
-    if (!guardedExchange(context, [&] {
-            answer = client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), batch.toUtf8(), override);
-        }))
-        return false;
-    context.log.append(QStringLiteral("загрузка ") + QString::number(rowsRead));
-    context.log.append(batch);
-    context.log.append(QStringLiteral("ответ РРО:"));
-    context.log.append(answer);
-    answers += answer;
-    return true;
-}
-
-void closeBatch(QString &batch)
-{
-    batch.chop(1);
-    batch += QLatin1Char(']');
+    static const QList<int> columns = {GoodsGrid::Code, GoodsGrid::Price, GoodsGrid::Dep, GoodsGrid::Grp,
+                                       GoodsGrid::Tax,  GoodsGrid::Qty,   GoodsGrid::Flg, GoodsGrid::BarCode};
+    return columns;
 }
 
 // A cell that is not a number would make the whole request unreadable to the
@@ -106,105 +69,99 @@ bool refuseNonNumbers(CommandContext &context, const GoodsGrid &grid, const Good
     return false;
 }
 
-// What the register tells before the write: its model (the grid's columns
-// follow it), the codes it holds and whether it takes barcodes.
-struct RegisterGoods {
-    CodeList codes;
-    bool barcodes = false;
-};
+namespace
+{
 
-// False after the link-failure report.
-bool readRegisterGoods(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, RegisterGoods &out)
+// Sends one batch on a fresh client prepared for writing; false after the
+// link-failure report.
+bool send(CommandContext &context, const RegisterTarget &target, const QString &batch, const QString &override,
+          int rowsRead, QString &answers)
 {
     auto client = httpsetup(context, target);
-    context.log.append(QStringLiteral("чтение кодов из РРО"));
-    QString goodsAnswer;
-    if (!guardedExchange(context, [&] {
-            try {
-                context.session.DeviceVersion =
-                    GoodsRead::deviceVersionOf(DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/dev_info"))));
-            } catch (const RegisterError &) {
-                throw;
-            } catch (const AppError &e) {
-                throw RegisterError(e.text());
-            }
-            grid.setColumns(GoodsWire::columnsFor(context.session.DeviceVersion));
-            context.log.append(QStringLiteral("Get запрос /cgi/tbl/PLU"));
-            goodsAnswer = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")));
-        }))
+    IdHTTP1Authorization(*client, context, target);
+    QString answer;
+    if (!guardedExchange(
+            context, [&] { answer = client->RegisterWrite(QStringLiteral("/cgi/tbl/PLU"), batch.toUtf8(), override); }))
         return false;
-    client.reset();
-
-    static const QRegularExpression codePattern(QStringLiteral("\"Code\":(.*?),"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = codePattern.globalMatch(goodsAnswer); it.hasNext();)
-        out.codes.add(it.next().captured(1));
-    context.log.append(out.codes.text());
-
-    client = httpsetup(context, target);
-    return guardedExchange(context, [&] {
-        context.log.append(QStringLiteral("Get запрос /cgi/tbl"));
-        const QByteArray dump = client->RegisterGetRaw(QStringLiteral("/cgi/tbl"));
-        context.log.append(QStringLiteral("Декомпрессия"));
-        const int barcodeSupport = int(InflateToText(dump).indexOf(QStringLiteral("BarCode"))) + 1;
-        context.log.append(QStringLiteral("BarCode = ") + QString::number(barcodeSupport));
-        out.barcodes = barcodeSupport != 0;
-    });
+    context.log.append(QStringLiteral("загрузка ") + QString::number(rowsRead));
+    context.log.append(batch);
+    context.log.append(QStringLiteral("ответ РРО:"));
+    context.log.append(answer);
+    answers += answer;
+    return true;
 }
 
 // How far the write went.
 struct Written {
-    int row = 1; // the first row not written
+    int done = 0; // rows of the write's list handed to the register
     QString lastCode = QStringLiteral("0");
     QString skipped = QStringLiteral("Пропущено №");
     QString answers;
+    QList<int> sentRows; // rows whose request the register answered
     bool stopped = false;
 };
 
-// The goods rows in batches of `size`, new goods and changed ones in a request
-// each; stops between batches when asked. False after the link-failure report.
+// One request's goods objects and their rows.
+struct Batch {
+    QString text = QStringLiteral("[");
+    QList<int> rows;
+    void add(const QString &object, int row)
+    {
+        text += object + QLatin1Char(',');
+        rows.append(row);
+    }
+    // The last comma (or the "[" of an empty batch) gives way to "]".
+    void close()
+    {
+        text.chop(1);
+        text += QLatin1Char(']');
+    }
+    bool isEmpty() const { return rows.isEmpty(); }
+};
+
+// The rows of `rows` in batches of `size`, new goods and changed ones in a
+// request each; stops between batches when asked. False after the link-failure
+// report.
 bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, int size,
-                  const RegisterGoods &known, const GoodsProgress &progress, Written &written)
+                  const RegisterGoods &known, const QList<int> &rows, const GoodsProgress &progress, Written &written)
 {
-    const bool uktZedKey = GoodsWire::usesUktZedKey(context.session.DeviceVersion);
-    const int total = grid.goodsEnd() - 1;
+    const bool uktZedKey = GoodsWire::usesUktZedKey(known.deviceVersion);
+    const int total = int(rows.size());
     progress.showWritten(0, total);
-    int &row = written.row;
-    int batchNo = 1;
-    QString changes = QStringLiteral("[");
-    QString added = QStringLiteral("[");
-    auto codeAt = [&](int r) { return grid.cell(GoodsGrid::Code, r); };
-    while (!codeAt(row).isEmpty()) {
-        while (qint64(row) <= qint64(size) * batchNo && !codeAt(row).isEmpty()) {
+    int &done = written.done;
+    while (done < total) {
+        Batch changes, added;
+        for (const int end = int(std::min<qint64>(qint64(done) + size, total)); done < end; ++done) {
+            const int row = rows.at(done);
             if (GoodsWire::isBlank(grid.cell(GoodsGrid::Name, row))) {
                 written.skipped += QString::number(row) + QStringLiteral(", ");
-            } else {
-                if (uktZedKey && !GoodsWire::holdsUktZed(grid.cell(GoodsGrid::UktZed, row)))
-                    grid.setCell(GoodsGrid::UktZed, row, QStringLiteral("0"));
-                const QString object =
-                    GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, known.barcodes) + QLatin1Char(',');
-                (known.codes.contains(codeAt(row)) ? changes : added) += object;
-                written.lastCode = codeAt(row);
+                continue;
             }
-            ++row;
+            const QString ukt = grid.cell(GoodsGrid::UktZed, row);
+            if (GoodsWire::writtenUktZed(ukt, uktZedKey) != ukt)
+                grid.setCell(GoodsGrid::UktZed, row, GoodsWire::writtenUktZed(ukt, uktZedKey));
+            const QString code = grid.cell(GoodsGrid::Code, row);
+            const QString object = GoodsWire::goodsObject(grid.rowTexts(row), uktZedKey, known.barcodes);
+            (known.codes.contains(code) ? changes : added).add(object, row);
+            written.lastCode = code;
         }
-        ++batchNo;
         if (progress.repaint)
             progress.repaint();
-        progress.showCounter(row - 1);
-        closeBatch(changes);
-        closeBatch(added);
-        context.log.append(QStringLiteral(") s ") + changes);
-        context.log.append(QStringLiteral(" N ") + added);
-        if (added != QStringLiteral("]") && !send(context, target, added, {}, row - 1, written.answers))
-            return false;
-        if (changes != QStringLiteral("]") &&
-            !send(context, target, changes, QStringLiteral(" PATCH"), row - 1, written.answers))
-            return false;
-        changes = QStringLiteral("[");
-        added = QStringLiteral("[");
-        progress.showWritten(row - 1, total);
-        if (!codeAt(row).isEmpty() && progress.stopAsked()) {
+        progress.showCounter(done);
+        changes.close();
+        added.close();
+        context.log.append(QStringLiteral(") s ") + changes.text);
+        context.log.append(QStringLiteral(" N ") + added.text);
+        for (const Batch *batch : {&added, &changes}) {
+            if (batch->isEmpty())
+                continue;
+            const QString override = batch == &changes ? QStringLiteral(" PATCH") : QString();
+            if (!send(context, target, batch->text, override, done, written.answers))
+                return false;
+            written.sentRows += batch->rows;
+        }
+        progress.showWritten(done, total);
+        if (done < total && progress.stopAsked()) {
             written.stopped = true;
             break;
         }
@@ -212,42 +169,84 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
     return true;
 }
 
-// The closing message: how far the write went, the skipped rows and every code
-// the register refused with its reason.
-QString reportOf(const Written &written, int total)
+// Every goods the register refused, with the text from its code up to the
+// error object (the code and, usually, a comma) and the name of the field.
+QList<QPair<QString, QString>> refusals(const QString &answers)
+{
+    static const QRegularExpression refusedPattern(
+        QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);
+    QList<QPair<QString, QString>> refused;
+    for (auto it = refusedPattern.globalMatch(answers); it.hasNext();) {
+        const auto m = it.next();
+        refused.append({m.captured(1), m.captured(3)});
+    }
+    return refused;
+}
+
+// The closing message: how far the write went, the skipped rows (and, for a
+// write of the changes, the goods left as they were) and every code the
+// register refused with its reason.
+QString reportOf(const Written &written, int total, const QString &unchangedLine)
 {
     QString report = written.stopped
-                         ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(written.row - 1).arg(total)
+                         ? QStringLiteral("Запись остановлена: записано %1 из %2\r\n").arg(written.done).arg(total)
                          : QString();
     report += QStringLiteral("Записано по № ") + written.lastCode + QStringLiteral(" ,") + written.skipped +
               QStringLiteral("\r\n");
-    static const QRegularExpression refusedPattern(
-        QStringLiteral("{\"Code\":(.*?)\"err\":{(.*?)\",\"f\":\"(.*?)\"}"), QRegularExpression::DotMatchesEverythingOption);
-    for (auto it = refusedPattern.globalMatch(written.answers); it.hasNext();) {
-        const auto m = it.next();
-        report += QStringLiteral(" код № ") + m.captured(1) + QStringLiteral(" ошибка  ") + m.captured(3)
-                  + QStringLiteral("\r\n");
-    }
+    if (!unchangedLine.isEmpty())
+        report += unchangedLine + QStringLiteral("\r\n");
+    for (const auto &[codeText, field] : refusals(written.answers))
+        report += QStringLiteral(" код № ") + codeText + QStringLiteral(" ошибка  ") + field + QStringLiteral("\r\n");
     return report;
+}
+
+// The rows the write goes through: every goods row, or only those the
+// comparison does not find unchanged (rows without a name stay in, to be
+// listed as skipped).
+QList<int> rowsToWrite(const GoodsCompare::Result &comparison, bool changedOnly)
+{
+    QList<int> rows;
+    for (int row = 1; row <= comparison.rowStates.size(); ++row)
+        if (!changedOnly || comparison.stateOf(row) != GoodsCompare::Result::Unchanged)
+            rows.append(row);
+    return rows;
+}
+
+// The write in the history: what was sent (also of a write that stopped or
+// failed part way), by the comparison made before it.
+void keepInHistory(CommandContext &context, Database &history, const RegisterTarget &target, const Request &request,
+                   const GoodsCompare::Result &comparison, const GoodsGrid &grid, const Written &written,
+                   const QDateTime &moment)
+{
+    WriteHistoryEntry entry;
+    entry.zn = target.zn.isEmpty() ? context.session.RegisterSerial : target.zn;
+    entry.moment = moment;
+    entry.source = request.source;
+    entry.changedOnly = request.changedOnly;
+    entry.sent = int(written.sentRows.size());
+    entry.unchanged = comparison.unchanged;
+    QHash<QString, QString> refused;
+    for (const auto &[codeText, field] : refusals(written.answers))
+        refused.insert(codeText.section(QLatin1Char(','), 0, 0).trimmed(), field);
+    GoodsWriteHistory::record(context, history, entry,
+                              GoodsWriteHistory::linesOf(grid, comparison, written.sentRows, refused));
 }
 
 } // namespace
 
-QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
-            const GoodsProgress &progress)
+QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const Request &request,
+            const GoodsProgress &progress, Database &history)
 {
     // Checked before anything goes out: a size below 1 could never finish a batch.
-    const int size = batchSize(batchText);
+    const int size = batchSize(request.batchText);
     if (size == 0) {
         context.prompts.message(QStringLiteral("Ошибка"),
                                 QStringLiteral("Число кодов за одну запись (\"по\") должно быть целым числом больше 0, "
                                                "а не \"%1\". Ничего не записано.")
-                                    .arg(batchText));
+                                    .arg(request.batchText));
         return {};
     }
-    if (!refuseNonNumbers(context, grid, progress,
-                          {GoodsGrid::Code, GoodsGrid::Price, GoodsGrid::Dep, GoodsGrid::Grp, GoodsGrid::Tax,
-                           GoodsGrid::Qty, GoodsGrid::Flg, GoodsGrid::BarCode}))
+    if (!refuseNonNumbers(context, grid, progress, numberColumns()))
         return {};
     // A register the check could not reach has had its one message; a listed
     // register that another device stands in for gets nothing.
@@ -257,21 +256,46 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
     progress.showCounter(QStringLiteral("0"));
     context.log.append(QStringLiteral("запись кодов РРО"));
     RegisterGoods known;
-    if (!readRegisterGoods(context, target, grid, known))
+    if (!RegisterGoods::read(context, target, &known))
         return {};
+    grid.setColumns(GoodsWire::columnsFor(known.deviceVersion));
     // This model takes the UKT ZED code as a number of its own.
-    if (GoodsWire::usesUktZedKey(context.session.DeviceVersion) &&
+    if (GoodsWire::usesUktZedKey(known.deviceVersion) &&
         !refuseNonNumbers(context, grid, progress, {GoodsGrid::UktZed}))
         return {};
-    const int total = grid.goodsEnd() - 1;
-    Written written;
-    if (!writeBatches(context, target, grid, size, known, progress, written))
-        return {};
 
-    const QString report = reportOf(written, total);
-    context.log.append(QStringLiteral("    РРО   ") + written.answers);
-    context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), report);
-    context.log.append(report);
+    // The register's goods as they are before the write: what a write of the
+    // changes leaves out, and the old values the history keeps. A write of every
+    // goods does not need them and goes on without them (its history then has
+    // no old values).
+    QList<QStringList> held;
+    if (request.changedOnly) {
+        if (!known.rowsOrReport(context, &held))
+            return {};
+    } else {
+        QString unreadable;
+        held = known.rows(&unreadable);
+    }
+    const GoodsCompare::Result comparison =
+        GoodsCompare::compare(grid, held, GoodsCompare::Rules::of(known.deviceVersion, known.barcodes));
+    const QList<int> rows = rowsToWrite(comparison, request.changedOnly);
+
+    const QDateTime moment = QDateTime::currentDateTime();
+    Written written;
+    const bool finished = writeBatches(context, target, grid, size, known, rows, progress, written);
+    QString report;
+    if (finished) {
+        report =
+            reportOf(written, int(rows.size()),
+                     request.changedOnly ? QStringLiteral("без изменений: %1").arg(comparison.unchanged) : QString());
+        context.log.append(QStringLiteral("    РРО   ") + written.answers);
+        context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), report);
+        context.log.append(report);
+    }
+
+    keepInHistory(context, history, target, request, comparison, grid, written, moment);
+    if (!finished)
+        return {};
     // A client ready for the next command, as the program always left it.
     httpsetup(context, target);
     return report;

@@ -2,31 +2,43 @@
 
 #include "goods/GoodsProgress.h"
 
-#include <QSet>
 #include <QString>
 
 struct CommandContext;
 struct RegisterTarget;
+class Database;
 class GoodsGrid;
 
-// "Записать Коды": writes the grid's goods rows to the register in batches.
+// "Записать Коды" and "Записать изменения": write the grid's goods rows to the
+// register in batches, and keep the write in the history.
 namespace GoodsWrite {
 
 // The batch size typed beside the button: a whole number of 1 or more, else 0.
 int batchSize(const QString &text);
 
+struct Request {
+    QString batchText;        // the batch size as typed beside the button
+    bool changedOnly = false; // only the goods new to the register or changed on it
+    QString source;           // where the goods come from, for the history: a file's name, or "таблица"
+};
+
 // Runs the register check and, for a listed register (a target with its zn),
 // refuses before anything is sent when another serial number answers at its
-// address (answersAsListed). Then sends the goods rows `batchText` at a time: in
-// each batch the codes the register does not hold yet by plain POST, then the
-// ones it holds with the override " PATCH". Rows without a name are skipped and
-// listed. Ends with the report of the last code written, the skipped rows and
-// the goods the register refused, shown and logged; returns that report (empty
-// when the command stopped early: a refused batch size, a cell that is not a
-// number, a link failure). The user may stop between batches: what was sent
-// stays written and the report begins with how far the write got.
-QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const QString &batchText,
-            const GoodsProgress &progress);
+// address (answersAsListed). Reads the register's model, goods and barcode
+// support, then sends the goods rows (all of them, or with `changedOnly` those
+// that the comparison with the register's goods finds new or changed)
+// `batchText` at a time: in each batch the codes the register does not hold yet
+// by plain POST, then the ones it holds with the override " PATCH". Rows
+// without a name are skipped and listed. Ends with the report of the last code
+// written, the skipped rows (with `changedOnly` the count of unchanged goods)
+// and the goods the register refused, shown and logged; returns that report
+// (empty when the command stopped early: a refused batch size, a cell that is
+// not a number, a link failure). The user may stop between batches: what was
+// sent stays written and the report begins with how far the write got. What
+// was sent is kept in `history` (WriteHistoryRepository), also when the write
+// stopped or failed part way.
+QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const Request &request,
+            const GoodsProgress &progress, Database &history);
 
 // A cell that would not go out as a number: grid numbers and its text.
 struct BadCell {
@@ -42,20 +54,12 @@ struct BadCell {
 BadCell firstNonNumber(const GoodsGrid &grid, const QList<int> &columns);
 // `Строка 22, «цена»: "1,234,5" — не число`
 QString nonNumberText(const BadCell &cell);
-
-// Whether `code` counts as already on the register: the code list holds every
-// code of the register in double quotes, and the quoted code is looked up in it
-// as a regular expression (so a point in a typed code stands for any character).
-class CodeList {
-public:
-    void add(const QString &code);
-    bool contains(const QString &code) const;
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text = QStringLiteral("\"");
-    QSet<QString> m_plain;         // the listed codes, for the quick exact look-up
-    bool m_quotedCodes = false;    // some listed code holds a quote itself
-};
+// The columns that always go out as numbers (the UKT ZED code does too for
+// the models that take it as a key of its own).
+const QList<int> &numberColumns();
+// Shows the first cell of `columns` that is not a number (and points at it):
+// false then, and nothing may be sent.
+bool refuseNonNumbers(CommandContext &context, const GoodsGrid &grid, const GoodsProgress &progress,
+                      const QList<int> &columns);
 
 } // namespace GoodsWrite

@@ -1,9 +1,15 @@
 #include "RunState.h"
 #include "SimulatedRegister.h"
 #include "TestParts.h"
-#include "app/widgets/GoodsGridView.h"
-#include "app/tabs/GoodsTab.h"
 #include "app/main/MainWindow.h"
+#include "app/models/RegisterListModel.h"
+#include "app/models/TextTableModel.h"
+#include "app/tabs/GoodsTab.h"
+#include "app/widgets/GoodsComparisonView.h"
+#include "app/widgets/GoodsGridView.h"
+#include "app/widgets/WriteHistoryDialog.h"
+#include "db/Database.h"
+#include "db/repositories/WriteHistoryRepository.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
@@ -13,6 +19,8 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,18 +29,27 @@ using namespace Qt::StringLiterals;
 class TestGoodsTab : public QObject {
     Q_OBJECT
 private:
+    // A database of its own, where the tab's writes keep their history.
+    struct OwnDatabase {
+        QTemporaryDir folder;
+        Database database;
+        OwnDatabase() { database.open(folder.filePath(QStringLiteral("bazess.accdb"))); }
+    };
     // The goods tab alone, in a window of its own, talking to the register `active`.
     struct Window {
         RunState run;
         RecordingPrompts &prompts = run.prompts;
         std::shared_ptr<BackgroundTask> lastJob;
         RegisterTarget active;
+        OwnDatabase own;
+        RegisterListModel registers{own.database};
         GoodsTab tab{run.context(), [this] { return active; }, lastJob};
         GoodsGridView &view = *part<GoodsGridView>(&tab, "StringGrid1");
         GoodsGrid &grid = view.goods();
 
         Window()
         {
+            tab.showData(own.database, registers);
             tab.resize(1160, 570);
             tab.show();
             QApplication::setActiveWindow(&tab);
@@ -71,7 +88,9 @@ private Q_SLOTS:
     void refusedBatchSize();
     void confirmations_data();
     void confirmations();
+    void badCellIsSelected_data();
     void badCellIsSelected();
+    void compareWriteChangesAndHistory();
     void anotherRegisterGetsNothing_data();
     void anotherRegisterGetsNothing();
     void writeStopsBetweenBatches();
@@ -255,6 +274,12 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
+    // The write is in the history, the grid as its source.
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(w.own.database).writes(w.active.zn);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().source, QStringLiteral("таблица"));
+    QCOMPARE(writes.first().sent, 40);
+    QCOMPARE(writes.first().unchanged, 40);
 }
 
 void TestGoodsTab::refusedBatchSize()
@@ -323,8 +348,17 @@ void TestGoodsTab::confirmations()
     }
 }
 
+void TestGoodsTab::badCellIsSelected_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Записать Коды") << "Записать";
+    QTest::newRow("Записать изменения") << "writeChanges";
+    QTest::newRow("Сравнить с РРО") << "compareWithRegister";
+}
+
 void TestGoodsTab::badCellIsSelected()
 {
+    QFETCH(QString, button);
     SimulatedRegister sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Window w;
@@ -333,10 +367,105 @@ void TestGoodsTab::badCellIsSelected()
         w.grid.setRowTexts(r,
                            {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
-    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
+    w.tab.findChild<QPushButton *>(button)->click();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
     QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
+}
+
+namespace
+{
+// The codes of the goods posted past the challenge, in the order sent.
+QStringList postedCodes(const SimulatedRegister &sim)
+{
+    QStringList codes;
+    static const QRegularExpression code(QStringLiteral("\"Code\":(\\d+)"));
+    for (const LoggedRequest &r : sim.requestLog())
+        if (r.method == "POST" && r.target == "/cgi/tbl/PLU" && !r.header("Authorization").isNull())
+            for (const QRegularExpressionMatch &m : code.globalMatch(QString::fromUtf8(r.body)))
+                codes << m.captured(1);
+    return codes;
+}
+
+QStringList rowOf(const QTableView &view, int row)
+{
+    const auto &model = *static_cast<const TextTableModel *>(view.model());
+    QStringList texts;
+    for (int c = 0; c < model.columnCount(); ++c)
+        texts << model.text(row, c);
+    return texts;
+}
+} // namespace
+
+// A table just read compares equal; a price edit and a new row are listed,
+// counted and marked in the grid, and a click on a line points at its row.
+// "Записать изменения" posts those two goods alone, after which the register
+// holds the grid, and "История записи" shows the write with the old price.
+void TestGoodsTab::compareWriteChangesAndHistory()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
+    auto click = [&](const QString &button) { w.tab.findChild<QPushButton *>(button)->click(); };
+    click(u"считать"_s);
+    auto *comparison = part<GoodsComparisonView>(&w.tab, "goodsComparison");
+    auto *summary = part<QLabel>(comparison, "comparisonSummary");
+    auto *list = part<QTableView>(comparison, "comparisonList");
+    QVERIFY(!comparison->isVisible());
+    click(u"compareWithRegister"_s);
+    QVERIFY(comparison->isVisible());
+    QCOMPARE(summary->text(),
+             u"Сравнение с РРО SM4101000001 — новых: 0, изменённых: 0, без изменений: 40, только в РРО: 0"_s);
+    QCOMPARE(list->model()->rowCount(), 0);
+
+    const QString oldPrice = w.grid.cell(GoodsGrid::Price, 5);
+    w.grid.setCell(GoodsGrid::Price, 5, u"999,90"_s);
+    w.grid.setRowTexts(41, {u"41"_s, u""_s, u"Торт"_s, u"12,5"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    const QStringList before = w.grid.rowTexts(5);
+    click(u"compareWithRegister"_s);
+    QCOMPARE(summary->text(),
+             u"Сравнение с РРО SM4101000001 — новых: 1, изменённых: 1, без изменений: 39, только в РРО: 0"_s);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(rowOf(*list, 0), (QStringList{u"5"_s, u"цена"_s, oldPrice, u"999.90"_s}));
+    QCOMPARE(rowOf(*list, 1), (QStringList{u"41"_s, u"новый"_s, u""_s, u"Торт"_s}));
+    QCOMPARE(w.grid.rowTexts(5), before); // comparing changes no cell
+    QCOMPARE(w.view.markOf(GoodsGrid::Price, 5), GoodsGridView::ChangedCellBackground);
+    QCOMPARE(w.view.markOf(GoodsGrid::Name, 5), GoodsGridView::ChangedBackground);
+    QCOMPARE(w.view.markOf(GoodsGrid::Code, 41), GoodsGridView::NewBackground);
+    QCOMPARE(w.view.markOf(GoodsGrid::Price, 6), QColor());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 1)).center());
+    QCOMPARE(w.view.cellRow(), 41);
+
+    sim.clearRequestLog();
+    click(u"writeChanges"_s);
+    QVERIFY2(w.prompts.lastMessage().startsWith(u"РРО «ОРНЕТА»: Записано по № 41"_s),
+             qPrintable(w.prompts.lastMessage()));
+    QVERIFY(w.prompts.lastMessage().contains(u"без изменений: 39"_s));
+    QCOMPARE(postedCodes(sim), (QStringList{u"41"_s, u"5"_s}));
+    QVERIFY(!comparison->isVisible());
+    QCOMPARE(w.view.markOf(GoodsGrid::Price, 5), QColor());
+    click(u"compareWithRegister"_s);
+    QCOMPARE(summary->text(),
+             u"Сравнение с РРО SM4101000001 — новых: 0, изменённых: 0, без изменений: 41, только в РРО: 0"_s);
+
+    click(u"writeHistory"_s);
+    auto *history = part<WriteHistoryDialog>(&w.tab, "writeHistoryDialog");
+    QVERIFY(history->isVisible());
+    auto *writes = part<QTableView>(history, "writeList");
+    QCOMPARE(writes->model()->rowCount(), 1);
+    QCOMPARE(rowOf(*writes, 0).mid(1), (QStringList{u"таблица"_s, u"изменения"_s, u"2"_s, u"39"_s}));
+    auto *goods = part<QTableView>(history, "writtenGoods");
+    QStringList changed;
+    QSet<QString> codes;
+    for (int r = 0; r < goods->model()->rowCount(); ++r) {
+        codes.insert(rowOf(*goods, r).at(0));
+        if (rowOf(*goods, r).at(2) == u"изменён"_s)
+            changed << rowOf(*goods, r).join(u'|');
+    }
+    QCOMPARE(codes, (QSet<QString>{u"41"_s, u"5"_s}));
+    QCOMPARE(changed, QStringList{u"5|%1|изменён|цена|%2|999.90|"_s.arg(before.at(GoodsGrid::Name), oldPrice)});
+    history->close();
 }
 
 // The active register's address answers with another serial number (an

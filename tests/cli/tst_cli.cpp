@@ -1,6 +1,7 @@
 #include "SimulatedRegister.h"
 #include "db/RegisterDownloadLock.h"
 #include "goods/GoodsCsv.h"
+#include "goods/GoodsGrid.h"
 #include "goods/WorkbookSheet.h"
 #include "goods/XlsxReader.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void checkOfSeveralRegisters_data();
     void checkOfSeveralRegisters();
     void goodsWrittenToSeveralRegisters();
+    void goodsDiffWriteOfChangesAndHistory();
+    void changesWrittenToSeveralRegisters();
     void journalOfEveryRegister();
     void journalUpdateResumesAStoppedRegister();
     void journalStoredOnceWhateverRunsAtOnce();
@@ -86,6 +89,10 @@ private:
     // Stores `documents` receipts of one line each, for register AB1, straight into the database.
     void storeJournal(int documents, const QString &goodsName = QStringLiteral("Хлеб"),
                       const QString &goodsCode = QStringLiteral("1"));
+    // A goods CSV file of two goods, 7 and 8, beside the database.
+    QString twoGoodsFile() const;
+    // The simulator's goods file of three goods, 1, 5 and 12, each with a UKT ZED code.
+    QString threeGoodsFile() const;
 
     QString m_db;
     QTemporaryDir m_dir;
@@ -283,6 +290,16 @@ void TestCli::commands_data()
     QTest::newRow("goods file of another kind")
         << QStringList{u"goods"_s, u"read"_s, u"--out"_s, u"goods.txt"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, u"DB"_s} << 1
         << QStringList{u"Ошибка: Файл goods.txt: нужен файл .csv или .xlsx"_s};
+    QTest::newRow("goods diff of another kind")
+        << QStringList{u"goods"_s, u"diff"_s, u"--in"_s, u"goods.txt"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, u"DB"_s} << 1
+        << QStringList{u"Ошибка: Файл goods.txt: нужен файл .csv, .xlsx или .xls"_s};
+    QTest::newRow("goods history without register")
+        << QStringList{u"goods"_s, u"history"_s, u"--db"_s, u"DB"_s} << 2 << QStringList();
+    QTest::newRow("goods history date") << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s,
+                                                       u"--to"_s,  u"3.3.26"_s,  u"--db"_s, u"DB"_s}
+                                        << 1 << QStringList{u"Ошибка: --to 3.3.26: нужна дата ДД-ММ-ГГ"_s};
+    QTest::newRow("goods history of none")
+        << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s, u"--db"_s, u"DB"_s} << 0 << QStringList();
     QTest::newRow("restore without archive") << QStringList{u"restore"_s, u"--db"_s, u"DB"_s} << 2 << QStringList();
     QTest::newRow("unknown template") << QStringList{u"report"_s, u"NoSuchReport"_s, u"--out"_s,
                                                      u"r.pdf"_s,  u"--db"_s,         u"DB"_s}
@@ -466,17 +483,9 @@ void TestCli::goodsRoundTrip()
 {
     QFETCH(QString, file);
     // Every good with a UKT ZED code: a blank one goes back as 0.
-    QFile goods(this->file(u"goods.json"_s));
-    QVERIFY(goods.open(QIODevice::WriteOnly));
-    goods.write("[{\"Code\":1,\"Name\":\"Хліб білий\",\"Price\":12.50,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":100,"
-                "\"Flg\":0,\"UktZed\":1905},"
-                "{\"Code\":5,\"Name\":\"Молоко 2,5%\",\"Price\":38.00,\"Dep\":1,\"Grp\":2,\"Tax\":1,\"Qty\":20.500,"
-                "\"Flg\":1,\"BarCode\":4820000000017,\"UktZed\":401},"
-                "{\"Code\":12,\"Name\":\"Сир \\\"Звенигора\\\"\",\"Price\":210,\"Dep\":2,\"Grp\":2,\"Tax\":0,"
-                "\"Qty\":0,\"Flg\":0,\"UktZed\":406}]");
-    goods.close();
+    const QString goods = threeGoodsFile();
     SimulatedRegister sim;
-    startRegister(sim, {u"--goods"_s, goods.fileName()});
+    startRegister(sim, {u"--goods"_s, goods});
     const QStringList chosen{u"--zn"_s, Serial, u"--db"_s, m_db};
 
     QCOMPARE(run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, this->file(u"before.csv"_s)} + chosen).exitCode, 0);
@@ -577,19 +586,37 @@ void TestCli::checkOfSeveralRegisters()
     QCOMPARE(lines, printed);
 }
 
+QString TestCli::threeGoodsFile() const
+{
+    QFile goods(file(u"goods.json"_s));
+    if (goods.open(QIODevice::WriteOnly))
+        goods.write("[{\"Code\":1,\"Name\":\"Хліб білий\",\"Price\":12.50,\"Dep\":1,\"Grp\":1,\"Tax\":1,\"Qty\":100,"
+                    "\"Flg\":0,\"UktZed\":1905},"
+                    "{\"Code\":5,\"Name\":\"Молоко 2,5%\",\"Price\":38.00,\"Dep\":1,\"Grp\":2,\"Tax\":1,\"Qty\":20.500,"
+                    "\"Flg\":1,\"BarCode\":4820000000017,\"UktZed\":401},"
+                    "{\"Code\":12,\"Name\":\"Сир \\\"Звенигора\\\"\",\"Price\":210,\"Dep\":2,\"Grp\":2,\"Tax\":0,"
+                    "\"Qty\":0,\"Flg\":0,\"UktZed\":406}]");
+    return goods.fileName();
+}
+
+QString TestCli::twoGoodsFile() const
+{
+    QFile goods(file(u"goods.csv"_s));
+    if (goods.open(QIODevice::WriteOnly))
+        goods.write("code;uktzed;name;price;dep;grp;tax;qty;flg;barcode\r\n"
+                    "7;1905;Bread;12.50;1;1;1;100;0;0\r\n"
+                    "8;401;Milk;38.00;1;2;1;20;0;0\r\n");
+    return goods.fileName();
+}
+
 // The same goods file to two registers (the list's AB1 answers nowhere): both
 // hold the goods, the unreachable one has its error line, and the status is 1.
 void TestCli::goodsWrittenToSeveralRegisters()
 {
-    QFile goods(file(u"goods.csv"_s));
-    QVERIFY(goods.open(QIODevice::WriteOnly));
-    goods.write("code;uktzed;name;price;dep;grp;tax;qty;flg;barcode\r\n"
-                "7;1905;Bread;12.50;1;1;1;100;0;0\r\n"
-                "8;401;Milk;38.00;1;2;1;20;0;0\r\n");
-    goods.close();
+    const QString goods = twoGoodsFile();
     SimulatedRegister first, second;
     startTwoRegisters(first, second);
-    const Result written = run({u"goods"_s, u"write"_s, u"--in"_s, goods.fileName(), u"--all"_s, u"--db"_s, m_db});
+    const Result written = run({u"goods"_s, u"write"_s, u"--in"_s, goods, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(written.exitCode, 1);
     QCOMPARE(written.lines.size(), 5);
     QCOMPARE(written.lines.at(0), QStringLiteral("Успешно: Данные считаны"));
@@ -604,6 +631,118 @@ void TestCli::goodsWrittenToSeveralRegisters()
         const QByteArray after = contents(out);
         QVERIFY2(after.contains(";12.50;") && after.contains(";38.00;"), after.constData());
     }
+}
+
+// The register's goods to a file; the file edited (a price, a new goods, a
+// goods taken out); the difference printed, only it written, and the write in
+// the history.
+void TestCli::goodsDiffWriteOfChangesAndHistory()
+{
+    const QString goods = threeGoodsFile();
+    SimulatedRegister sim;
+    startRegister(sim, {u"--model"_s, u"MG-02"_s, u"--goods"_s, goods});
+    const QStringList chosen{u"--zn"_s, Serial, u"--db"_s, m_db};
+    const QString csv = file(u"goods.csv"_s);
+    QCOMPARE(run(QStringList{u"goods"_s, u"read"_s, u"--out"_s, csv} + chosen).exitCode, 0);
+
+    const Result same = run(QStringList{u"goods"_s, u"diff"_s, u"--in"_s, csv} + chosen);
+    QCOMPARE(same.exitCode, 0);
+    QCOMPARE(same.lines.last(), QStringLiteral("новых: 0, изменённых: 0, без изменений: 3, только в РРО: 0"));
+
+    QList<QStringList> lines;
+    QVERIFY(GoodsCsv::read(csv, lines));
+    GoodsGrid grid;
+    GoodsCsv::load(grid, lines);
+    QCOMPARE(grid.cell(GoodsGrid::Code, 2), u"5"_s);
+    grid.setCell(GoodsGrid::Price, 2, u"39,50"_s);
+    QCOMPARE(grid.cell(GoodsGrid::Code, 3), u"12"_s);
+    grid.setRowTexts(3, {u"20"_s, u""_s, u"Масло"_s, u"61.20"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    QVERIFY(GoodsCsv::save(grid, csv));
+
+    const Result diff = run(QStringList{u"goods"_s, u"diff"_s, u"--in"_s, csv} + chosen);
+    QCOMPARE(diff.exitCode, 0);
+    const qsizetype first = diff.lines.indexOf(u"5\tцена\t38.00\t39.50"_s);
+    QVERIFY2(first > 0, qPrintable(diff.lines.join(u'\n')));
+    QCOMPARE(diff.lines.mid(first), QStringList({u"5\tцена\t38.00\t39.50"_s, u"20\tновый\t\tМасло"_s,
+                                                 u"12\tтолько в РРО\tСир \"Звенигора\"\t"_s,
+                                                 u"новых: 1, изменённых: 1, без изменений: 1, только в РРО: 1"_s}));
+
+    sim.clearRequestLog();
+    const Result written = run(QStringList{u"goods"_s, u"write"_s, u"--in"_s, csv, u"--changed"_s} + chosen);
+    QCOMPARE(written.exitCode, 0);
+    QStringList printed;
+    for (const QString &line : written.lines)
+        printed << line.trimmed();
+    verifyPrinted(printed, {u"РРО «ОРНЕТА»: Записано по № 20 ,Пропущено № без изменений: 1"_s});
+    QStringList sent;
+    for (const LoggedRequest &r : sim.requestLog())
+        if (r.method == "POST" && r.target == "/cgi/tbl/PLU" && !r.header("Authorization").isNull())
+            sent << QString::fromUtf8(r.header("X-HTTP-Method-Override") + r.body).section(u",\"Name\""_s, 0, 0);
+    QCOMPARE(sent, QStringList({u"[{\"Code\":20"_s, u"  PATCH[{\"Code\":5"_s}));
+
+    const Result after = run(QStringList{u"goods"_s, u"diff"_s, u"--in"_s, csv} + chosen);
+    QCOMPARE(after.lines.mid(after.lines.size() - 2),
+             QStringList({u"12\tтолько в РРО\tСир \"Звенигора\"\t"_s,
+                          u"новых: 0, изменённых: 0, без изменений: 3, только в РРО: 1"_s}));
+
+    const QString today = QDate::currentDate().toString(u"dd-MM-yy"_s);
+    const Result history =
+        run({u"goods"_s, u"history"_s, u"--zn"_s, Serial, u"--from"_s, today, u"--to"_s, today, u"--db"_s, m_db});
+    QCOMPARE(history.exitCode, 0);
+    QCOMPARE(history.lines.size(), 10);
+    QVERIFY2(history.lines.at(0).startsWith(today + u' '), qPrintable(history.lines.at(0)));
+    QCOMPARE(history.lines.at(0).section(u'\t', 1),
+             QFileInfo(csv).absoluteFilePath() + u"\tизменения\tотправлено: 2, без изменений: 1"_s);
+    QCOMPARE(history.lines.mid(1, 2), QStringList({u"20\tУкТ ЗеТ\t\t0"_s, u"20\tназвание\t\tМасло"_s}));
+    QCOMPARE(history.lines.last(), QStringLiteral("5\tцена\t38.00\t39.50"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(u"dd-MM-yy"_s);
+    QCOMPARE(run({u"goods"_s, u"history"_s, u"--zn"_s, Serial, u"--to"_s, yesterday, u"--db"_s, m_db}).lines,
+             QStringList());
+    QCOMPARE(query(u"SELECT count(*) FROM tb_write WHERE zn = '%1'"_s.arg(Serial)), QStringList{u"1"_s});
+
+    // The history written out, as a workbook and as CSV: a row per goods line.
+    for (const QString &out : {file(u"history.xlsx"_s), file(u"history.csv"_s)}) {
+        QCOMPARE(run({u"goods"_s, u"history"_s, u"--zn"_s, Serial, u"--out"_s, out, u"--db"_s, m_db}).exitCode, 0);
+        QList<QStringList> rows;
+        if (out.endsWith(u".xlsx"_s)) {
+            XlsxReader reader;
+            WorkbookSheet sheet;
+            QVERIFY2(reader.open(out) && reader.readSheet(0, sheet), qPrintable(reader.errorString()));
+            rows = sheet.rows;
+        } else {
+            rows = GoodsCsv::decode(contents(out));
+        }
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.first(), QStringList({u"дата"_s, u"источник"_s, u"запись"_s, u"код"_s, u"название"_s,
+                                            u"состояние"_s, u"поле"_s, u"было"_s, u"стало"_s, u"отказ РРО"_s}));
+        QCOMPARE(rows.last().mid(1),
+                 QStringList({QFileInfo(csv).absoluteFilePath(), u"изменения"_s, u"5"_s, u"Молоко 2,5%"_s, u"изменён"_s,
+                              u"цена"_s, u"38.00"_s, u"39.50"_s, u""_s}));
+    }
+}
+
+// One file to two registers, each compared with its own goods: the one that
+// holds the file already gets nothing, the other its differences.
+void TestCli::changesWrittenToSeveralRegisters()
+{
+    const QString goods = twoGoodsFile();
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second);
+    QCOMPARE(run({u"goods"_s, u"write"_s, u"--in"_s, goods, u"--zn"_s, Serial, u"--db"_s, m_db}).exitCode, 0);
+    first.clearRequestLog();
+    const Result written = run({u"goods"_s, u"write"_s, u"--in"_s, goods, u"--changed"_s, u"--zn"_s,
+                                Serial + u","_s + Other, u"--db"_s, m_db});
+    QVERIFY2(written.exitCode == 0, qPrintable(written.lines.join(u'\n')));
+    QStringList printed;
+    for (const QString &line : written.lines)
+        printed << line.simplified();
+    QCOMPARE(printed,
+             QStringList({u"Успешно: Данные считаны"_s, Serial + u" Записано по № 0 ,Пропущено № без изменений: 2"_s,
+                          Other + u" Записано по № 8 ,Пропущено № без изменений: 0"_s}));
+    for (const LoggedRequest &r : first.requestLog())
+        QVERIFY(r.method != "POST");
+    QCOMPARE(query(u"SELECT zn || ' ' || changed_only || ' ' || sent FROM tb_write ORDER BY id_write"_s),
+             QStringList({Serial + u" 0 2"_s, Serial + u" 1 0"_s, Other + u" 1 2"_s}));
 }
 
 // Every listed register's journal in one run, two at a time; AB1 answers
@@ -1073,6 +1212,14 @@ void TestCli::outputNeverReplacesTheDatabase_data()
                                                          u"ADDR"_s,  u"--password"_s, u"pw7"_s,   u"--db"_s, u"DB"_s}
                                           << "goods.csv"
                                           << "DB";
+    QTest::newRow("write history CSV through a link")
+        << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s, u"--out"_s, u"LINK"_s, u"--db"_s, u"DB"_s}
+        << "history.csv"
+        << "DB";
+    QTest::newRow("write history workbook over the kept copy")
+        << QStringList{u"goods"_s, u"history"_s, u"--zn"_s, u"AB1"_s, u"--out"_s, u"LINK"_s, u"--db"_s, u"DB"_s}
+        << "history.xlsx"
+        << "KEPT";
 }
 
 // However the name leads to it, the database in use and its kept copy are

@@ -6,6 +6,7 @@
 #include "db/DatabaseRestore.h"
 #include "db/DeflatedFileSource.h"
 #include "db/ParallelDeflater.h"
+#include "db/repositories/WriteHistoryRepository.h"
 
 #include "RawInflate.h"
 
@@ -635,6 +636,32 @@ private Q_SLOTS:
         QCOMPARE(
             QDir(QFileInfo(databaseFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             (QStringList{u"bazess.accdb"_s, u"bazess_2.accdb"_s}));
+    }
+
+    // The history of the goods writes is a part of the database like the rest.
+    void writeHistoryIsArchivedAndRestored()
+    {
+        auto addWrite = [this](const QString &source) {
+            Database db;
+            db.open(databaseFile());
+            WriteHistoryEntry entry;
+            entry.zn = QStringLiteral("SN1");
+            entry.moment = QDateTime::currentDateTime();
+            entry.source = source;
+            WriteHistoryRepository(db).add(
+                entry, {{u"5"_s, u"Сир"_s, u"изменён"_s, u"Price"_s, u"12.5"_s, u"13"_s, QString()}});
+        };
+        addWrite(QStringLiteral("archived.csv"));
+        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        addWrite(QStringLiteral("later.csv"));
+
+        DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
+        Database db;
+        db.open(databaseFile());
+        const QList<WriteHistoryEntry> writes = WriteHistoryRepository(db).writes(QStringLiteral("SN1"));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().source, QStringLiteral("archived.csv"));
+        QCOMPARE(WriteHistoryRepository(db).lines(writes.first().id).first().newValue, QStringLiteral("13"));
     }
 
     void restoreKeepsEveryOlderCopy()

@@ -47,7 +47,7 @@ QStringList firstSchemaWithout(const QString &table, const QString &column)
 {
     QStringList statements;
     for (const Schema::Table &t : Schema::tables()) {
-        if (t.name == table && column.isEmpty())
+        if (t.since > 1 || (t.name == table && column.isEmpty()))
             continue;
         QStringList columns = t.columns;
         if (t.name == table)

@@ -4,7 +4,9 @@
 #include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
 #include "core/Session.h"
+#include "db/Database.h"
 #include "goods/GoodsProgress.h"
+#include "goods/GoodsWrite.h"
 #include "register/RegisterTarget.h"
 
 #include <QFile>
@@ -13,8 +15,11 @@
 
 // One goods command run against the simulated register: its log, prompts,
 // session, the counter texts and write progress it showed, the cell it pointed
-// at; `stopAfter` asks the write to stop once that many rows are written.
+// at; `stopAfter` asks the write to stop once that many rows are written. Writes
+// keep their history in a database of its own.
 struct GoodsRun {
+    QTemporaryDir databaseFolder;
+    Database database;
     ActivityLog log;
     RecordingPrompts prompts;
     Session session;
@@ -27,6 +32,7 @@ struct GoodsRun {
 
     GoodsRun()
     {
+        database.open(databaseFolder.filePath(QStringLiteral("bazess.accdb")));
         progress.counter = [this](const QString &t) { counter << t; };
         progress.written = [this](int done, int total) {
             written << QString::number(done) + QLatin1Char('/') + QString::number(total);
@@ -38,6 +44,13 @@ struct GoodsRun {
     }
 
     bool logHas(const QString &line) const { return log.lines().contains(line); }
+
+    // "Записать Коды", or with `changedOnly` "Записать изменения", from the grid.
+    QString write(const RegisterTarget &target, GoodsGrid &grid, const QString &batch, bool changedOnly = false)
+    {
+        return GoodsWrite::run(context, target, grid, {batch, changedOnly, QStringLiteral("таблица")}, progress,
+                               database);
+    }
 };
 
 // The simulator as a listed register: its own serial number.

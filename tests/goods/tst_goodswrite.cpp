@@ -1,5 +1,6 @@
 #include "GoodsRun.h"
 #include "core/Json.h"
+#include "goods/CodeList.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsRead.h"
@@ -75,7 +76,7 @@ void TestGoodsWrite::refusedBatchSizeSendsNothing()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, row("5", u""_s, u"Сир"_s));
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"0"_s, run.progress), QString());
+    QCOMPARE(run.write(targetOf(sim), grid, u"0"_s), QString());
     QCOMPARE(sim.requestLog().size(), 0);
     QCOMPARE(run.prompts.messages().size(), 1);
     QCOMPARE(run.prompts.messages().first().caption, QStringLiteral("Ошибка"));
@@ -160,7 +161,7 @@ void TestGoodsWrite::requests()
     GoodsGrid grid;
     for (int i = 0; i < rows.size(); ++i)
         grid.setRowTexts(i + 1, rows[i]);
-    GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
+    run.write(targetOf(sim), grid, u"100"_s);
 
     QList<QByteArray> sent;
     for (const auto &[override, body] : goodsWrites(sim))
@@ -176,7 +177,7 @@ void TestGoodsWrite::emptyGridSendsNothing()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(2, row("5", u""_s, u"after the end"_s));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
+    const QString report = run.write(targetOf(sim), grid, u"100"_s);
     QCOMPARE(report, QStringLiteral("Записано по № 0 ,Пропущено №\r\n"));
     QVERIFY(goodsWrites(sim).isEmpty());
     QVERIFY(run.logHas(u"запись кодов РРО"_s));
@@ -194,7 +195,7 @@ void TestGoodsWrite::skippedRowsAndBatches()
     grid.setRowTexts(3, row("23", u""_s, u"c"_s));
     grid.setRowTexts(4, row("24", u""_s, u"d"_s));
     grid.setRowTexts(5, row("25", u""_s, u"e"_s));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"2"_s, run.progress);
+    const QString report = run.write(targetOf(sim), grid, u"2"_s);
     QCOMPARE(report, QStringLiteral("Записано по № 25 ,Пропущено №1, 2, \r\n"));
     // Batch 1 holds only skipped rows: nothing sent, both lines still written.
     const QStringList lines = run.log.lines();
@@ -222,7 +223,7 @@ void TestGoodsWrite::refusedGoodsInTheReport()
     grid.setRowTexts(2, row("6", u""_s, u"bad price"_s, "1,234"));
     grid.setRowTexts(3, row("7", u""_s, u"bad tax"_s));
     grid.setCell(6, 3, u"9"_s);
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"100"_s, run.progress);
+    const QString report = run.write(targetOf(sim), grid, u"100"_s);
     QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"
                                     " код № 6, ошибка  Price\r\n"
                                     " код № 7, ошибка  Tax\r\n"));
@@ -241,13 +242,13 @@ void TestGoodsWrite::linkFailureBetweenBatches()
         SimulatedRegister sim;
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         GoodsRun run;
-        QVERIFY(!GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress).isEmpty());
+        QVERIFY(!run.write(targetOf(sim), grid, u"1"_s).isEmpty());
         answered = int(sim.requestLog().size()) - 2;
     }
     SimulatedRegister sim;
     QVERIFY2(sim.start({u"--drop-after"_s, QString::number(answered)}), qPrintable(sim.errorString()));
     GoodsRun run;
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress), QString());
+    QCOMPARE(run.write(targetOf(sim), grid, u"1"_s), QString());
     QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(run.logHas(u"загрузка 1"_s));
     QVERIFY(!run.logHas(u"загрузка 2"_s));
@@ -260,8 +261,7 @@ void TestGoodsWrite::unreachableRegisterOneMessage()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, row("5", u""_s, u"Сир"_s));
-    QCOMPARE(GoodsWrite::run(run.context, {u"SIM"_s, u"127.0.0.1:1"_s, u"1"_s}, grid, u"100"_s, run.progress),
-             QString());
+    QCOMPARE(run.write({u"SIM"_s, u"127.0.0.1:1"_s, u"1"_s}, grid, u"100"_s), QString());
     QCOMPARE(run.prompts.messages().size(), 1);
     // The program's words first, the link's own detail on a second line.
     const QStringList lines = run.prompts.lastMessage().split(QLatin1Char('\n'));
@@ -301,7 +301,7 @@ void TestGoodsWrite::onlyTheListedRegisterIsChanged()
     if (clear)
         clearGoodsTable(run.context, target);
     else
-        GoodsWrite::run(run.context, target, grid, u"100"_s, run.progress);
+        run.write(target, grid, u"100"_s);
     bool anyPost = false;
     for (const LoggedRequest &r : sim.requestLog())
         anyPost = anyPost || r.method == "POST";
@@ -352,7 +352,7 @@ void TestGoodsWrite::nonNumberSendsNothing()
     grid.setRowTexts(2, row("6", u""_s, u"Масло"_s));
     grid.setRowTexts(3, row("7", u""_s, u""_s, "x")); // no name: skipped, so never checked
     grid.setCell(column, 2, text);
-    QCOMPARE(GoodsWrite::run(run.context, targetOf(sim), grid, u"1"_s, run.progress), QString());
+    QCOMPARE(run.write(targetOf(sim), grid, u"1"_s), QString());
     QCOMPARE(run.prompts.messages().size(), 1);
     QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Ошибка: ") + message);
     QCOMPARE(run.selected, QPoint(column, 2));
@@ -398,7 +398,7 @@ void TestGoodsWrite::readTableWritesBack()
         QVERIFY(GoodsWorkbookCommands::loadFile(run.context, loaded, path));
     }
     sim.clearRequestLog();
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), loaded, u"2"_s, run.progress);
+    const QString report = run.write(targetOf(sim), loaded, u"2"_s);
     QCOMPARE(report, QStringLiteral("Записано по № 7 ,Пропущено №\r\n"));
     QStringList codes;
     for (const auto &[override, body] : goodsWrites(sim)) {
@@ -430,7 +430,7 @@ void TestGoodsWrite::stopBetweenBatches()
     GoodsGrid grid;
     for (int r = 1; r <= 5; ++r)
         grid.setRowTexts(r, row(QByteArray::number(20 + r).constData(), u""_s, u"x"_s));
-    const QString report = GoodsWrite::run(run.context, targetOf(sim), grid, u"2"_s, run.progress);
+    const QString report = run.write(targetOf(sim), grid, u"2"_s);
     QCOMPARE(report, QStringLiteral("Запись остановлена: записано 2 из 5\r\nЗаписано по № 22 ,Пропущено №\r\n"));
     QCOMPARE(run.written, QStringList({u"0/5"_s, u"2/5"_s}));
     QCOMPARE(goodsWrites(sim).size(), 1); // the first batch stays written
@@ -456,7 +456,7 @@ void TestGoodsWrite::codeList()
     QFETCH(QStringList, listed);
     QFETCH(QString, code);
     QFETCH(bool, found);
-    GoodsWrite::CodeList list;
+    CodeList list;
     for (const QString &c : listed)
         list.add(c);
     QCOMPARE(list.contains(code), found);

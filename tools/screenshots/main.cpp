@@ -1,16 +1,19 @@
 // Renders the README's screenshots: the main window over the demo register,
 // after a register check, a goods read and a journal download, one picture per
-// tab, and the report window. Usage: orneta-screenshots OUTPUT_FOLDER
+// tab, the goods tab's comparison with the register, and the report window.
+// Usage: orneta-screenshots OUTPUT_FOLDER
 // (run from the program folder, with QT_QPA_PLATFORM=offscreen).
 #include "app/main/ApplicationSetup.h"
 #include "app/main/DemoRegister.h"
+#include "app/main/MainWindow.h"
+#include "app/main/StartUp.h"
+#include "app/reports/ReportWindow.h"
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
-#include "app/main/StartUp.h"
-#include "app/main/MainWindow.h"
-#include "app/reports/ReportWindow.h"
+#include "app/widgets/GoodsGridView.h"
 #include "core/RecordingPrompts.h"
 #include "db/repositories/ReferenceRepository.h"
+#include "goods/GoodsGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +110,19 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         save(form1, out.filePath(QString::fromLatin1(file)));
     }
+
+    // "Сравнить с РРО" after two price edits and a new goods at the end.
+    pages->setCurrentWidget(pages->findChild<QWidget *>(QStringLiteral("TabGoods")));
+    GoodsGrid &goods = form1.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
+    goods.setCell(GoodsGrid::Price, 2, QStringLiteral("49,90"));
+    goods.setCell(GoodsGrid::Price, 5, QStringLiteral("112,00"));
+    const int end = goods.goodsEnd();
+    goods.setRowTexts(end, {QString::number(goods.cell(GoodsGrid::Code, end - 1).toInt() + 1), QString(),
+                            QStringLiteral("Торт «Київський»"), QStringLiteral("310,00"), QStringLiteral("1"),
+                            QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
+    click(pages->currentWidget(), QStringLiteral("compareWithRegister"));
+    QCoreApplication::processEvents();
+    save(form1, out.filePath(QStringLiteral("compare.png")));
 
     form1.findChild<QAction *>(QStringLiteral("N24"))->trigger();
     waitUntil([&] { return idle(form1.task); });

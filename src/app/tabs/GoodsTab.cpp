@@ -1,12 +1,15 @@
 #include "app/tabs/GoodsTab.h"
 
+#include "app/widgets/GoodsComparisonView.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
 #include "app/models/RegisterListModel.h"
 #include "app/widgets/RecordMemo.h"
+#include "app/widgets/WriteHistoryDialog.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"
+#include "goods/GoodsDiff.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsRead.h"
 #include "goods/GoodsSort.h"
@@ -56,6 +59,12 @@ GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activ
         StringGrid1->setColumnWidth(c, ColumnWidths[c]);
     ReadableColumns::apply(StringGrid1, GoodsGrid::Name);
     left->addWidget(StringGrid1, 1);
+    comparison = new GoodsComparisonView(this);
+    comparison->setMinimumHeight(180);
+    comparison->hide();
+    left->addWidget(comparison);
+    connect(comparison, &GoodsComparisonView::rowChosen, this, [this](int row) { pointAtCell(GoodsGrid::Code, row); });
+    connect(comparison, &GoodsComparisonView::closed, StringGrid1, &GoodsGridView::clearMarks);
 
     DBMemo2 = new RecordMemo(this);
     DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
@@ -95,11 +104,20 @@ void GoodsTab::buildToolStrip(QWidget *strip)
 {
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](QPushButton *&b, const char *name, const QString &text, void (GoodsTab::*handler)()) {
+    auto button = [&](QPushButton *&b, const char *name, const QString &text, auto handler) {
         b = new QPushButton(text, strip);
         b->setObjectName(QString::fromUtf8(name));
         connect(b, &QPushButton::clicked, this, handler);
         row->addWidget(b);
+    };
+    // The last two buttons, one above the other.
+    auto stack = [&](QPushButton *top, QPushButton *bottom) {
+        auto *pair = new QVBoxLayout;
+        for (QPushButton *b : {top, bottom}) {
+            row->removeWidget(b);
+            pair->addWidget(b);
+        }
+        row->addLayout(pair);
     };
     button(Button7, "Button7", QStringLiteral("Сортировка"), &GoodsTab::sortByCode);
     Label2 = new QLabel(QStringLiteral("0"), strip);
@@ -113,7 +131,11 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     row->addWidget(Label2);
     button(Button9, "Button9", QStringLiteral("УКТ ЗЕТ"), &GoodsTab::fillUktZed);
     button(readButton, "считать", QStringLiteral("Считать Коды"), &GoodsTab::readGoodsClick);
-    button(writeButton, "Записать", QStringLiteral("Записать Коды"), &GoodsTab::writeGoodsClick);
+    button(compareButton, "compareWithRegister", QStringLiteral("Сравнить с РРО"), &GoodsTab::compareClick);
+    stack(readButton, compareButton);
+    button(writeButton, "Записать", QStringLiteral("Записать Коды"), [this] { writeGoodsClick(false); });
+    button(writeChangesButton, "writeChanges", QStringLiteral("Записать изменения"), [this] { writeGoodsClick(true); });
+    stack(writeButton, writeChangesButton);
 
     auto *perBatch = new QVBoxLayout;
     auto *line = new QHBoxLayout;
@@ -130,6 +152,8 @@ void GoodsTab::buildToolStrip(QWidget *strip)
     perBatch->addWidget(Label12);
     row->addLayout(perBatch);
     button(Button3, "Button3", QStringLiteral("Удалить все Коды"), &GoodsTab::clearRegisterGoods);
+    button(historyButton, "writeHistory", QStringLiteral("История записи"), &GoodsTab::writeHistoryClick);
+    stack(Button3, historyButton);
     row->addStretch(1);
 }
 
@@ -173,9 +197,16 @@ void GoodsTab::readGoodsClick()
     GoodsRead::run(m_context, register_, *grid, progress, m_lastJob);
 }
 
-void GoodsTab::writeGoodsClick()
+void GoodsTab::writeGoodsClick(bool changedOnly)
 {
     const RegisterTarget register_ = m_activeRegister();
+    // Every write is kept in the database's history.
+    if (!m_database) {
+        m_context.prompts.message(QStringLiteral("Ошибка"),
+                                  QStringLiteral("База данных не открыта: запись не сохранилась бы в истории записи. "
+                                                 "Ничего не записано."));
+        return;
+    }
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
     // Shown when the batches start; while it is up, its "Стоп" is the only
     // control of the window that takes input.
@@ -206,11 +237,41 @@ void GoodsTab::writeGoodsClick()
         QCoreApplication::processEvents(); // a click on "Стоп" made during the last batch
         return stop && stop->wasCanceled();
     };
-    progress.selectCell = [this](int column, int row) {
-        StringGrid1->setCurrentCell(column, row);
-        StringGrid1->scrollTo(grid->index(row - 1, column));
-    };
-    GoodsWrite::run(m_context, register_, *grid, EditPLU->text(), progress);
+    progress.selectCell = [this](int column, int row) { pointAtCell(column, row); };
+    comparison->hide(); // the write changes what the register holds
+    StringGrid1->clearMarks();
+    GoodsWrite::run(m_context, register_, *grid, {EditPLU->text(), changedOnly, QStringLiteral("таблица")}, progress,
+                    *m_database);
+}
+
+void GoodsTab::pointAtCell(int column, int row)
+{
+    StringGrid1->setCurrentCell(column, row);
+    StringGrid1->scrollTo(grid->index(row - 1, column));
+}
+
+// The register's goods are read as the write reads them (the requests off the
+// window's thread) and compared with the grid; the grid stays as it is.
+void GoodsTab::compareClick()
+{
+    const RegisterTarget register_ = m_activeRegister();
+    StringGrid1->setEditingEnabled(false);
+    GoodsProgress progress;
+    progress.selectCell = [this](int column, int row) { pointAtCell(column, row); };
+    GoodsCompare::Result result;
+    if (!GoodsDiff::run(m_context, register_, *grid, progress, &result))
+        return;
+    StringGrid1->markDifferences(result);
+    comparison->showResult(register_.zn, result);
+}
+
+void GoodsTab::writeHistoryClick()
+{
+    if (!m_database)
+        return;
+    auto *history = new WriteHistoryDialog(*m_database, m_activeRegister().zn, this);
+    history->setAttribute(Qt::WA_DeleteOnClose);
+    history->show();
 }
 
 void GoodsTab::clearRegisterGoods()

@@ -11,6 +11,7 @@
 class Database;
 class RecordMemo;
 class RegisterListModel;
+class GoodsComparisonView;
 class GoodsGrid;
 class GoodsGridView;
 class QComboBox;
@@ -21,7 +22,8 @@ class QPushButton;
 
 // The goods tab "Кодировка РРО": the goods grid StringGrid1 with its editing
 // rules and clipboard commands, the tool strip of the register commands, and
-// the register's header text at the right edge.
+// the register's header text at the right edge. A comparison with the
+// register shows its differences under the grid.
 class GoodsTab : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +63,10 @@ private:
     void sortByCode();
     void fillUktZed();
     void readGoodsClick();
-    void writeGoodsClick();
+    void writeGoodsClick(bool changedOnly);
+    void compareClick();
+    void writeHistoryClick();
+    void pointAtCell(int column, int row);
     void clearRegisterGoods();
     void pasteCells();
     // The counter shows how many goods the grid holds (after a file load).
@@ -85,6 +90,8 @@ private:
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;
     QPushButton *Button7, *Button9, *readButton, *writeButton, *Button3;
+    QPushButton *compareButton, *writeChangesButton, *historyButton;
+    GoodsComparisonView *comparison;
     QLabel *Label2, *Label11, *Label12;
     QLineEdit *EditPLU;
     QComboBox *ComboBox1;

@@ -1,5 +1,6 @@
 #include "app/widgets/GoodsGridView.h"
 
+#include "goods/GoodsCompare.h"
 #include "goods/GoodsGrid.h"
 
 #include <QHeaderView>
@@ -35,6 +36,9 @@ protected:
         if (index.data(GoodsGrid::EditedRole).toBool()) {
             option->backgroundBrush = GoodsGridView::EditedBackground;
             option->palette.setColor(QPalette::Text, Qt::black);
+        } else if (const QColor mark = m_view->markOf(index.column(), index.row() + 1); mark.isValid()) {
+            option->backgroundBrush = mark;
+            option->palette.setColor(QPalette::Text, Qt::black);
         }
     }
 
@@ -63,6 +67,9 @@ private:
 } // namespace
 
 const QColor GoodsGridView::EditedBackground(255, 255, 74);
+const QColor GoodsGridView::NewBackground(204, 238, 204);
+const QColor GoodsGridView::ChangedBackground(255, 232, 204);
+const QColor GoodsGridView::ChangedCellBackground(255, 184, 120);
 
 GoodsGridView::GoodsGridView(GoodsGrid &grid, QWidget *parent) : QTableView(parent), m_grid(grid)
 {
@@ -78,6 +85,48 @@ GoodsGridView::GoodsGridView(GoodsGrid &grid, QWidget *parent) : QTableView(pare
     setFont(cellFont);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: #a0a0a0; }"));
     setModel(&grid);
+    // Marks belong to the grid as it was compared.
+    connect(&grid, &QAbstractItemModel::modelReset, this, &GoodsGridView::clearMarks);
+    connect(&grid, &QAbstractItemModel::layoutChanged, this, &GoodsGridView::clearMarks);
+    connect(&grid, &QAbstractItemModel::dataChanged, this, &GoodsGridView::clearMarks);
+    connect(&grid, &QAbstractItemModel::rowsInserted, this, &GoodsGridView::clearMarks);
+    connect(&grid, &QAbstractItemModel::rowsRemoved, this, &GoodsGridView::clearMarks);
+}
+
+void GoodsGridView::markDifferences(const GoodsCompare::Result &result)
+{
+    m_rowMarks.assign(result.rowStates.size() + 1, QColor());
+    m_changedCells.clear();
+    for (qsizetype k = 0; k < result.rowStates.size(); ++k) {
+        const GoodsCompare::Result::RowState state = result.rowStates.at(k);
+        if (state == GoodsCompare::Result::New)
+            m_rowMarks[k + 1] = NewBackground;
+        else if (state == GoodsCompare::Result::Changed)
+            m_rowMarks[k + 1] = ChangedBackground;
+    }
+    for (const GoodsCompare::Difference &d : result.differences)
+        if (d.kind == GoodsCompare::Difference::Changed)
+            for (const GoodsCompare::FieldChange &f : d.fields)
+                m_changedCells[d.row] |= quint64(1) << f.column;
+    viewport()->update();
+}
+
+void GoodsGridView::clearMarks()
+{
+    if (m_rowMarks.empty())
+        return;
+    m_rowMarks.clear();
+    m_changedCells.clear();
+    viewport()->update();
+}
+
+QColor GoodsGridView::markOf(int column, int row) const
+{
+    if (row <= 0 || size_t(row) >= m_rowMarks.size())
+        return {};
+    if (column < 64 && (m_changedCells.value(row) >> column & 1))
+        return ChangedCellBackground;
+    return m_rowMarks[size_t(row)];
 }
 
 void GoodsGridView::setEditingEnabled(bool on)

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QTableView>
+#include <vector>
 
 class GoodsGrid;
+namespace GoodsCompare
+{
+struct Result;
+}
 
 // The goods grid on screen (StringGrid1): a table view over GoodsGrid with the
 // grid's editing rules: a click switches editing on, each column takes only
@@ -17,6 +23,11 @@ public:
 
     // The background of a cell whose edited mark is set (its text is black).
     static const QColor EditedBackground;
+    // The backgrounds of a comparison with the register: a new goods, a changed
+    // one, and the cells that changed in it.
+    static const QColor NewBackground;
+    static const QColor ChangedBackground;
+    static const QColor ChangedCellBackground;
 
     GoodsGrid &goods() const { return m_grid; }
 
@@ -34,6 +45,13 @@ public:
     int cellRow() const { return m_row; }
     // The cell typed into and not yet marked by Enter or Tab, or (-1, -1).
     QPoint pendingEdit() const { return m_pending; }
+
+    // Marks the rows a comparison with the register found new or changed, and
+    // the changed cells, until the grid changes or clearMarks().
+    void markDifferences(const GoodsCompare::Result &result);
+    void clearMarks();
+    // The comparison's background of a cell; invalid when it has none.
+    QColor markOf(int column, int row) const;
 
     // Ctrl+C, Ctrl+V or Ctrl+X: the grid's clipboard commands. In a cell
     // editor they act on the grid, except in the name column, where they act
@@ -68,4 +86,6 @@ private:
     int m_column = 0;
     int m_row = 1;
     QPoint m_pending{-1, -1};
+    std::vector<QColor> m_rowMarks;     // by grid row
+    QHash<int, quint64> m_changedCells; // grid row → bit per changed column
 };
