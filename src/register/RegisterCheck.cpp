@@ -64,31 +64,6 @@ CheckResult checkRegister(CommandContext &context, const RegisterTarget &target,
     return result;
 }
 
-bool answersAsListed(CommandContext &context, const RegisterTarget &target, bool *linkFailed)
-{
-    bool failed = false;
-    QString found;
-    const bool checked = checkRegister(context, target, &failed, &found);
-    if (linkFailed)
-        *linkFailed = failed;
-    if (failed)
-        return false;
-    if (target.zn.isEmpty())
-        return true;
-    const QString ErrorCaption = QStringLiteral("Ошибка");
-    if (!checked) {
-        context.prompts.message(ErrorCaption, QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
-        return false;
-    }
-    if (found == target.zn)
-        return true;
-    context.prompts.message(
-        ErrorCaption,
-        QStringLiteral("По адресу %1 отвечает РРО %2, а не %3")
-            .arg(target.ip, found.isEmpty() ? QStringLiteral("без заводского номера") : found, target.zn));
-    return false;
-}
-
 bool answersAsListed(CommandContext &context, const RegisterTarget &target, const CheckListener &listener,
                      CheckResult *result)
 {

@@ -104,14 +104,8 @@ MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_commands, &Worker::runningChanged, this, &MainWindow::commandRunningChanged);
-    connect(goodsTab, &GoodsTab::registerChecking, this, [this] {
-        m_panel.checking();
-        showPanel();
-    });
-    connect(goodsTab, &GoodsTab::registerStateRead, this, [this](const RegisterState &state) {
-        m_panel.take(state);
-        showPanel();
-    });
+    connect(goodsTab, &GoodsTab::registerChecking, this, &MainWindow::panelChecking);
+    connect(goodsTab, &GoodsTab::registerStateRead, this, &MainWindow::panelStateRead);
     connect(goodsTab, &GoodsTab::gridBusyChanged, this, [this](bool busy) {
         for (QAction *entry : goodsGridEntries)
             entry->setEnabled(!busy);
@@ -126,6 +120,18 @@ MainWindow::~MainWindow()
     delete centralWidget();
 }
 
+void MainWindow::panelChecking()
+{
+    m_panel.checking();
+    showPanel();
+}
+
+void MainWindow::panelStateRead(const RegisterState &state)
+{
+    m_panel.take(state);
+    showPanel();
+}
+
 void MainWindow::showPanel()
 {
     Label1->setText(m_panel.model);
@@ -137,18 +143,8 @@ void MainWindow::showPanel()
 // Called on the worker: the panel changes on the window's thread.
 CheckListener MainWindow::panelListener()
 {
-    return {[this] {
-                m_commands->post([this] {
-                    m_panel.checking();
-                    showPanel();
-                });
-            },
-            [this](const RegisterState &state) {
-                m_commands->post([this, state] {
-                    m_panel.take(state);
-                    showPanel();
-                });
-            }};
+    return {[this] { m_commands->post([this] { panelChecking(); }); },
+            [this](const RegisterState &state) { m_commands->post([this, state] { panelStateRead(state); }); }};
 }
 
 // One register command at a time, on the register it started with; the

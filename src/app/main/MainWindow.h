@@ -86,6 +86,8 @@ private:
     // The register a command talks to.
     RegisterTarget activeRegister();
     // The top panel follows the register checks.
+    void panelChecking();
+    void panelStateRead(const RegisterState &state);
     void showPanel();
     CheckListener panelListener();
     // What waits while a register command or a journal download runs.

@@ -55,14 +55,8 @@ void MainWindow::fillTabs()
         m_downloadRunning = running;
         updateRegisterChoice();
     });
-    connect(journalTab, &JournalTab::registerChecking, this, [this] {
-        m_panel.checking();
-        showPanel();
-    });
-    connect(journalTab, &JournalTab::registerStateRead, this, [this](const RegisterState &state) {
-        m_panel.take(state);
-        showPanel();
-    });
+    connect(journalTab, &JournalTab::registerChecking, this, &MainWindow::panelChecking);
+    connect(journalTab, &JournalTab::registerStateRead, this, &MainWindow::panelStateRead);
     bindTopPanel();
     bindReportMenu();
 }
