@@ -1,7 +1,6 @@
 #include "core/ActivityLog.h"
 
 #include <QRegularExpression>
-#include <QThread>
 
 ActivityLog::ActivityLog(QObject *parent) : QObject(parent)
 {
@@ -10,11 +9,6 @@ ActivityLog::ActivityLog(QObject *parent) : QObject(parent)
 
 void ActivityLog::append(const QString &text)
 {
-    // A worker's lines join the log on the log's own thread, in the order written.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, text] { append(text); }, Qt::QueuedConnection);
-        return;
-    }
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     for (const QString &line : text.split(lineBreak))
         appendLine(line);

@@ -14,8 +14,7 @@ public:
 
     explicit ActivityLog(QObject *parent = nullptr);
 
-    // A text holding line breaks becomes several lines. From another thread
-    // the text is handed over to the log's thread and appended there.
+    // A text holding line breaks becomes several lines.
     void append(const QString &text);
 
     const QStringList &lines() const { return m_lines; }

@@ -99,7 +99,12 @@ bool Worker::start(Work work)
     m_token.reset();
     m_running = true;
     m_thread.reset(QThread::create([this, work = std::move(work)] {
-        CommandContext context{m_owner.log, *m_prompts, &m_token};
+        // The work's lines join the owner's log on its thread, in order with
+        // its prompts and posts.
+        ActivityLog log;
+        connect(&log, &ActivityLog::lineAppended, &log,
+                [this](const QString &line) { post([this, line] { m_owner.log.append(line); }); });
+        CommandContext context{log, *m_prompts, &m_token};
         try {
             work(context);
         } catch (const AppError &error) {

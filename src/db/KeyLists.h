@@ -11,13 +11,11 @@
 class Database;
 
 // The keys of a keyed query in its order (what a lazy grid reads first, see
-// QueryRows::readPage), and the key lists that one model read last, given again while the database has not changed since: going back to
-// a list (a name filter cleared) costs no reading, and the values of a sort
-// column stay, so that turning a sort round or clicking its title again only
-// sorts in memory. Whether the database changed is asked of SQLite at each
-// call (a write through this connection, a commit of any other), and the
-// lists are dropped with the connection they were read on (forget() after a
-// reopened database): a list given is the one the database would give.
+// QueryRows::readPage), and the key lists that one model read last, given again while the database has not changed
+// since: going back to a list (a name filter cleared) costs no reading, and the values of a sort column stay, so that
+// turning a sort round or clicking its title again only sorts in memory. Whether the database changed is asked of
+// SQLite at each call (a write through this connection, a commit of any other), and the lists are dropped with the
+// connection they were read on (forget() after a reopened database): a list given is the one the database would give.
 class KeyLists
 {
 public:
@@ -52,7 +50,7 @@ private:
 
     const void *m_connection = nullptr; // the lists were read on it
     qint64 m_others = -1;               // PRAGMA data_version then
-    qint64 m_own = -1;    // the connection's own changes by then
-    std::deque<List> m_lists;     // newest first
-    std::deque<Sorted> m_columns; // newest first
+    qint64 m_own = -1;                  // the connection's own changes by then
+    std::deque<List> m_lists;           // newest first
+    std::deque<Sorted> m_columns;       // newest first
 };

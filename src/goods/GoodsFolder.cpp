@@ -48,8 +48,7 @@ QString askSaveName(CommandContext &context, const RegisterPanel &panel, const Q
                                         proposedName(panel, QDate::currentDate()));
 }
 
-QString askOpenName(CommandContext &context, const RegisterPanel &panel, const QString &filter,
-                    const QString &pattern)
+QString askOpenName(CommandContext &context, const RegisterPanel &panel, const QString &filter, const QString &pattern)
 {
     return context.prompts.openFileName(QStringLiteral("Открыть кодировку"), goodsFolder(panel), filter, pattern);
 }

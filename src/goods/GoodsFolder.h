@@ -26,7 +26,6 @@ QString safeFileName(const QString &text);
 // The chosen name, or empty when cancelled.
 QString askSaveName(CommandContext &context, const RegisterPanel &panel, const QString &filter);
 // The open dialog of "Открыть кодировку" in the goods folder, offering `pattern`.
-QString askOpenName(CommandContext &context, const RegisterPanel &panel, const QString &filter,
-                    const QString &pattern);
+QString askOpenName(CommandContext &context, const RegisterPanel &panel, const QString &filter, const QString &pattern);
 
 } // namespace GoodsFolder

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ActivityLog.h"
-#include "core/RecordingPrompts.h"
 #include "core/CommandContext.h"
+#include "core/RecordingPrompts.h"
 #include "journal/EjournAnswer.h"
 #include "journal/FiscalDay.h"
 #include "register/RegisterTarget.h"

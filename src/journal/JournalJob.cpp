@@ -52,10 +52,9 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
     m_stop = false;
     Q_EMIT runningChanged(true);
     m_checks.start([this, target](CommandContext &context) {
-        const CheckListener listener{[this] { m_checks.post([this] { Q_EMIT checkStarted(); }); },
-                                     [this](const RegisterState &state) {
-                                         m_checks.post([this, state] { Q_EMIT stateRead(state); });
-                                     }};
+        const CheckListener listener{
+            [this] { m_checks.post([this] { Q_EMIT checkStarted(); }); },
+            [this](const RegisterState &state) { m_checks.post([this, state] { Q_EMIT stateRead(state); }); }};
         httpsetup(context, target);
         // One failure, one message: a register that cannot be reached in the first
         // check is not asked again, nor for its journal.

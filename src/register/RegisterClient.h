@@ -102,5 +102,5 @@ private:
     void *m_curl = nullptr;
     struct Sockets;
     std::unique_ptr<Sockets> m_sockets; // the connections curl holds, for abort()
-    CancelToken::Abort m_abortOnCancel;  // before the sockets go, cancel() no longer reaches them
+    CancelToken::Abort m_abortOnCancel; // before the sockets go, cancel() no longer reaches them
 };

@@ -17,4 +17,3 @@ struct RunState {
     StartInfo start = StartInfo::at(QDir::currentPath(), DatabaseFile::defaultPath());
     CommandContext context() { return {log, prompts}; }
 };
-

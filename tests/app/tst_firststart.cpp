@@ -89,8 +89,8 @@ void TestFirstStart::everyCommandExplainsItself_data()
     QTest::newRow("check") << "подключить" << noLink;
     // Exchanges the commands leave unguarded end the command with the
     // program's own caption.
-    const QString noAddress =
-        QStringLiteral("РРО «ОРНЕТА»: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
+    const QString noAddress = QStringLiteral(
+        "РРО «ОРНЕТА»: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("read goods") << "считать" << noAddress;
     QTest::newRow("write goods") << "Записать" << noLink;
     QTest::newRow("clear register goods") << "Button3" << noLink;

@@ -3,8 +3,8 @@
 #include "TestParts.h"
 #include "app/main/ApplicationSetup.h"
 #include "app/main/MainWindow.h"
-#include "core/Worker.h"
 #include "core/MhtDocument.h"
+#include "core/Worker.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 #include "app/main/MainWindow.h"
-#include "core/Worker.h"
 #include "app/widgets/GoodsGridView.h"
+#include "core/Worker.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>

@@ -69,9 +69,9 @@ private Q_SLOTS:
         m_sales = new SalesTab(*m_db, m_state->log, QDate(2026, 12, 15), m_window.get());
         m_sales->showRegister(m_selection->activeZn());
         m_journal = new JournalTab(m_state->context(), *m_db, *m_selection, m_window.get());
-        m_menu = new ReportMenu(m_state->context(), *m_db, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
-                                m_state->start.started.date(), m_dir->filePath(QStringLiteral("Report")),
-                                m_window.get());
+        m_menu =
+            new ReportMenu(m_state->context(), *m_db, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
+                           m_state->start.started.date(), m_dir->filePath(QStringLiteral("Report")), m_window.get());
     }
 
     void cleanup()

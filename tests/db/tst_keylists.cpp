@@ -34,8 +34,8 @@ private:
         if (!query.sortField.isEmpty())
             plain.orderBy = query.sortField + (query.sortDescending ? u" DESC, "_s : u" ASC, "_s) + plain.orderBy;
         std::vector<qint64> keys;
-        Statement statement(m_db.handle(), u"select pr from tb_pr WHERE "_s + plain.where + u" ORDER BY "_s +
-                                               plain.orderBy);
+        Statement statement(m_db.handle(),
+                            u"select pr from tb_pr WHERE "_s + plain.where + u" ORDER BY "_s + plain.orderBy);
         statement.bind(plain.values);
         while (statement.step())
             keys.push_back(statement.value(0).toLongLong());

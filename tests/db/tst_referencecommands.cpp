@@ -1,6 +1,6 @@
 #include "core/ActivityLog.h"
-#include "core/RecordingPrompts.h"
 #include "core/CommandContext.h"
+#include "core/RecordingPrompts.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 #include "db/QueryRows.h"
@@ -56,7 +56,8 @@ private Q_SLOTS:
         m_db->close();
 
         m_prompts.fileAnswers.enqueue(archive);
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()), RestoreCommand::Outcome::Restored);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Restored);
         const RecordingPrompts::Prompt dialog = m_prompts.prompts.last();
         QCOMPARE(dialog.kind, RecordingPrompts::Prompt::OpenFile);
         QCOMPARE(dialog.text, m_dir->filePath(u"bazes/Arch"_s));
@@ -78,7 +79,8 @@ private Q_SLOTS:
         f.write("PK broken");
         f.close();
         m_prompts.fileAnswers.enqueue(archive);
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()), RestoreCommand::Outcome::Refused);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Refused);
         QCOMPARE(m_prompts.messages().size(), 1);
         QCOMPARE(m_prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
         QCOMPARE(registersIn(databaseFile()), 1);
@@ -88,7 +90,8 @@ private Q_SLOTS:
     void cancelledRestoreChangesNothing()
     {
         m_db->close();
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()), RestoreCommand::Outcome::Cancelled);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Cancelled);
         QVERIFY(!QFileInfo::exists(m_dir->filePath(u"bazes/bazess_2.accdb"_s)));
     }
 

@@ -1,10 +1,10 @@
-#include "core/RecordingPrompts.h"
 #include "core/ActivityLog.h"
 #include "core/CommandContext.h"
+#include "core/RecordingPrompts.h"
 #include "db/Database.h"
+#include "db/QueryRows.h"
 #include "db/repositories/RegisterList.h"
 #include "db/repositories/RegisterRepository.h"
-#include "db/QueryRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,10 +1,10 @@
 #include "core/ActivityLog.h"
-#include "core/Formats.h"
 #include "core/CommandContext.h"
+#include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "register/RegisterPanel.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 #include <QFile>

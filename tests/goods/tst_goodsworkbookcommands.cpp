@@ -1,12 +1,12 @@
 #include "core/ActivityLog.h"
-#include "core/Formats.h"
 #include "core/CommandContext.h"
+#include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "register/RegisterPanel.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/XlsxReader.h"
 #include "goods/XlsxWriter.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 #include <QRandomGenerator>

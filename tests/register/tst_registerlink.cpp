@@ -15,10 +15,10 @@
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;

@@ -3,8 +3,8 @@
 #include "app/main/RegisterSelection.h"
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
-#include "app/tabs/SalesTab.h"
 #include "app/tabs/RegistersTab.h"
+#include "app/tabs/SalesTab.h"
 #include "app/widgets/CommandBar.h"
 #include "app/widgets/HelpWindow.h"
 #include "core/AppError.h"
@@ -87,7 +87,8 @@ MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *
     m_commandBar = new CommandBar(PageControl1);
     m_commandBar->watch(m_commands);
     PageControl1->setCornerWidget(m_commandBar, Qt::TopRightCorner);
-    goodsTab = new GoodsTab(context, [this] { return activeRegister(); }, *m_commands, TabGoods);
+    goodsTab = new GoodsTab(
+        context, [this] { return activeRegister(); }, *m_commands, TabGoods);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
     buildMenus();

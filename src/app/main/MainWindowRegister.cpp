@@ -14,9 +14,8 @@ void MainWindow::checkRegisterClick()
     palette.setColor(QPalette::WindowText, Qt::black);
     Label3->setPalette(palette);
     const RegisterTarget target = activeRegister();
-    m_commands->start([target, listener = panelListener()](CommandContext &context) {
-        checkRegister(context, target, listener);
-    });
+    m_commands->start(
+        [target, listener = panelListener()](CommandContext &context) { checkRegister(context, target, listener); });
 }
 
 void MainWindow::registerComputerClick()

@@ -35,9 +35,9 @@ template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 void MainWindow::fillTabs()
 {
     CommandContext context = this->context();
-    registersTab = fillPage(TabRegisters, new RegistersTab(
-                                              context, *m_registers, [this] { return activeRegister(); },
-                                              *m_commands, TabRegisters));
+    registersTab = fillPage(TabRegisters,
+                            new RegistersTab(
+                                context, *m_registers, [this] { return activeRegister(); }, *m_commands, TabRegisters));
     codesTab = fillPage(TabCodes, new CodesTab(context, m_database, TabCodes));
     journalTab = fillPage(TabJournal, new JournalTab(context, m_database, *m_selection, TabJournal));
     salesTab = fillPage(TabSales, new SalesTab(m_database, m_log, m_start.started.date(), TabSales));
@@ -94,8 +94,8 @@ void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, m_start.startFolder, this);
-    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, TabOrder49, m_start.started.date(),
-                                   m_start.templateFolder, this);
+    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, TabOrder49,
+                                   m_start.started.date(), m_start.templateFolder, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},
                                                                        {N24, &ReportMenu::salesByGoods},
                                                                        {N25, &ReportMenu::salesByGoodsShort},

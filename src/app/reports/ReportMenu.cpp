@@ -14,11 +14,12 @@
 #include <QVBoxLayout>
 
 ReportMenu::ReportMenu(CommandContext context, Database &database, ReportWindow &form3, SalesTab &sales,
-                       JournalTab &journal, QWidget *order49Page, const QDate &startDate,
-                       const QString &templateFolder, QObject *parent)
+                       JournalTab &journal, QWidget *order49Page, const QDate &startDate, const QString &templateFolder,
+                       QObject *parent)
     : QObject(parent), m_database(database), m_form3(form3), m_sales(sales), m_journal(journal),
       m_templateFolder(templateFolder),
-      m_job(new ReportJob(context, [this](ReportJob::Result &result) { m_form3.takeJobResult(result); }, this))
+      m_job(new ReportJob(
+          context, [this](ReportJob::Result &result) { m_form3.takeJobResult(result); }, this))
 {
     setObjectName(QStringLiteral("ReportMenu"));
     auto *layout = new QVBoxLayout(order49Page);

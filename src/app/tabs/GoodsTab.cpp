@@ -1,9 +1,9 @@
 #include "app/tabs/GoodsTab.h"
 
+#include "app/models/RegisterListModel.h"
 #include "app/widgets/GoodsComparisonView.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
-#include "app/models/RegisterListModel.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/WriteHistoryDialog.h"
 #include "core/ActivityLog.h"
@@ -208,10 +208,13 @@ void GoodsTab::startGridCommand(std::function<void(CommandContext &)> work, std:
     if (!m_commands.start(std::move(work)))
         return;
     setGridBusy(true);
-    connect(&m_commands, &Worker::finished, this, [this, done = std::move(done)] {
-        setGridBusy(false);
-        done();
-    }, Qt::SingleShotConnection);
+    connect(
+        &m_commands, &Worker::finished, this,
+        [this, done = std::move(done)] {
+            setGridBusy(false);
+            done();
+        },
+        Qt::SingleShotConnection);
 }
 
 void GoodsTab::setGridBusy(bool busy)
