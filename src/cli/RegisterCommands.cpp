@@ -42,8 +42,8 @@ bool check(CliRun &run)
         return false;
     CommandContext context = run.context();
     RegisterPanel panel;
-    const CheckResult checked = checkRegister(context, target, {[&panel] { panel.checking(); },
-                                                                [&panel](const RegisterState &state) { panel.take(state); }});
+    const CheckResult checked = checkRegister(
+        context, target, {[&panel] { panel.checking(); }, [&panel](const RegisterState &state) { panel.take(state); }});
     // The window leaves the labels as they were; a script must learn that nothing was read.
     if (checked.outcome != CheckResult::LinkFailed && checked.serial().isEmpty())
         context.prompts.message(QStringLiteral("Ошибка"),

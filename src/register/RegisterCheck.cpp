@@ -81,10 +81,10 @@ bool answersAsListed(CommandContext &context, const RegisterTarget &target, cons
     }
     if (check.serial() == target.zn)
         return true;
-    context.prompts.message(ErrorCaption, QStringLiteral("По адресу %1 отвечает РРО %2, а не %3")
-                                              .arg(target.ip,
-                                                   check.serial().isEmpty() ? QStringLiteral("без заводского номера")
-                                                                            : check.serial(),
-                                                   target.zn));
+    context.prompts.message(
+        ErrorCaption,
+        QStringLiteral("По адресу %1 отвечает РРО %2, а не %3")
+            .arg(target.ip, check.serial().isEmpty() ? QStringLiteral("без заводского номера") : check.serial(),
+                 target.zn));
     return false;
 }
