@@ -3,11 +3,8 @@
 
 #include "core/ActivityLog.h"
 #include "core/CommandContext.h"
-<<<<<<< HEAD
-#include "db/RegisterDownloadLock.h"
-    =======
 #include "core/Formats.h"
-    >>>>>>> 6f2a852 (Worker: the work logs into a log of its own thread whose lines join the owner's log in order (the activity log itself is not shared across threads: a download's own log had its lines re-queued); TestParts finds parts by UTF-8 names; formatting)
+#include "db/RegisterDownloadLock.h"
 #include "journal/JournalJob.h"
 #include "journal/JournalUpdateAll.h"
 #include "register/RegisterClient.h"
