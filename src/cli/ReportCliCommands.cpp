@@ -108,7 +108,7 @@ bool report(CliRun &run)
     PreparedReport pages;
     QString notes;
     ReportLimits limits;
-    limits.pageLimit = ReportSettings::pageLimit(run.databasePath());
+    limits.pageLimit = ReportSettings::pageLimit(run.start.databaseFile);
     if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes, limits)) {
         run.prompts.message(ErrorCaption, QStringLiteral("Отчёт не подготовлен: ") + notes);
         return false;

@@ -20,6 +20,7 @@ const QString Program = QStringLiteral("РРО «ОРНЕТА»");
 JournalJob::JournalJob(CommandContext context, Database &database, QObject *parent)
     : QObject(parent), m_context(context), m_database(database), m_checks(context)
 {
+    connect(&m_checks, &Worker::finished, this, &JournalJob::checksEnded);
     m_storeTimer.setSingleShot(true);
     m_storeTimer.setInterval(1000);
     connect(&m_storeTimer, &QTimer::timeout, this, [this] {
@@ -51,6 +52,9 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
     m_outcome = NotRun;
     m_stop = false;
     Q_EMIT runningChanged(true);
+    m_target = target;
+    m_checkedSerial.reset();
+    m_checksFailure = Failed;
     m_checks.start([this, target](CommandContext &context) {
         const CheckListener listener{
             [this] { m_checks.post([this] { Q_EMIT checkStarted(); }); },
@@ -60,30 +64,38 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
         // check is not asked again, nor for its journal.
         const CheckResult first = checkRegister(context, target, listener);
         if (first.outcome == CheckResult::LinkFailed) {
-            const Outcome outcome = m_checks.isCancelled() ? Stopped : LinkFailed;
-            m_checks.post([this, outcome] { finish(outcome); });
+            m_checks.post([this] { m_checksFailure = LinkFailed; });
             return;
         }
         const CheckResult second = checkRegister(context, target, listener);
         const QString serial = second.state.serial ? *second.state.serial : first.serial();
-        m_checks.post([this, target, serial] {
-            try {
-                startDownload(target, serial);
-            } catch (const AppError &e) {
-                m_thread.reset();
-                m_download.reset();
-                m_batch.reset();
-                m_repository.reset();
-                m_lock.reset();
-                // The command line's run reports it as its own error.
-                if (m_waiting)
-                    m_startFailure = e.text();
-                else
-                    m_context.prompts.message(Program, e.text());
-                finish(Failed);
-            }
-        });
+        m_checks.post([this, serial] { m_checkedSerial = serial; });
     });
+}
+
+// Once the checks' worker has ended, so that the job's end finds it free.
+void JournalJob::checksEnded()
+{
+    if (!m_checkedSerial) {
+        // Not reached, stopped, or a failure the worker has shown.
+        finish(m_checks.isCancelled() ? Stopped : m_checksFailure);
+        return;
+    }
+    try {
+        startDownload(m_target, *m_checkedSerial);
+    } catch (const AppError &e) {
+        m_thread.reset();
+        m_download.reset();
+        m_batch.reset();
+        m_repository.reset();
+        m_lock.reset();
+        // The command line's run reports it as its own error.
+        if (m_waiting)
+            m_startFailure = e.text();
+        else
+            m_context.prompts.message(Program, e.text());
+        finish(Failed);
+    }
 }
 
 void JournalJob::startDownload(const RegisterTarget &target, const QString &serial)

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class Database;
 class JournalBatch;
@@ -73,6 +74,7 @@ Q_SIGNALS:
     void downloadCompleted();
 
 private:
+    void checksEnded();
     // After the checks, with the serial number they found last.
     void startDownload(const RegisterTarget &target, const QString &serial);
     void storeZReports(const QList<FiscalDay> &days);
@@ -92,6 +94,9 @@ private:
 
     // The checks before the download.
     Worker m_checks;
+    RegisterTarget m_target;
+    std::optional<QString> m_checkedSerial; // the checks' last serial number, once both ran
+    Outcome m_checksFailure = Failed;       // how checks that found no serial ended
     std::atomic_bool m_stop{false};
     bool m_waiting = false; // in runAndWait
     QString m_startFailure;

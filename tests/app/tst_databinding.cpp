@@ -271,6 +271,7 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     pointActiveAt(QStringLiteral("CD2"), sim);
 
     part<QPushButton>(m_form1.get(), "Button5")->click();
+    QTRY_VERIFY(!m_form1->commandsRunning());
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
     // Saved at once: it is what the register holds, and a re-read of the
