@@ -100,6 +100,7 @@ private Q_SLOTS:
     void anotherRegisterGetsNothing_data();
     void anotherRegisterGetsNothing();
     void writeStops();
+    void compareStops();
     void tabCommitsThePendingEdit_data();
     void tabCommitsThePendingEdit();
     void closingTheUktZedListIsNoEntry();
@@ -526,6 +527,30 @@ void TestGoodsTab::writeStops()
     for (const LoggedRequest &r : sim.requestLog())
         sent += r.method == "POST" && !r.header("Authorization").isNull();
     QCOMPARE(sent, 1);
+    QVERIFY(w.view.isEnabled());
+    // The worker kept the history through its own connection: the batch the
+    // register answered is in it, the stopped one is not.
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(w.own.database).writes(w.active.zn);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().sent, 10);
+}
+
+// "Стоп" during "Сравнить с РРО" ends the reading without a message; the grid
+// shows no comparison and takes edits again.
+void TestGoodsTab::compareStops()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"5"_s, u"--delay-ms"_s, u"300"_s}), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
+    w.grid.setRowTexts(1, {u"1"_s, u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    part<QPushButton>(&w.tab, "compareWithRegister")->click();
+    QVERIFY(w.commands.isRunning());
+    QVERIFY(!w.view.isEnabled());
+    w.commands.cancel();
+    QVERIFY(QTest::qWaitFor([&] { return !w.commands.isRunning(); }, 20000));
+    QVERIFY(!part<GoodsComparisonView>(&w.tab, "goodsComparison")->isVisible());
+    QCOMPARE(w.prompts.messages().size(), 0);
     QVERIFY(w.view.isEnabled());
 }
 
