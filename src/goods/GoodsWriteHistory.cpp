@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/UserPrompts.h"
 #include "goods/GoodsCompare.h"
 #include "goods/GoodsGrid.h"

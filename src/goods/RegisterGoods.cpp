@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/Json.h"
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/UserPrompts.h"
 #include "goods/GoodsRead.h"
 #include "goods/GoodsWire.h"

@@ -104,7 +104,7 @@ void TestGoodsDiff::readTableComparesEqual()
         QVERIFY(GoodsCsvCommands::saveFile(f.run.context, f.grid, path));
         QVERIFY(GoodsCsvCommands::loadFile(f.run.context, compared, path));
     } else {
-        QVERIFY(GoodsWorkbookCommands::saveFile(f.run.context, f.grid, path));
+        QVERIFY(GoodsWorkbookCommands::saveFile(f.run.context, f.grid, path, u"PPO"_s));
         QVERIFY(GoodsWorkbookCommands::loadFile(f.run.context, compared, path));
     }
     f.sim.clearRequestLog();
