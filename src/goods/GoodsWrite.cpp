@@ -311,7 +311,8 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
         context.log.append(report);
     }
 
-    keepInHistory(context, history, target.zn.isEmpty() ? check.serial() : target.zn, request, comparison, grid, written, moment);
+    keepInHistory(context, history, target.zn.isEmpty() ? check.serial() : target.zn, request, comparison, grid,
+                  written, moment);
     if (!finished)
         return {};
     // A client ready for the next command, as the program always left it.

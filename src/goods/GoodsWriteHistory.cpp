@@ -1,7 +1,7 @@
 #include "goods/GoodsWriteHistory.h"
 
-#include "core/AppError.h"
 #include "core/ActivityLog.h"
+#include "core/AppError.h"
 #include "core/CommandContext.h"
 #include "core/UserPrompts.h"
 #include "goods/GoodsCompare.h"

@@ -1,9 +1,9 @@
 #include "goods/RegisterGoods.h"
 
-#include "core/AppError.h"
-#include "core/Json.h"
 #include "core/ActivityLog.h"
+#include "core/AppError.h"
 #include "core/CommandContext.h"
+#include "core/Json.h"
 #include "core/UserPrompts.h"
 #include "goods/GoodsRead.h"
 #include "goods/GoodsWire.h"

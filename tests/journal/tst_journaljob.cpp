@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-    using namespace Qt::StringLiterals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
