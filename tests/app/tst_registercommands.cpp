@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -81,6 +82,9 @@ private Q_SLOTS:
         QVERIFY2(sim.start(simulator), qPrintable(sim.errorString()));
         RunState run;
         MainWindow form(run.context(), run.start);
+        // A goods write keeps its history there.
+        QTemporaryDir folder;
+        QVERIFY(form.openDatabase(folder.filePath(u"bazess.accdb"_s)));
         form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), sim.password()}; });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
