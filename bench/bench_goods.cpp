@@ -6,9 +6,9 @@
 #include "BenchSupport.h"
 #include "SimulatedRegister.h"
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "db/Database.h"
 #include "goods/GoodsCompare.h"
 #include "goods/GoodsCsv.h"
@@ -34,8 +34,7 @@ namespace {
 struct Run {
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
-    CommandContext context{log, prompts, session};
+    CommandContext context{log, prompts};
 };
 
 } // namespace
@@ -64,10 +63,9 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     for (int round = 0; round < 3; ++round) {
         Run read;
-        std::shared_ptr<BackgroundTask> task;
         sim.clearRequestLog();
         t.start();
-        GoodsRead::run(read.context, target, grid, {}, task);
+        GoodsRead::run(read.context, target, grid, {});
         readTime = std::min(readTime, seconds(t));
         readCurl = std::min(readCurl, curlLoop(sim, sim.requestLog(), dir.path()));
     }

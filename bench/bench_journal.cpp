@@ -5,9 +5,9 @@
 #include "BenchSupport.h"
 #include "SimulatedRegister.h"
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "db/Database.h"
 #include "db/QueryRows.h"
 #include "db/repositories/JournalQueries.h"
@@ -37,13 +37,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
     Database database;
     database.open(dir.filePath(QStringLiteral("bazess.accdb")));
     const QString zn = QStringLiteral("SM4101000001");
     RegisterRepository(database).add({0, zn, sim.address(), sim.password(), {}});
 
-    JournalJob job(CommandContext{log, prompts, session}, database);
+    JournalJob job(CommandContext{log, prompts}, database);
     // The grids follow the job as on the journal tab: the Z reports read again,
     // and the documents of the first.
     QObject::connect(&job, &JournalJob::zReportsStored, &job,

@@ -6,6 +6,7 @@
 // name filter and title-click sorts (each a new list: keys and first page).
 #include "BenchSupport.h"
 #include "db/Database.h"
+#include "db/KeyLists.h"
 #include "db/QueryRows.h"
 #include "db/repositories/SalesQuery.h"
 #include "reports/SalesFilter.h"
@@ -115,9 +116,11 @@ int main(int argc, char **argv)
 
     SalesQuery sales;
     const QString zn = QStringLiteral("AB1");
-    // What the grid reads to show the list: the keys in order and the first page.
+    // What the grid reads to show the list: the keys in order (kept by the
+    // grid's model while the database does not change) and the first page.
+    KeyLists lists;
     auto openList = [&] {
-        const std::vector<qint64> keys = QueryRows::readKeys(db, sales.rows(zn));
+        const std::vector<qint64> keys = lists.keys(db, sales.rows(zn));
         const QueryRows page =
             QueryRows::readPage(db, sales.rows(zn), keys.data(), std::min<qsizetype>(256, keys.size()));
         return std::make_pair(qsizetype(keys.size()), page.rowCount());
@@ -131,6 +134,7 @@ int main(int argc, char **argv)
     double opened = 1e9, read = 1e9;
     qsizetype listed = 0, readRows = 0;
     for (int round = 0; round < 2; ++round) {
+        lists.forget(); // as read the first time
         opened = std::min(opened, seconds([&] { listed = openList().first; }));
         read = std::min(read, seconds([&] { readRows = QueryRows::read(db, sales.rows(zn)).rowCount(); }));
     }
@@ -150,7 +154,7 @@ int main(int argc, char **argv)
     const double cleared = seconds([&] { listed = openList().first; });
     std::printf("name filter cleared:   %.3f s (%lld lines shown)\n", cleared, static_cast<long long>(listed));
     SalesFilter titles;
-    for (const char *field : {"name_pr", "name_pr", "sum_pr", "data_pr"}) {
+    for (const char *field : {"name_pr", "name_pr", "sum_pr", "data_pr", "sum_pr"}) {
         titles.titleClick(sales, QString::fromLatin1(field));
         const double sorted = seconds([&] { openList(); });
         std::printf("title click %-8s     %.3f s\n", field, sorted);

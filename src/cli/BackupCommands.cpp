@@ -20,13 +20,13 @@ void printPath(const QString &path)
 
 bool backup(CliRun &run)
 {
-    printPath(DatabaseBackup::backUp(run.databasePath(), QDir::currentPath(), QDateTime::currentDateTime()));
+    printPath(DatabaseBackup::backUp(run.start.databaseFile, run.start.startFolder, run.start.started));
     return true;
 }
 
 bool restore(CliRun &run)
 {
-    const QString database = run.databasePath();
+    const QString database = run.start.databaseFile;
     const DatabaseRestore::Result result =
         DatabaseRestore::restore(run.arguments.value(0), database, BackupSettings::archivePassword(database));
     if (!result.keptFile.isEmpty())

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
+#include "core/StartInfo.h"
 
 #include <QDate>
 #include <QMap>
@@ -27,9 +28,7 @@ public:
     // The database of --db (default: beside the executable), opened on the first
     // call; null when it failed (the failure message was shown).
     Database *database();
-    // The file of --db, else the one beside the executable.
-    QString databasePath() const;
-    CommandContext context() { return {log, prompts, session}; }
+    CommandContext context() { return {log, prompts}; }
     // The register of --ip and --password, else the register list's row of --zn.
     // False when neither is given or --zn is not listed (the refusal was shown).
     bool registerTarget(RegisterTarget *target);
@@ -46,9 +45,13 @@ public:
     QStringList arguments; // the words after the command's own
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
+    // The folder the run started from (archives, templates) and its database.
+    StartInfo start;
 
 private:
+    // The file of --db, else the one beside the executable.
+    QString databasePath() const;
+
     std::unique_ptr<Database> m_database;
     bool m_triedDatabase = false;
 };

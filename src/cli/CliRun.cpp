@@ -6,8 +6,10 @@
 #include "db/repositories/RegisterList.h"
 #include "register/RegisterTarget.h"
 
+#include <QDir>
+
 CliRun::CliRun(const QMap<QString, QString> &options_, const QStringList &arguments_)
-    : options(options_), arguments(arguments_)
+    : options(options_), arguments(arguments_), start(StartInfo::at(QDir::currentPath(), databasePath()))
 {
     // Commands that never open the database still write files: none of them
     // may be the database of the run.
@@ -27,7 +29,7 @@ Database *CliRun::database()
         m_triedDatabase = true;
         auto database = std::make_unique<Database>();
         try {
-            database->open(databasePath(), &log);
+            database->open(start.databaseFile, &log);
             m_database = std::move(database);
         } catch (const AppError &) {
             // The data module's own words for a database that does not open.

@@ -71,8 +71,7 @@ void run(CliRun &run, const QList<RegisterTarget> &targets, const Command &comma
     for (const RegisterTarget &target : targets) {
         ActivityLog log;
         RecordingPrompts prompts;
-        Session session;
-        CommandContext context{log, prompts, session};
+        CommandContext context{log, prompts};
         const QString result = command(context, target);
         const QString error = prompts.firstError();
         if (!error.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 #include "register/RegisterTarget.h"
 
 #include <QList>
@@ -8,9 +8,10 @@
 #include <functional>
 
 class CliRun;
+struct RegisterPanel;
 
-// A command run over several registers in turn: each with a log, prompts and
-// session of its own, so one register's failure neither stops nor colours the
+// A command run over several registers in turn: each with a log and prompts of
+// its own, so one register's failure neither stops nor colours the
 // others. One summary line per register: its serial number, a tab and what the
 // command returned, or "ошибка: " and the first error it showed.
 namespace EachRegister

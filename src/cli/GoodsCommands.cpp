@@ -11,6 +11,7 @@
 #include "goods/GoodsWrite.h"
 #include "goods/GoodsWriteHistory.h"
 #include "goods/WriteHistoryExport.h"
+#include "register/RegisterPanel.h"
 #include "register/RegisterTarget.h"
 
 #include <QFileInfo>
@@ -78,13 +79,13 @@ bool read(CliRun &run)
         return false;
     CommandContext context = run.context();
     GoodsGrid grid;
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(context, target, grid, {}, task);
+    GoodsRead::run(context, target, grid, {});
     // A failed read leaves nothing worth saving.
     if (run.failed())
         return false;
+    // The sheet is named as the window names it before any register check.
     return kind == FileKind::Csv ? GoodsCsvCommands::saveFile(context, grid, out)
-                                 : GoodsWorkbookCommands::saveFile(context, grid, out);
+                                 : GoodsWorkbookCommands::saveFile(context, grid, out, RegisterPanel().serial);
 }
 
 bool write(CliRun &run)

@@ -7,6 +7,7 @@
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterHeader.h"
+#include "register/RegisterPanel.h"
 
 #include <cstdio>
 
@@ -27,10 +28,12 @@ bool check(CliRun &run)
         if (!EachRegister::chosen(run, &targets))
             return false;
         EachRegister::run(run, targets, [](CommandContext &context, const RegisterTarget &target) {
-            if (!answersAsListed(context, target))
+            RegisterPanel panel;
+            CheckResult check;
+            if (!answersAsListed(context, target, {}, &check))
                 return QString();
-            const Session &session = context.session;
-            return QString(session.modelText + QLatin1Char('\t') + session.statusText.trimmed());
+            panel.take(check.state);
+            return QString(panel.model + QLatin1Char('\t') + panel.message.trimmed());
         });
         return !run.failed();
     }
@@ -38,22 +41,21 @@ bool check(CliRun &run)
     if (!run.registerTarget(&target))
         return false;
     CommandContext context = run.context();
-    bool linkFailed = false;
-    QString serial;
-    const bool checked = checkRegister(context, target, &linkFailed, &serial);
+    RegisterPanel panel;
+    const CheckResult checked = checkRegister(
+        context, target, {[&panel] { panel.checking(); }, [&panel](const RegisterState &state) { panel.take(state); }});
     // The window leaves the labels as they were; a script must learn that nothing was read.
-    if (!linkFailed && serial.isEmpty())
+    if (checked.outcome != CheckResult::LinkFailed && checked.serial().isEmpty())
         context.prompts.message(QStringLiteral("Ошибка"),
                                 QStringLiteral("Состояние РРО по адресу %1 не прочитано\n%2")
-                                    .arg(target.ip, checked
+                                    .arg(target.ip, checked.read()
                                                         ? QStringLiteral("в ответе /cgi/state нет заводского номера")
                                                         : QStringLiteral("пустой ответ на /cgi/status")));
-    const Session &session = run.session;
-    printValue("Label1", session.modelText);
-    printValue("Label3", session.serialText);
-    printValue("LabelStat", session.statusText);
-    printValue("RegisterSerial", session.RegisterSerial);
-    return checked && !serial.isEmpty();
+    printValue("Label1", panel.model);
+    printValue("Label3", panel.serial);
+    printValue("LabelStat", panel.message);
+    printValue("RegisterSerial", panel.foundSerial);
+    return checked.read() && !checked.serial().isEmpty();
 }
 
 bool registerComputer(CliRun &run)
@@ -83,11 +85,10 @@ bool header(CliRun &run)
         return false;
     RegisterRepository registers(*run.database());
     CommandContext context = run.context();
-    readRegisterHeader(context, target, [&registers, &target](const QString &inf) {
-        RegisterRow row = *registers.find(target.zn);
-        row.inf = inf;
-        registers.save(row);
-    });
+    const QString inf = readRegisterHeader(context, target);
+    RegisterRow row = *registers.find(target.zn);
+    row.inf = inf;
+    registers.save(row);
     return true;
 }
 

@@ -19,13 +19,13 @@ namespace
 {
 const QString ErrorCaption = QStringLiteral("Ошибка");
 
-// The file of TEMPLATE: the path itself, else a name in Report/ with ".fr3" added
+// The file of TEMPLATE: the path itself, else a name in the templates' folder with ".fr3" added
 // when it has no extension. Empty when there is no such file.
-QString templateFile(const QString &name)
+QString templateFile(const QString &name, const QString &templateFolder)
 {
     if (QFileInfo(name).isFile())
         return name;
-    QString file = QDir::current().filePath(QStringLiteral("Report/") + name);
+    QString file = QDir(templateFolder).filePath(name);
     if (QFileInfo(name).suffix().isEmpty())
         file += QStringLiteral(".fr3");
     return QFileInfo(file).isFile() ? file : QString();
@@ -54,7 +54,7 @@ bool report(CliRun &run)
         return false;
     }
     const QString name = run.arguments.value(0);
-    const QString file = templateFile(name);
+    const QString file = templateFile(name, run.start.templateFolder);
     if (file.isEmpty()) {
         run.prompts.message(ErrorCaption, QStringLiteral("Нет шаблона отчёта %1").arg(name));
         return false;
@@ -108,7 +108,7 @@ bool report(CliRun &run)
     PreparedReport pages;
     QString notes;
     ReportLimits limits;
-    limits.pageLimit = ReportSettings::pageLimit(run.databasePath());
+    limits.pageLimit = ReportSettings::pageLimit(run.start.databaseFile);
     if (!Report::prepare(loaded.reportTemplate(), loaded.loadError(), bindings, pages, &notes, limits)) {
         run.prompts.message(ErrorCaption, QStringLiteral("Отчёт не подготовлен: ") + notes);
         return false;

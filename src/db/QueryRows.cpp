@@ -8,9 +8,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <sqlite3.h>
-#include <unordered_map>
 
 namespace
 {
@@ -236,72 +234,6 @@ QueryRows QueryRows::read(Database &database, const RowQuery &query)
     QueryRows rows;
     rows.d->readAll(statement, query.fields);
     return rows;
-}
-
-std::vector<qint64> QueryRows::readKeys(Database &database, const RowQuery &query)
-{
-    Statement statement(database.handle(), query.keyStatement());
-    statement.bind(query.values);
-    sqlite3_stmt *stmt = statement.handle();
-    std::vector<qint64> keys;
-    if (query.sortField.isEmpty()) {
-        while (statement.step())
-            keys.push_back(sqlite3_column_int64(stmt, 0));
-        return keys;
-    }
-    // Sorted here as the database sorts: NULL, then numbers by value, then
-    // texts by their bytes; ties keep the order read. Texts repeat (goods
-    // names), so they are ranked once and the rows compared by rank.
-    struct Sortable {
-        int kind; // 0 NULL, 1 number, 2 text
-        double number;
-        qsizetype text;
-    };
-    std::vector<Sortable> values;
-    std::unordered_map<std::string, qsizetype> idOfText;
-    std::vector<const std::string *> distinct;
-    while (statement.step()) {
-        keys.push_back(sqlite3_column_int64(stmt, 0));
-        switch (sqlite3_column_type(stmt, 1)) {
-        case SQLITE_NULL:
-            values.push_back({0, 0, 0});
-            break;
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            values.push_back({1, sqlite3_column_double(stmt, 1), 0});
-            break;
-        default: {
-            std::string text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
-                             sqlite3_column_bytes(stmt, 1));
-            const auto [it, added] = idOfText.try_emplace(std::move(text), qsizetype(distinct.size()));
-            if (added)
-                distinct.push_back(&it->first);
-            values.push_back({2, 0, it->second});
-        }
-        }
-    }
-    std::vector<qsizetype> byText(distinct.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(), [&](qsizetype a, qsizetype b) { return *distinct[a] < *distinct[b]; });
-    std::vector<qsizetype> rankOfId(distinct.size());
-    for (qsizetype i = 0; i < qsizetype(byText.size()); ++i)
-        rankOfId[byText[i]] = i;
-    std::vector<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), 0);
-    const bool descending = query.sortDescending;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Sortable &x = values[a], &y = values[b];
-        int c = x.kind < y.kind ? -1 : (x.kind > y.kind ? 1 : 0);
-        if (c == 0 && x.kind == 1)
-            c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-        else if (c == 0 && x.kind == 2)
-            c = rankOfId[x.text] < rankOfId[y.text] ? -1 : (rankOfId[x.text] > rankOfId[y.text] ? 1 : 0);
-        return descending ? c > 0 : c < 0;
-    });
-    std::vector<qint64> sorted(keys.size());
-    for (qsizetype i = 0; i < qsizetype(order.size()); ++i)
-        sorted[i] = keys[order[i]];
-    return sorted;
 }
 
 QueryRows QueryRows::readPage(Database &database, const RowQuery &query, const qint64 *keys, qsizetype count)

@@ -32,9 +32,8 @@ public:
 
     // Every row of the query.
     static QueryRows read(Database &database, const RowQuery &query);
-    // The keys of a keyed query, in its order.
-    static std::vector<qint64> readKeys(Database &database, const RowQuery &query);
-    // The rows of a keyed query whose keys are `keys`, in the order of `keys`.
+    // The rows of a keyed query whose keys are `keys` (read with KeyLists), in
+    // the order of `keys`.
     static QueryRows readPage(Database &database, const RowQuery &query, const qint64 *keys, qsizetype count);
 
     const QList<Field> &fields() const;

@@ -1,7 +1,8 @@
 #include "db/RestoreCommand.h"
 
 #include "core/AppError.h"
-#include "core/Session.h"
+#include "core/CommandContext.h"
+#include "core/UserPrompts.h"
 #include "db/BackupSettings.h"
 #include "db/DatabaseRestore.h"
 
@@ -10,9 +11,9 @@
 namespace RestoreCommand
 {
 
-Outcome restoreDatabase(CommandContext &context, const QString &databaseFile)
+Outcome restoreDatabase(CommandContext &context, const QString &startFolder, const QString &databaseFile)
 {
-    const QDir start(context.session.StartDir);
+    const QDir start(startFolder);
     const QString archive =
         context.prompts.openFileName(QStringLiteral("Восстановить БД"), start.filePath(QStringLiteral("bazes/Arch")),
                                      QStringLiteral("Архивы (*.zip)"), QStringLiteral("*.*"));

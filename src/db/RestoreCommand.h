@@ -4,7 +4,8 @@
 
 struct CommandContext;
 
-// "Восстановить БД": asks for an archive and puts its database in place of the
+// "Восстановить БД": asks for an archive (the dialog opens in the start
+// folder's "bazes/Arch") and puts its database in place of the
 // database file, keeping the replaced file (DatabaseRestore). The caller has
 // closed its connection to the file first and decides what follows: a restart
 // after a restore, the file opened again after a refused archive.
@@ -17,6 +18,6 @@ enum class Outcome {
     Restored,
 };
 
-Outcome restoreDatabase(CommandContext &context, const QString &databaseFile);
+Outcome restoreDatabase(CommandContext &context, const QString &startFolder, const QString &databaseFile);
 
 } // namespace RestoreCommand

@@ -1,6 +1,8 @@
 #include "goods/GoodsCsvCommands.h"
 
-#include "core/Session.h"
+#include "core/ActivityLog.h"
+#include "core/CommandContext.h"
+#include "core/UserPrompts.h"
 #include "goods/GoodsCsv.h"
 #include "goods/GoodsFolder.h"
 #include "goods/GoodsGrid.h"
@@ -10,9 +12,9 @@ namespace {
 const QString Filter = QStringLiteral("CSV (*.csv);;Все файлы (*)");
 }
 
-void save(CommandContext &context, GoodsGrid &grid)
+void save(CommandContext &context, GoodsGrid &grid, const RegisterPanel &panel)
 {
-    const QString chosen = GoodsFolder::askSaveName(context, Filter);
+    const QString chosen = GoodsFolder::askSaveName(context, panel, Filter);
     if (chosen.isEmpty())
         return;
     saveFile(context, grid, chosen + QStringLiteral(".csv"));
@@ -31,9 +33,9 @@ bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
     return true;
 }
 
-bool open(CommandContext &context, GoodsGrid &grid)
+bool open(CommandContext &context, GoodsGrid &grid, const RegisterPanel &panel)
 {
-    const QString chosen = GoodsFolder::askOpenName(context, Filter, QStringLiteral("*.csv"));
+    const QString chosen = GoodsFolder::askOpenName(context, panel, Filter, QStringLiteral("*.csv"));
     return !chosen.isEmpty() && loadFile(context, grid, chosen);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct CommandContext;
+struct RegisterPanel;
 class GoodsGrid;
 
 // The "CSV" entries of the file menu's goods submenus.
@@ -10,10 +11,10 @@ namespace GoodsCsvCommands {
 
 // "Сохранить кодировку" -> "CSV": asks for a name in the goods folder (created
 // when missing) and writes the whole grid under that name plus ".csv".
-void save(CommandContext &context, GoodsGrid &grid);
+void save(CommandContext &context, GoodsGrid &grid, const RegisterPanel &panel);
 // "Открыть кодировку" -> "CSV": asks for a file in the goods folder and loads
 // the whole grid from it; true when the grid was loaded.
-bool open(CommandContext &context, GoodsGrid &grid);
+bool open(CommandContext &context, GoodsGrid &grid, const RegisterPanel &panel);
 
 // The two commands after their dialogs, for the command line: write the grid to
 // exactly `fileName`, or load the grid from it, with the commands' log lines and

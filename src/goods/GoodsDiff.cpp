@@ -1,6 +1,8 @@
 #include "goods/GoodsDiff.h"
 
-#include "core/Session.h"
+#include "core/ActivityLog.h"
+#include "core/CommandContext.h"
+#include "core/UserPrompts.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsWire.h"
 #include "goods/GoodsWrite.h"

@@ -1,8 +1,9 @@
 #include "goods/GoodsFolder.h"
 
+#include "core/CommandContext.h"
 #include "core/Formats.h"
-#include "core/Session.h"
 #include "core/UserPrompts.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -11,17 +12,15 @@ namespace GoodsFolder {
 
 QString baseFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
-QString goodsFolder(Session &session)
+QString goodsFolder(const RegisterPanel &panel)
 {
-    if (session.RegisterSerial.isEmpty())
-        session.RegisterSerial = QStringLiteral("PPO");
-    return baseFolder() + QLatin1Char('/') + safeFileName(session.RegisterSerial);
+    return baseFolder() + QLatin1Char('/') + safeFileName(panel.goodsFolderSerial());
 }
 
-QString proposedName(Session &session)
+QString proposedName(const RegisterPanel &panel, const QDate &date)
 {
-    return goodsFolder(session) + QLatin1Char('/') + safeFileName(session.serialText) + QLatin1Char('_')
-           + Formats::shortDateText(session.StampTime.date());
+    return goodsFolder(panel) + QLatin1Char('/') + safeFileName(panel.serial) + QLatin1Char('_') +
+           Formats::shortDateText(date);
 }
 
 QString safeFileName(const QString &text)
@@ -36,25 +35,22 @@ QString safeFileName(const QString &text)
     return s;
 }
 
-QString askSaveName(CommandContext &context, const QString &filter)
+QString askSaveName(CommandContext &context, const RegisterPanel &panel, const QString &filter)
 {
-    Session &session = context.session;
-    session.StampTime = QDateTime::currentDateTime();
     Formats::setShortDateFormat(QStringLiteral("DD-MM-YY"));
     Formats::setShortTimeFormat(QStringLiteral("hh-nn"));
 
-    const QString folder = goodsFolder(session);
+    const QString folder = goodsFolder(panel);
     // A folder that cannot be made shows up as a failed write afterwards.
     if (!QDir(folder).exists())
         QDir().mkpath(folder);
     return context.prompts.saveFileName(QStringLiteral("Сохранить кодировку"), baseFolder(), filter,
-                                        proposedName(session));
+                                        proposedName(panel, QDate::currentDate()));
 }
 
-QString askOpenName(CommandContext &context, const QString &filter, const QString &pattern)
+QString askOpenName(CommandContext &context, const RegisterPanel &panel, const QString &filter, const QString &pattern)
 {
-    return context.prompts.openFileName(QStringLiteral("Открыть кодировку"), goodsFolder(context.session), filter,
-                                        pattern);
+    return context.prompts.openFileName(QStringLiteral("Открыть кодировку"), goodsFolder(panel), filter, pattern);
 }
 
 } // namespace GoodsFolder

@@ -167,6 +167,33 @@ void GoodsGrid::reorderRows(int first, const std::vector<int> &order)
     rowsChanged(first, first + int(order.size()) - 1);
 }
 
+void GoodsGrid::assign(const GoodsGrid &other)
+{
+    beginResetModel();
+    m_columns = other.m_columns;
+    m_rows = other.m_rows;
+    m_modified = other.m_modified;
+    endResetModel();
+}
+
+void GoodsGrid::follow(const GoodsGrid &other)
+{
+    setColumns(other.m_columns);
+    setRows(other.rows());
+    const bool modified = m_modified || other.m_modified;
+    for (int r = 0; r < rows(); ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            const Cell &theirs = other.m_rows[r][c];
+            Cell &mine = m_rows[r][c];
+            if (mine.text != theirs.text || mine.edited != theirs.edited) {
+                mine = theirs;
+                changed(c, r);
+            }
+        }
+    }
+    m_modified = modified;
+}
+
 int GoodsGrid::goodsEnd() const
 {
     int r = 1;

@@ -56,6 +56,12 @@ public:
     // first + k becomes the row that was at first + order[k].
     void reorderRows(int first, const std::vector<int> &order);
 
+    // Becomes a copy of `other` (one reset of the views).
+    void assign(const GoodsGrid &other);
+    // Takes the counts and every differing cell of `other`, one change notice
+    // per cell: views keep their place (after a command worked on a copy).
+    void follow(const GoodsGrid &other);
+
     // The first row from row 1 on whose code cell is empty; rows() when none is.
     int goodsEnd() const;
 

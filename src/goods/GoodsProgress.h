@@ -1,21 +1,23 @@
 #pragma once
 
+#include "register/RegisterCheck.h"
+
 #include <QString>
 #include <functional>
 
-// What a goods command shows while it runs: the counter label and the grid's
-// scroll position. The window fills these in; the command line leaves them empty.
+// What a goods command shows while it runs: the counter label, the grid's
+// scroll position, the write's progress and the register check it makes. The
+// window fills these in (each hands its call over to the window's thread); the
+// command line leaves them empty.
 struct GoodsProgress {
     std::function<void(const QString &)> counter;
     std::function<void()> scrollToTop;
-    // Lets the window repaint between steps (the counter moves meanwhile).
-    std::function<void()> repaint;
     // The write's progress: `done` of `total` goods rows handed to the register.
     std::function<void(int done, int total)> written;
-    // Asked between the write's batches: whether the user asked to stop.
-    std::function<bool()> stopRequested;
     // Points the user at a cell (grid numbers) the command found fault with.
     std::function<void(int column, int row)> selectCell;
+    // Follows the write's register check (the top panel).
+    CheckListener check;
 
     void showCounter(const QString &text) const
     {
@@ -28,5 +30,4 @@ struct GoodsProgress {
         if (written)
             written(done, total);
     }
-    bool stopAsked() const { return stopRequested && stopRequested(); }
 };

@@ -1,27 +1,30 @@
 #pragma once
 
-#include "core/BackgroundTask.h"
 #include "goods/GoodsProgress.h"
 
-#include <memory>
+#include <QString>
 
 struct CommandContext;
 struct RegisterTarget;
 class GoodsGrid;
-class JsonValue;
 
 // "Считать Коды": replaces the grid's goods with the register's goods table.
 namespace GoodsRead {
 
-// Reads the model (which decides the barcode column) and the goods table, then
-// replaces the grid's goods with them in a background job kept in `task`; once
-// the job has ended the rows are sorted by code and "завершено" is shown. The
-// grid changes only when the goods have arrived: a failed goods request ends in
-// the link-failure report, a failed model request throws (AppError) to the
-// caller, and an answer without a goods array is reported; each leaves the grid
-// as it was.
-void run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const GoodsProgress &progress,
-         std::shared_ptr<BackgroundTask> &task);
+struct Outcome {
+    bool replaced = false; // the grid holds the goods of the answer
+    QString model;         // the register's model ("dev_ver")
+};
+
+// Reads the model (which decides the barcode column) and the goods table, puts
+// the goods into the grid, sorts them by code and shows "завершено". The grid
+// changes only when the goods have arrived: a failed goods request ends in the
+// link-failure report, a failed model request throws (AppError) to the caller,
+// and an answer without a goods array is reported; each leaves the grid as it
+// was. A goods object without one of its keys ends the fill there. A stop
+// (the context's) leaves the grid half filled, the outcome not `replaced` and
+// nothing shown.
+Outcome run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const GoodsProgress &progress);
 
 // The model text ("dev_ver") of a decoded /cgi/dev_info answer; throws AppError
 // when the answer is not an object with it.

@@ -1,12 +1,16 @@
 #include "goods/GoodsWorkbookCommands.h"
 
-#include "core/Session.h"
+#include "core/ActivityLog.h"
+#include "core/CancelToken.h"
+#include "core/CommandContext.h"
+#include "core/UserPrompts.h"
 #include "goods/GoodsFolder.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsSort.h"
 #include "goods/GoodsWorkbook.h"
 #include "goods/WorkbookFile.h"
 #include "goods/XlsxWriter.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 
@@ -24,21 +28,20 @@ void reportFailure(CommandContext &context, const QString &text, const QString &
 }
 } // namespace
 
-void save(CommandContext &context, GoodsGrid &grid)
+void save(CommandContext &context, GoodsGrid &grid, const RegisterPanel &panel)
 {
-    context.log.append(QDir::toNativeSeparators(GoodsFolder::goodsFolder(context.session)));
-    const QString chosen = GoodsFolder::askSaveName(context, Filter);
+    context.log.append(QDir::toNativeSeparators(GoodsFolder::goodsFolder(panel)));
+    const QString chosen = GoodsFolder::askSaveName(context, panel, Filter);
     if (chosen.isEmpty())
         return;
-    saveFile(context, grid, chosen);
+    saveFile(context, grid, chosen, panel.serial);
 }
 
-bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
+bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName, const QString &sheetName)
 {
     context.log.append(QStringLiteral("запись файла"));
     QString error;
-    if (!XlsxWriter::write(XlsxWriter::withExtension(fileName), context.session.serialText, GoodsWorkbook::sheetRows(grid),
-                           &error)) {
+    if (!XlsxWriter::write(XlsxWriter::withExtension(fileName), sheetName, GoodsWorkbook::sheetRows(grid), &error)) {
         reportFailure(context, QStringLiteral("Ошибка записи файла"), error);
         return false;
     }
@@ -47,19 +50,28 @@ bool saveFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
     return true;
 }
 
-bool open(CommandContext &context, GoodsGrid &grid)
+QString chooseFile(CommandContext &context, const RegisterPanel &panel)
 {
-    const QString chosen = GoodsFolder::askOpenName(context, Filter, QStringLiteral("*.xls*"));
-    return !chosen.isEmpty() && loadFile(context, grid, chosen);
+    return GoodsFolder::askOpenName(context, panel, Filter, QStringLiteral("*.xls*"));
 }
 
-bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
+bool readFile(CommandContext &context, const QString &fileName, WorkbookSheet &sheet)
 {
     context.log.append(QStringLiteral("чтение файла"));
-    // The whole sheet is read before the grid changes: a broken file leaves it as it was.
-    WorkbookSheet sheet;
     QString error;
-    if (!WorkbookFile::readFirstSheet(fileName, sheet, &error) || !GoodsWorkbook::loadSheet(grid, sheet, &error)) {
+    if (WorkbookFile::readFirstSheet(fileName, sheet, &error, context.cancel))
+        return true;
+    if (!context.cancel || !context.cancel->isCancelled())
+        reportFailure(context, QStringLiteral("Ошибка чтения файла"),
+                      QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + error);
+    return false;
+}
+
+bool loadSheet(CommandContext &context, GoodsGrid &grid, const WorkbookSheet &sheet, const QString &fileName)
+{
+    // The whole sheet was read before the grid changes: a broken file leaves it as it was.
+    QString error;
+    if (!GoodsWorkbook::loadSheet(grid, sheet, &error)) {
         reportFailure(context, QStringLiteral("Ошибка чтения файла"),
                       QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + error);
         return false;
@@ -69,6 +81,12 @@ bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
     grid.setModified(false);
     context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные считаны"));
     return true;
+}
+
+bool loadFile(CommandContext &context, GoodsGrid &grid, const QString &fileName)
+{
+    WorkbookSheet sheet;
+    return readFile(context, fileName, sheet) && loadSheet(context, grid, sheet, fileName);
 }
 
 } // namespace GoodsWorkbookCommands

@@ -1,6 +1,8 @@
 #include "goods/GoodsWrite.h"
 
-#include "core/Session.h"
+#include "core/ActivityLog.h"
+#include "core/CancelToken.h"
+#include "core/UserPrompts.h"
 #include "db/repositories/WriteHistoryRepository.h"
 #include "goods/GoodsCompare.h"
 #include "goods/GoodsGrid.h"
@@ -72,6 +74,11 @@ bool refuseNonNumbers(CommandContext &context, const GoodsGrid &grid, const Good
 namespace
 {
 
+bool stopped(const CommandContext &context)
+{
+    return context.cancel && context.cancel->isCancelled();
+}
+
 // Sends one batch on a fresh client prepared for writing; false after the
 // link-failure report.
 bool send(CommandContext &context, const RegisterTarget &target, const QString &batch, const QString &override,
@@ -120,8 +127,9 @@ struct Batch {
 };
 
 // The rows of `rows` in batches of `size`, new goods and changed ones in a
-// request each; stops between batches when asked. False after the link-failure
-// report.
+// request each; stops between batches when asked. A stop in the middle of a
+// batch counts that batch as not written (a request the register answered
+// before the stop stays in `sentRows`). False after the link-failure report.
 bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, int size,
                   const RegisterGoods &known, const QList<int> &rows, const GoodsProgress &progress, Written &written)
 {
@@ -130,6 +138,7 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
     progress.showWritten(0, total);
     int &done = written.done;
     while (done < total) {
+        const Written before = written;
         Batch changes, added;
         for (const int end = int(std::min<qint64>(qint64(done) + size, total)); done < end; ++done) {
             const int row = rows.at(done);
@@ -145,8 +154,6 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
             (known.codes.contains(code) ? changes : added).add(object, row);
             written.lastCode = code;
         }
-        if (progress.repaint)
-            progress.repaint();
         progress.showCounter(done);
         changes.close();
         added.close();
@@ -156,12 +163,22 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
             if (batch->isEmpty())
                 continue;
             const QString override = batch == &changes ? QStringLiteral(" PATCH") : QString();
-            if (!send(context, target, batch->text, override, done, written.answers))
-                return false;
+            if (!send(context, target, batch->text, override, done, written.answers)) {
+                if (!stopped(context))
+                    return false;
+                // What the register answered stays reported and in the history.
+                const QString answers = written.answers;
+                const QList<int> sentRows = written.sentRows;
+                written = before;
+                written.answers = answers;
+                written.sentRows = sentRows;
+                written.stopped = true;
+                return true;
+            }
             written.sentRows += batch->rows;
         }
         progress.showWritten(done, total);
-        if (done < total && progress.stopAsked()) {
+        if (done < total && stopped(context)) {
             written.stopped = true;
             break;
         }
@@ -214,12 +231,12 @@ QList<int> rowsToWrite(const GoodsCompare::Result &comparison, bool changedOnly)
 
 // The write in the history: what was sent (also of a write that stopped or
 // failed part way), by the comparison made before it.
-void keepInHistory(CommandContext &context, Database &history, const RegisterTarget &target, const Request &request,
+void keepInHistory(CommandContext &context, Database &history, const QString &serial, const Request &request,
                    const GoodsCompare::Result &comparison, const GoodsGrid &grid, const Written &written,
                    const QDateTime &moment)
 {
     WriteHistoryEntry entry;
-    entry.zn = target.zn.isEmpty() ? context.session.RegisterSerial : target.zn;
+    entry.zn = serial;
     entry.moment = moment;
     entry.source = request.source;
     entry.changedOnly = request.changedOnly;
@@ -250,7 +267,8 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
         return {};
     // A register the check could not reach has had its one message; a listed
     // register that another device stands in for gets nothing.
-    if (!answersAsListed(context, target))
+    CheckResult check;
+    if (!answersAsListed(context, target, progress.check, &check))
         return {};
 
     progress.showCounter(QStringLiteral("0"));
@@ -293,7 +311,8 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
         context.log.append(report);
     }
 
-    keepInHistory(context, history, target, request, comparison, grid, written, moment);
+    keepInHistory(context, history, target.zn.isEmpty() ? check.serial() : target.zn, request, comparison, grid,
+                  written, moment);
     if (!finished)
         return {};
     // A client ready for the next command, as the program always left it.

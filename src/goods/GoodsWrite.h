@@ -33,10 +33,12 @@ struct Request {
 // written, the skipped rows (with `changedOnly` the count of unchanged goods)
 // and the goods the register refused, shown and logged; returns that report
 // (empty when the command stopped early: a refused batch size, a cell that is
-// not a number, a link failure). The user may stop between batches: what was
-// sent stays written and the report begins with how far the write got. What
-// was sent is kept in `history` (WriteHistoryRepository), also when the write
-// stopped or failed part way.
+// not a number, a link failure). The context's "Стоп" ends the write between
+// batches or in the middle of one (that batch counts as not written); what was
+// sent stays written and the report begins with how far the write got. A stop
+// before the batches ends the command without a word. What was sent is kept in
+// `history` (WriteHistoryRepository), also when the write stopped or failed
+// part way.
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const Request &request,
             const GoodsProgress &progress, Database &history);
 

@@ -1,7 +1,9 @@
 #include "goods/GoodsWriteHistory.h"
 
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
-#include "core/Session.h"
+#include "core/CommandContext.h"
+#include "core/UserPrompts.h"
 #include "goods/GoodsCompare.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsWire.h"

@@ -1,8 +1,10 @@
 #include "goods/RegisterGoods.h"
 
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
+#include "core/CommandContext.h"
 #include "core/Json.h"
-#include "core/Session.h"
+#include "core/UserPrompts.h"
 #include "goods/GoodsRead.h"
 #include "goods/GoodsWire.h"
 #include "register/AnswerText.h"
@@ -22,7 +24,6 @@ bool RegisterGoods::read(CommandContext &context, const RegisterTarget &target, 
             } catch (const AppError &e) {
                 throw RegisterError(e.text());
             }
-            context.session.DeviceVersion = out->deviceVersion;
             context.log.append(QStringLiteral("Get запрос /cgi/tbl/PLU"));
             out->answer = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/tbl/PLU")));
         }))

@@ -17,7 +17,7 @@ struct RegisterGoods {
     CodeList codes;        // every code of the table, for the write's look-up
     bool barcodes = false; // the table dump knows "BarCode"
 
-    // Asks /cgi/dev_info (the model, also left in the session), /cgi/tbl/PLU and
+    // Asks /cgi/dev_info (the model), /cgi/tbl/PLU and
     // the table dump /cgi/tbl, each on a fresh client, with the write's log
     // lines. False after the link-failure report.
     static bool read(CommandContext &context, const RegisterTarget &target, RegisterGoods *out);

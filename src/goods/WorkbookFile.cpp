@@ -18,7 +18,7 @@ bool readXlsx(const QString &path, WorkbookSheet &sheet, QString *error)
 }
 } // namespace
 
-bool WorkbookFile::readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error)
+bool WorkbookFile::readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error, CancelToken *cancel)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -30,7 +30,7 @@ bool WorkbookFile::readFirstSheet(const QString &path, WorkbookSheet &sheet, QSt
     if (head.startsWith("PK"))
         return readXlsx(path, sheet, error);
     if (head == QByteArray("\xD0\xCF\x11\xE0", 4))
-        return XlsChildReader::readFirstSheet(path, sheet, error);
+        return XlsChildReader::readFirstSheet(path, sheet, error, cancel);
     *error = QStringLiteral("файл не является книгой xls или xlsx");
     return false;
 }

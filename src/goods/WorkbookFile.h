@@ -4,10 +4,14 @@
 
 #include <QString>
 
+class CancelToken;
+
 // Opens a workbook of either format by its content (a zip is .xlsx, a compound
 // document is legacy .xls), whatever its name ends with.
 class WorkbookFile
 {
 public:
-    static bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error);
+    // A cancelled `cancel` ends the reading of a legacy workbook early.
+    static bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error,
+                               CancelToken *cancel = nullptr);
 };

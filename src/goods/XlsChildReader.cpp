@@ -1,9 +1,10 @@
 #include "goods/XlsChildReader.h"
 
-#include "core/WaitWithoutInput.h"
+#include "core/CancelToken.h"
 #include "goods/XlsSheetStream.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,8 +17,9 @@ namespace
 {
 std::atomic<long long> timeLimitMs{60000};
 const QString ReaderName = QStringLiteral("orneta-xls-reader");
+} // namespace
 
-bool run(const QString &path, WorkbookSheet &sheet, QString *error)
+bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error, CancelToken *cancel)
 {
     const QString reader = program();
     QProcess process;
@@ -29,10 +31,15 @@ bool run(const QString &path, WorkbookSheet &sheet, QString *error)
         return false;
     }
     const long long limit = timeLimitMs.load();
-    if (!process.waitForFinished(int(limit))) {
+    const QDeadlineTimer deadline{std::chrono::milliseconds(limit)};
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        const bool stopped = cancel && cancel->isCancelled();
+        if (!stopped && !deadline.hasExpired())
+            continue;
         process.kill();
         process.waitForFinished();
-        *error = QStringLiteral("книга xls не прочитана за %1 с").arg(limit / 1000.0);
+        *error = stopped ? QStringLiteral("чтение книги xls остановлено")
+                         : QStringLiteral("книга xls не прочитана за %1 с").arg(limit / 1000.0);
         return false;
     }
     if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0) {
@@ -41,15 +48,6 @@ bool run(const QString &path, WorkbookSheet &sheet, QString *error)
         return false;
     }
     return XlsSheetStream::read(process.readAllStandardOutput(), sheet, error);
-}
-} // namespace
-
-bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error)
-{
-    bool ok = false;
-    // The process is made and waited for on a worker, so the window keeps painting.
-    waitWithoutInput([&] { ok = run(path, sheet, error); });
-    return ok;
 }
 
 void setTimeLimit(std::chrono::milliseconds limit)

@@ -5,13 +5,16 @@
 #include <QString>
 #include <chrono>
 
+class CancelToken;
+
 // Reads the first sheet of a legacy .xls workbook in a child process,
 // orneta-xls-reader, under limits on memory and time: a crash of the
 // spreadsheet library, a file it loops on or one it fills memory with ends that
 // process and becomes a reason in *error, never a fault of the program.
 namespace XlsChildReader
 {
-bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error);
+// A cancelled `cancel` ends the reader within a tenth of a second.
+bool readFirstSheet(const QString &path, WorkbookSheet &sheet, QString *error, CancelToken *cancel = nullptr);
 
 // The longest the reader may take before it is ended (60 s; tests shorten it).
 void setTimeLimit(std::chrono::milliseconds limit);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "journal/EjournAnswer.h"
 #include "journal/FiscalDay.h"
 #include "register/RegisterTarget.h"
@@ -72,8 +72,7 @@ private:
     const std::atomic_bool &m_stop;
     ActivityLog m_log;
     RecordingPrompts m_prompts;
-    Session m_session;
-    CommandContext m_context{m_log, m_prompts, m_session};
+    CommandContext m_context{m_log, m_prompts};
     QStringList m_pendingLines;
     QSemaphore m_ahead;
     QMutex m_clientMutex;

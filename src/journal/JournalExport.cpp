@@ -1,5 +1,6 @@
 #include "journal/JournalExport.h"
 
+#include "core/CancelToken.h"
 #include "core/CsvText.h"
 #include "core/OutputFile.h"
 #include "core/ScratchFile.h"
@@ -115,7 +116,7 @@ public:
             m_progress.rowsWritten(m_done, m_total);
         return !stopped();
     }
-    bool stopped() const { return m_progress.stop && m_progress.stop->load(); }
+    bool stopped() const { return m_progress.stop && m_progress.stop->isCancelled(); }
     void end() const
     {
         if (m_progress.rowsWritten)

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <atomic>
 #include <functional>
+
+class CancelToken;
 
 // The stored journal of a period written for accountants: the Z reports, the
 // documents and the goods lines, as an .xlsx workbook of three sheets or as
@@ -24,7 +25,7 @@ QStringList csvPaths(const QString &path);
 
 struct Progress {
     std::function<void(qint64 done, qint64 total)> rowsWritten; // now and then, rows of all three tables
-    const std::atomic_bool *stop = nullptr;                     // raised: the export ends unwritten
+    const CancelToken *stop = nullptr;                          // cancelled: the export ends unwritten
 };
 // Rows written per table: Z reports, documents, goods lines.
 using Counts = std::array<qint64, 3>;

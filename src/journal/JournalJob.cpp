@@ -9,7 +9,6 @@
 #include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 
@@ -19,8 +18,9 @@ const QString Program = QStringLiteral("РРО «ОРНЕТА»");
 } // namespace
 
 JournalJob::JournalJob(CommandContext context, Database &database, QObject *parent)
-    : QObject(parent), m_context(context), m_database(database)
+    : QObject(parent), m_context(context), m_database(database), m_checks(context)
 {
+    connect(&m_checks, &Worker::finished, this, &JournalJob::checksEnded);
     m_storeTimer.setSingleShot(true);
     m_storeTimer.setInterval(1000);
     connect(&m_storeTimer, &QTimer::timeout, this, [this] {
@@ -32,7 +32,7 @@ JournalJob::JournalJob(CommandContext context, Database &database, QObject *pare
 JournalJob::~JournalJob()
 {
     if (m_thread) {
-        m_context.session.JournalStopRequest = true;
+        m_stop = true;
         m_download->abortTransfer();
         m_thread->wait();
     }
@@ -50,38 +50,62 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
         return;
     m_running = true;
     m_outcome = NotRun;
+    m_stop = false;
     Q_EMIT runningChanged(true);
+    m_target = target;
+    m_checkedSerial.reset();
+    m_checksFailure = Failed;
+    m_checks.start([this, target](CommandContext &context) {
+        const CheckListener listener{
+            [this] { m_checks.post([this] { Q_EMIT checkStarted(); }); },
+            [this](const RegisterState &state) { m_checks.post([this, state] { Q_EMIT stateRead(state); }); }};
+        httpsetup(context, target);
+        // One failure, one message: a register that cannot be reached in the first
+        // check is not asked again, nor for its journal.
+        const CheckResult first = checkRegister(context, target, listener);
+        if (first.outcome == CheckResult::LinkFailed) {
+            m_checks.post([this] { m_checksFailure = LinkFailed; });
+            return;
+        }
+        const CheckResult second = checkRegister(context, target, listener);
+        const QString serial = second.state.serial ? *second.state.serial : first.serial();
+        m_checks.post([this, serial] { m_checkedSerial = serial; });
+    });
+}
+
+// Once the checks' worker has ended, so that the job's end finds it free.
+void JournalJob::checksEnded()
+{
+    if (!m_checkedSerial) {
+        // Not reached, stopped, or a failure the worker has shown.
+        finish(m_checks.isCancelled() ? Stopped : m_checksFailure);
+        return;
+    }
     try {
-        start(target);
-    } catch (...) {
+        startDownload(m_target, *m_checkedSerial);
+    } catch (const AppError &e) {
         m_thread.reset();
         m_download.reset();
         m_batch.reset();
         m_repository.reset();
         m_lock.reset();
+        // The command line's run reports it as its own error.
+        if (m_waiting)
+            m_startFailure = e.text();
+        else
+            m_context.prompts.message(Program, e.text());
         finish(Failed);
-        throw;
     }
 }
 
-void JournalJob::start(const RegisterTarget &target)
+void JournalJob::startDownload(const RegisterTarget &target, const QString &serial)
 {
-    m_context.session.JournalStopRequest = false;
-    httpsetup(m_context, target);
-    // One failure, one message: a register that cannot be reached in the first
-    // check is not asked again, nor for its journal.
-    bool linkFailed = false;
-    checkRegister(m_context, target, &linkFailed);
-    if (linkFailed) {
-        finish(LinkFailed);
+    Q_EMIT registerChecked();
+    if (m_stop) {
+        finish(Stopped);
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    checkRegister(m_context, target);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-    Q_EMIT registerChecked();
-    if (target.zn.isEmpty() || target.zn != m_context.session.RegisterSerial) {
+    if (target.zn.isEmpty() || target.zn != serial) {
         finish(SerialMismatch);
         return;
     }
@@ -104,7 +128,7 @@ void JournalJob::start(const RegisterTarget &target)
 
     m_storingFailure.clear();
     m_toRead = m_reading = m_zStored = m_documents = 0;
-    m_download = std::make_unique<JournalDownload>(plan, m_context.session.JournalStopRequest);
+    m_download = std::make_unique<JournalDownload>(plan, m_stop);
     m_thread.reset(QThread::create([download = m_download.get()] { download->run(); }));
     m_download->moveToThread(m_thread.get());
     JournalDownload *download = m_download.get();
@@ -176,7 +200,7 @@ void JournalJob::storingFailed(const QString &text)
 {
     if (m_storingFailure.isEmpty())
         m_storingFailure = text;
-    m_context.session.JournalStopRequest = true; // the download ends at once
+    m_stop = true; // the download ends at once
     if (m_download)
         m_download->abortTransfer();
 }
@@ -225,7 +249,8 @@ void JournalJob::downloadFinished(int outcome, const QList<QPair<QString, QStrin
 
 void JournalJob::requestStop()
 {
-    m_context.session.JournalStopRequest = true;
+    m_stop = true;
+    m_checks.cancel();
     if (m_download)
         m_download->abortTransfer();
     setCaption(Caption);
@@ -235,9 +260,14 @@ void JournalJob::runAndWait(const RegisterTarget &target)
 {
     QEventLoop loop;
     connect(this, &JournalJob::finished, &loop, &QEventLoop::quit);
+    m_waiting = true;
+    m_startFailure.clear();
     readNewZReports(target);
     if (m_running)
         loop.exec();
+    m_waiting = false;
+    if (!m_startFailure.isEmpty())
+        throw AppError(m_startFailure);
 }
 
 void JournalJob::setCaption(const QString &caption)

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
+#include "core/Worker.h"
 #include "journal/JournalDownload.h"
+#include "register/RegisterCheck.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 class Database;
 class JournalBatch;
@@ -14,8 +18,8 @@ class JournalRepository;
 class QThread;
 class RegisterDownloadLock;
 
-// The download job of "Обновить": the register check twice and the serial test
-// on the UI thread, then the download on a thread of its own (JournalDownload),
+// The download job of "Обновить": the register check twice on a worker and the
+// serial test, then the download on a thread of its own (JournalDownload),
 // while the UI thread stores what it reads, each Z report whole, and shows the
 // progress. One job at a time: "Обновить" is refused while one runs, and a
 // register that another download (another job, "Обновить все", a command-line
@@ -39,7 +43,8 @@ public:
     // "Стоп": the download ends within a second, also in the middle of a
     // transfer; what is stored stays.
     void requestStop();
-    // Runs the job and waits for its end in a local event loop (command line, tests).
+    // Runs the job and waits for its end in a local event loop (command line,
+    // tests); a database failure at the start is thrown (AppError).
     void runAndWait(const RegisterTarget &target);
 
     // How the last job ended, for the command line.
@@ -55,6 +60,9 @@ Q_SIGNALS:
     // Z report n of the M to read is being read; `documents` stored so far.
     void progressChanged(qint64 n, qint64 m, qint64 documents);
     void finished();
+    // A register check begins; it has read the register's state (the top panel).
+    void checkStarted();
+    void stateRead(const RegisterState &state);
     // The register was checked twice: the register list may have changed.
     void registerChecked();
     // The download of the register's journal begins.
@@ -66,7 +74,9 @@ Q_SIGNALS:
     void downloadCompleted();
 
 private:
-    void start(const RegisterTarget &target);
+    void checksEnded();
+    // After the checks, with the serial number they found last.
+    void startDownload(const RegisterTarget &target, const QString &serial);
     void storeZReports(const QList<FiscalDay> &days);
     void storeJournal(const ZJournal &journal);
     // Stores the journals read since the last time (see JournalBatch).
@@ -82,6 +92,14 @@ private:
     bool m_running = false;
     Outcome m_outcome = NotRun;
 
+    // The checks before the download.
+    Worker m_checks;
+    RegisterTarget m_target;
+    std::optional<QString> m_checkedSerial; // the checks' last serial number, once both ran
+    Outcome m_checksFailure = Failed;       // how checks that found no serial ended
+    std::atomic_bool m_stop{false};
+    bool m_waiting = false; // in runAndWait
+    QString m_startFailure;
     // The running download, its thread, the register's download lock and what
     // the job has stored.
     std::unique_ptr<JournalDownload> m_download;

@@ -33,14 +33,12 @@ JournalUpdate::Result JournalUpdate::run(const Progress &progress)
 
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
-    CommandContext context{log, prompts, session};
-    bool linkFailed = false;
-    checkRegister(context, m_target, &linkFailed);
+    CommandContext context{log, prompts};
+    const CheckResult check = checkRegister(context, m_target);
     // What kind of failure, and its detail: no connection, a time-out, a dropped answer.
-    if (linkFailed)
+    if (check.outcome == CheckResult::LinkFailed)
         return fail(prompts.firstError());
-    if (m_target.zn.isEmpty() || session.RegisterSerial != m_target.zn)
+    if (m_target.zn.isEmpty() || check.serial() != m_target.zn)
         return fail(QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён")
                         .arg(m_target.ip, m_target.zn));
 

@@ -1,5 +1,7 @@
 #include "register/ClearGoodsTable.h"
 
+#include "core/ActivityLog.h"
+#include "core/UserPrompts.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterLink.h"
 

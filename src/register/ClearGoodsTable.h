@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 #include "register/RegisterTarget.h"
 
 // "Удалить все Коды": replaces the register's whole goods table with an empty

@@ -1,5 +1,7 @@
 #include "register/PcRegistration.h"
 
+#include "core/ActivityLog.h"
+#include "core/UserPrompts.h"
 #include "register/AnswerText.h"
 #include "register/RegisterLink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 #include "register/RegisterTarget.h"
 
 // "Регистрация ПК в РРО": registers this computer with the register, then shows

@@ -1,58 +1,52 @@
 #include "register/RegisterCheck.h"
 
+#include "core/ActivityLog.h"
+#include "core/UserPrompts.h"
 #include "register/AnswerText.h"
 #include "register/RegisterLink.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace
 {
-// Every match in order; the last one wins.
-template <typename F> void forEachMatch(const QRegularExpression &pattern, const QString &text, F f)
+// The last match's text: the register's answer may repeat a key.
+std::optional<QString> lastMatch(const QRegularExpression &pattern, const QString &text)
 {
+    std::optional<QString> found;
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
     while (it.hasNext())
-        f(it.next().captured(1));
+        found = it.next().captured(1);
+    return found;
 }
 } // namespace
 
-bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *linkFailed, QString *serial)
+CheckResult checkRegister(CommandContext &context, const RegisterTarget &target, const CheckListener &listener)
 {
-    if (linkFailed)
-        *linkFailed = false;
-    if (serial)
-        serial->clear();
-    auto guarded = [&](const std::function<void()> &exchange) {
-        const bool done = guardedExchange(context, exchange);
-        if (!done && linkFailed)
-            *linkFailed = true;
-        return done;
-    };
-    Session &session = context.session;
-    session.setTopPanel(session.modelText, QStringLiteral("PPO"), session.statusText);
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CheckResult result;
+    if (listener.checking)
+        listener.checking();
 
     auto client = httpsetup(context, target);
     QString status;
-    if (!guarded([&] {
+    if (!guardedExchange(context, [&] {
             context.log.append(QStringLiteral("Get запрос /cgi/status "));
             status = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/status")));
             context.log.append(status);
         }))
-        return false;
-    if (status.isEmpty())
-        return false;
+        return result;
+    if (status.isEmpty()) {
+        result.outcome = CheckResult::Unanswered;
+        return result;
+    }
 
     client = httpsetup(context, target); // the next request is challenged afresh
     QString state;
-    if (!guarded([&] {
+    if (!guardedExchange(context, [&] {
             context.log.append(QStringLiteral("Get запрос /cgi/state "));
             state = DecodeAnswerText(client->RegisterGet(QStringLiteral("/cgi/state")));
             context.log.append(state);
         }))
-        return false;
+        return result;
     client.reset();
 
     static const auto options = QRegularExpression::DotMatchesEverythingOption;
@@ -60,42 +54,37 @@ bool checkRegister(CommandContext &context, const RegisterTarget &target, bool *
     static const QRegularExpression model(QStringLiteral("\"model\":\"(.*?)\""), options);
     static const QRegularExpression serialPattern(QStringLiteral("\"serial\":\"(.*?)\","), options);
 
-    QString statusText;
-    forEachMatch(message, state, [&](const QString &m) { statusText = QStringLiteral("  сообщение ") + m; });
-    QString modelText = session.modelText;
-    forEachMatch(model, state, [&](const QString &m) { modelText = m; });
-    QString serialText = session.serialText;
-    forEachMatch(serialPattern, state, [&](const QString &m) {
-        serialText = m;
-        session.RegisterSerial = m;
-        if (serial)
-            *serial = m;
-    });
-    session.setTopPanel(modelText, serialText, statusText);
-    return true;
+    result.outcome = CheckResult::Read;
+    if (const std::optional<QString> m = lastMatch(message, state))
+        result.state.message = QStringLiteral("  сообщение ") + *m;
+    result.state.model = lastMatch(model, state);
+    result.state.serial = lastMatch(serialPattern, state);
+    if (listener.read)
+        listener.read(result.state);
+    return result;
 }
 
-bool answersAsListed(CommandContext &context, const RegisterTarget &target, bool *linkFailed)
+bool answersAsListed(CommandContext &context, const RegisterTarget &target, const CheckListener &listener,
+                     CheckResult *result)
 {
-    bool failed = false;
-    QString found;
-    const bool checked = checkRegister(context, target, &failed, &found);
-    if (linkFailed)
-        *linkFailed = failed;
-    if (failed)
+    const CheckResult check = checkRegister(context, target, listener);
+    if (result)
+        *result = check;
+    if (check.outcome == CheckResult::LinkFailed)
         return false;
     if (target.zn.isEmpty())
         return true;
     const QString ErrorCaption = QStringLiteral("Ошибка");
-    if (!checked) {
+    if (!check.read()) {
         context.prompts.message(ErrorCaption, QStringLiteral("РРО по адресу %1 прислал пустой ответ").arg(target.ip));
         return false;
     }
-    if (found == target.zn)
+    if (check.serial() == target.zn)
         return true;
     context.prompts.message(
         ErrorCaption,
         QStringLiteral("По адресу %1 отвечает РРО %2, а не %3")
-            .arg(target.ip, found.isEmpty() ? QStringLiteral("без заводского номера") : found, target.zn));
+            .arg(target.ip, check.serial().isEmpty() ? QStringLiteral("без заводского номера") : check.serial(),
+                 target.zn));
     return false;
 }

@@ -1,6 +1,5 @@
 #include "register/RegisterClient.h"
 
-#include "core/WaitWithoutInput.h"
 #include "register/AnswerText.h"
 #include "register/RegisterError.h"
 
@@ -186,6 +185,11 @@ void RegisterClient::abort()
     m_sockets->aborted = true;
     for (curl_socket_t socket : m_sockets->open)
         ::shutdown(socket, SHUT_RDWR);
+}
+
+void RegisterClient::abortOn(CancelToken &token)
+{
+    m_abortOnCancel = token.onCancel([this] { abort(); });
 }
 
 QByteArray RegisterClient::Response::header(const char *name) const
@@ -384,9 +388,14 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     CURLcode code = CURLE_OK;
     t.sinceStart = started;
     t.sinceData.start();
-    waitWithoutInput([&] { code = curl_easy_perform(curl); });
+    code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
 
+    {
+        const std::lock_guard lock(m_sockets->mutex);
+        if (m_sockets->aborted)
+            throw RegisterError({}, RegisterError::Stopped);
+    }
     if (t.tooLarge && t.headerBytes > MaxHeaderSize)
         throw RegisterError(QStringLiteral("заголовок ответа больше %1 КБ").arg(MaxHeaderSize / 1024),
                             RegisterError::AnswerTooLarge);

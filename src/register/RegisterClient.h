@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CancelToken.h"
 #include "register/DigestAuth.h"
 
 #include <QByteArray>
@@ -11,8 +12,8 @@
 #include <memory>
 
 // The HTTP client of one command step with the active register (libcurl with
-// our own digest answer). Every request runs on a worker thread while the
-// calling UI thread keeps painting without taking user input.
+// our own digest answer). Its requests block the calling thread: the window
+// runs its commands on a worker (see Worker), whose "Стоп" aborts them.
 //
 // Wire behaviour: GET as HTTP/1.1; POST as HTTP/1.0 on a fresh connection with
 // "Connection: keep-alive"; our own Referer and Accept-Encoding lines; no
@@ -52,9 +53,12 @@ public:
                           const QString &contentType = {});
 
     // Aborts the transfer in flight at once, and refuses any later one; the
-    // request then throws RegisterError. Safe to call from any thread while
-    // another one runs a request.
+    // request then throws RegisterError (Stopped). Safe to call from any thread
+    // while another one runs a request.
     void abort();
+    // The client is aborted when `token` is cancelled, also when it is
+    // cancelled already.
+    void abortOn(CancelToken &token);
 
     // Connect time-out and the longest wait for data, one setting for every client
     // of the process (10 s; tests shorten it).
@@ -98,4 +102,5 @@ private:
     void *m_curl = nullptr;
     struct Sockets;
     std::unique_ptr<Sockets> m_sockets; // the connections curl holds, for abort()
+    CancelToken::Abort m_abortOnCancel; // before the sockets go, cancel() no longer reaches them
 };

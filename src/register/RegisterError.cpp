@@ -9,6 +9,8 @@ QString RegisterError::heading(Kind kind)
         return QStringLiteral("Ответ РРО повреждён");
     case WrongPassword:
         return QStringLiteral("Неверный пароль оператора РРО");
+    case Stopped:
+        return QStringLiteral("Запрос к РРО остановлен");
     case NoLink:
         break;
     }

@@ -15,6 +15,7 @@ public:
         AnswerTooLarge, // the answer, or what it inflates to, is over the limit
         AnswerDamaged,  // a broken compressed stream
         WrongPassword,  // the register refused the password it asked for
+        Stopped,        // the user's "Стоп" aborted the request
     };
     explicit RegisterError(const QString &detail, Kind kind = NoLink) : RegisterError(heading(kind), detail, kind) {}
     Kind kind() const { return m_kind; }
@@ -27,7 +28,7 @@ public:
     }
 
     // "Нет связи с РРО. Проверте настройки", "Ответ РРО слишком велик", "Ответ РРО повреждён",
-    // "Неверный пароль оператора РРО".
+    // "Неверный пароль оператора РРО", "Запрос к РРО остановлен".
     static QString heading(Kind kind);
 
 private:

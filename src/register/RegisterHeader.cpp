@@ -1,12 +1,12 @@
 #include "register/RegisterHeader.h"
 
+#include "core/ActivityLog.h"
 #include "register/AnswerText.h"
 #include "register/RegisterLink.h"
 
 #include <QRegularExpression>
 
-void readRegisterHeader(CommandContext &context, const RegisterTarget &target,
-                        const std::function<void(const QString &inf)> &putInf)
+QString readRegisterHeader(CommandContext &context, const RegisterTarget &target)
 {
     QString header;
     QString answer;
@@ -20,5 +20,5 @@ void readRegisterHeader(CommandContext &context, const RegisterTarget &target,
     while (it.hasNext())
         header += it.next().captured(3) + QStringLiteral("\r\n");
     context.log.append(header);
-    putInf(header.left(HeaderTextLimit));
+    return header.left(HeaderTextLimit);
 }

@@ -28,9 +28,9 @@ const char *templateFile(Command command)
 
 } // namespace
 
-QString templatePath(Command command, const QString &workingDirectory)
+QString templatePath(Command command, const QString &templateFolder)
 {
-    return workingDirectory + QStringLiteral("/Report/") + QString::fromLatin1(templateFile(command));
+    return templateFolder + QLatin1Char('/') + QString::fromLatin1(templateFile(command));
 }
 
 Command commandOfTemplate(const QString &templateName)

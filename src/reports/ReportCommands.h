@@ -27,8 +27,8 @@ enum class Command {
     Order49,             // Приказ 49
 };
 
-// "<working directory>/Report/RepFull.fr3" and so on.
-QString templatePath(Command command, const QString &workingDirectory);
+// "<templates' folder>/RepFull.fr3" and so on.
+QString templatePath(Command command, const QString &templateFolder);
 // The command a template file belongs to; "пользовательский" for any other file.
 Command commandOfTemplate(const QString &templateName);
 

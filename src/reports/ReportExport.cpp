@@ -62,10 +62,11 @@ bool write(const PreparedReport &report, Format format, const QString &path, QSt
     return false;
 }
 
-bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QDate &today)
+bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QString &folder,
+                    const QDate &today)
 {
-    QString path = prompts.saveFileName(QStringLiteral("Сохранить как"), QDir::currentPath(), filter(format),
-                                        proposedName(format, today));
+    QString path =
+        prompts.saveFileName(QStringLiteral("Сохранить как"), folder, filter(format), proposedName(format, today));
     if (path.isEmpty())
         return false;
     Format chosen;

@@ -20,8 +20,9 @@ bool formatOf(const QString &path, Format *format);
 QString proposedName(Format format, const QDate &today);
 // Writes the file; false with *error set when it cannot be written.
 bool write(const PreparedReport &report, Format format, const QString &path, QString *error);
-// Asks where to save (the proposed name offered), writes there and reports a
-// failure to the user. False when cancelled or failed.
-bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QDate &today);
+// Asks where to save (the proposed name offered in `folder`), writes there and
+// reports a failure to the user. False when cancelled or failed.
+bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QString &folder,
+                    const QDate &today);
 
 } // namespace ReportExport

@@ -10,7 +10,6 @@
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
-#include "core/BackgroundTask.h"
 #include "db/repositories/RegisterRepository.h"
 #include "goods/GoodsGrid.h"
 
@@ -74,8 +73,7 @@ void TestDataBinding::init()
         db.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (2203), (406)"));
     }
     m_run = std::make_unique<RunState>();
-    m_run->session.StartDir = QDir::currentPath(); // "Перезапустить" returns here
-    m_form1 = std::make_unique<MainWindow>(m_run->context());
+    m_form1 = std::make_unique<MainWindow>(m_run->context(), m_run->start); // "Перезапустить" returns here
     QVERIFY(m_form1->openDatabase(path));
     m_form1->show();
 }
@@ -242,8 +240,7 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::GoodsCell: QCOMPARE(grid.cell(0, 1), QStringLiteral("7")); break;
     case Effect::ReportWindow:
         QVERIFY(part<ReportWindow>(m_form1.get(), "Form3")->isVisible());
-        if (m_form1->task)
-            QTRY_VERIFY(m_form1->task->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(!m_form1->commandsRunning());
         break;
     case Effect::ExternalLink: QCOMPARE(opened.size(), 1); break;
     case Effect::NewInstance: QCOMPARE(started, 1); break;
@@ -274,6 +271,7 @@ void TestDataBinding::headerLandsInTheActiveRegistersRow()
     pointActiveAt(QStringLiteral("CD2"), sim);
 
     part<QPushButton>(m_form1.get(), "Button5")->click();
+    QTRY_VERIFY(!m_form1->commandsRunning());
 
     QCOMPARE(registers.text(QStringLiteral("zn")), QStringLiteral("CD2"));
     // Saved at once: it is what the register holds, and a re-read of the

@@ -1,4 +1,5 @@
 #include "app/main/DemoRegister.h"
+#include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
 #include "db/repositories/RegisterRepository.h"
@@ -36,11 +37,11 @@ void TestDemoRegister::entersAReadyRegister()
 
     // The register check against the row finds the simulator's serial number.
     ActivityLog log;
-    Session session;
-    CommandContext context{log, prompts, session};
-    QVERIFY(checkRegister(context, {row->zn, row->ip, row->pass}));
-    QCOMPARE(session.RegisterSerial, QString::fromLatin1(DemoRegister::Serial));
-    QCOMPARE(session.statusText, QStringLiteral("  сообщение Демонстраційний режим"));
+    CommandContext context{log, prompts};
+    const CheckResult check = checkRegister(context, {row->zn, row->ip, row->pass});
+    QVERIFY(check.read());
+    QCOMPARE(check.serial(), QString::fromLatin1(DemoRegister::Serial));
+    QCOMPARE(check.state.message, QStringLiteral("  сообщение Демонстраційний режим"));
     QVERIFY(prompts.messages().isEmpty());
 }
 

@@ -44,8 +44,7 @@ void TestFirstStart::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_state = std::make_unique<RunState>();
-    m_state->session.StartDir = QDir::currentPath();
-    m_form1 = std::make_unique<MainWindow>(m_state->context());
+    m_form1 = std::make_unique<MainWindow>(m_state->context(), m_state->start);
     m_form1->openExternal = [](const QUrl &) {};
     m_form1->startInstance = [](const QString &, const QString &) { return false; };
     QVERIFY(m_form1->openDatabase(m_dir->filePath(QStringLiteral("bazes/bazess.accdb"))));
@@ -54,8 +53,6 @@ void TestFirstStart::init()
 
 void TestFirstStart::cleanup()
 {
-    if (m_form1->task)
-        m_form1->task->wait();
     m_form1.reset();
     m_state.reset();
     m_dir.reset();
@@ -77,10 +74,8 @@ QString TestFirstStart::run(const std::function<void()> &command)
     }
     // Background commands end before the answer is judged.
     QDeadlineTimer deadline(20000);
-    while (part<JournalJob>(m_form1.get())->isRunning() && !deadline.hasExpired())
+    while (m_form1->commandsRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (m_form1->task)
-        m_form1->task->wait();
     QCoreApplication::processEvents();
     return m_state->prompts.lastMessage();
 }
@@ -92,9 +87,10 @@ void TestFirstStart::everyCommandExplainsItself_data()
     const QString noLink =
         QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("check") << "подключить" << noLink;
-    // Exchanges the commands leave unguarded reach the top-level handler.
-    const QString noAddress =
-        QStringLiteral("test_firststart: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
+    // Exchanges the commands leave unguarded end the command with the
+    // program's own caption.
+    const QString noAddress = QStringLiteral(
+        "РРО «ОРНЕТА»: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("read goods") << "считать" << noAddress;
     QTest::newRow("write goods") << "Записать" << noLink;
     QTest::newRow("clear register goods") << "Button3" << noLink;

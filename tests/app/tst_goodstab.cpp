@@ -8,6 +8,7 @@
 #include "app/widgets/GoodsComparisonView.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/WriteHistoryDialog.h"
+#include "core/Worker.h"
 #include "db/Database.h"
 #include "db/repositories/WriteHistoryRepository.h"
 #include "goods/GoodsGrid.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -39,11 +39,11 @@ private:
     struct Window {
         RunState run;
         RecordingPrompts &prompts = run.prompts;
-        std::shared_ptr<BackgroundTask> lastJob;
+        Worker commands{run.context()};
         RegisterTarget active;
         OwnDatabase own;
         RegisterListModel registers{own.database};
-        GoodsTab tab{run.context(), [this] { return active; }, lastJob};
+        GoodsTab tab{run.context(), [this] { return active; }, commands};
         GoodsGridView &view = *part<GoodsGridView>(&tab, "StringGrid1");
         GoodsGrid &grid = view.goods();
 
@@ -74,6 +74,12 @@ private:
             }
         }
         void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+        // Clicks a button of the tab and waits for the command it started.
+        bool command(const char *button)
+        {
+            part<QPushButton>(&tab, button)->click();
+            return QTest::qWaitFor([this] { return !commands.isRunning(); }, 20000);
+        }
     };
 
 private Q_SLOTS:
@@ -93,7 +99,8 @@ private Q_SLOTS:
     void compareWriteChangesAndHistory();
     void anotherRegisterGetsNothing_data();
     void anotherRegisterGetsNothing();
-    void writeStopsBetweenBatches();
+    void writeStops();
+    void compareStops();
     void tabCommitsThePendingEdit_data();
     void tabCommitsThePendingEdit();
     void closingTheUktZedListIsNoEntry();
@@ -262,16 +269,15 @@ void TestGoodsTab::readAndWriteThroughTheButtons()
     QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
-    w.tab.findChild<QPushButton *>(QStringLiteral("считать"))->click();
+    QVERIFY(w.command("считать"));
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     for (const RecordingPrompts::Prompt &p : w.prompts.prompts)
         QVERIFY(p.kind != RecordingPrompts::Prompt::Confirm); // nothing to lose in a fresh grid
     QCOMPARE(w.grid.rows(), 42);
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
-    QVERIFY(w.lastJob);
 
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("25"));
-    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
+    QVERIFY(w.command("Записать"));
     QVERIFY(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № 40 ,")));
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("40"));
     // The write is in the history, the grid as its source.
@@ -288,7 +294,7 @@ void TestGoodsTab::refusedBatchSize()
     w.active = RegisterTarget{u"SIM"_s, u"127.0.0.1:1"_s, u"1"_s};
     w.grid.setRowTexts(1, {u"1"_s, u""_s, u"x"_s});
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("-1"));
-    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
+    QVERIFY(w.command("Записать"));
     QCOMPARE(w.prompts.messages().size(), 1);
     QCOMPARE(w.prompts.messages().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(!w.run.log.lines().contains(QStringLiteral("проверка связи с рро")));
@@ -330,7 +336,7 @@ void TestGoodsTab::confirmations()
     } else if (command == QLatin1String("menuClearAll")) {
         w.tab.clearAll();
     } else {
-        w.tab.findChild<QPushButton *>(command)->click();
+        QVERIFY(w.command(qPrintable(command)));
     }
     QCOMPARE(w.prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
     QCOMPARE(w.prompts.prompts.first().caption, QStringLiteral("Подтверждение"));
@@ -367,7 +373,7 @@ void TestGoodsTab::badCellIsSelected()
         w.grid.setRowTexts(r,
                            {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
-    w.tab.findChild<QPushButton *>(button)->click();
+    QVERIFY(w.command(button.toUtf8().constData()));
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
     QCOMPARE(QPoint(w.view.cellColumn(), w.view.cellRow()), QPoint(GoodsGrid::Price, 22));
     QVERIFY(sim.requestLog().isEmpty());
@@ -407,7 +413,8 @@ void TestGoodsTab::compareWriteChangesAndHistory()
     QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
-    auto click = [&](const QString &button) { w.tab.findChild<QPushButton *>(button)->click(); };
+    // A button of a register command, and the wait for its end.
+    auto click = [&](const QString &button) { QVERIFY(w.command(button.toUtf8().constData())); };
     click(u"считать"_s);
     auto *comparison = part<GoodsComparisonView>(&w.tab, "goodsComparison");
     auto *summary = part<QLabel>(comparison, "comparisonSummary");
@@ -449,7 +456,7 @@ void TestGoodsTab::compareWriteChangesAndHistory()
     QCOMPARE(summary->text(),
              u"Сравнение с РРО SM4101000001 — новых: 0, изменённых: 0, без изменений: 41, только в РРО: 0"_s);
 
-    click(u"writeHistory"_s);
+    part<QPushButton>(&w.tab, "writeHistory")->click();
     auto *history = part<WriteHistoryDialog>(&w.tab, "writeHistoryDialog");
     QVERIFY(history->isVisible());
     auto *writes = part<QTableView>(history, "writeList");
@@ -485,7 +492,7 @@ void TestGoodsTab::anotherRegisterGetsNothing()
     Window w;
     w.active = RegisterTarget{u"ПН4000000999"_s, sim.address(), sim.password()};
     w.grid.setRowTexts(1, {u"9"_s, u""_s, u"Торт"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
-    w.tab.findChild<QPushButton *>(button)->click();
+    QVERIFY(w.command(qPrintable(button)));
     QCOMPARE(w.prompts.lastMessage(),
              QStringLiteral("Ошибка: По адресу %1 отвечает РРО ПН4000000111, а не ПН4000000999").arg(sim.address()));
     QVERIFY(!sim.requestLog().isEmpty()); // the check asked
@@ -493,37 +500,58 @@ void TestGoodsTab::anotherRegisterGetsNothing()
         QCOMPARE(r.method, QByteArray("GET"));
 }
 
-void TestGoodsTab::writeStopsBetweenBatches()
+// "Стоп" of the window's command bar ends the write in the middle of a batch:
+// that batch counts as not written, the ones before stay.
+void TestGoodsTab::writeStops()
 {
     SimulatedRegister sim;
-    QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s}), qPrintable(sim.errorString()));
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s, u"--delay-ms"_s, u"300"_s}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
     for (int r = 1; r <= 40; ++r)
         w.grid.setRowTexts(r,
                            {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("10"));
-    // "Стоп" is pressed as soon as the progress is shown.
-    QString shown;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *dialog = w.tab.findChild<QProgressDialog *>(QStringLiteral("writeProgress"));
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        QVERIFY(dialog->isModal());
-        shown = dialog->labelText();
-        dialog->findChild<QPushButton *>()->click();
+    QStringList shown;
+    connect(&w.commands, &Worker::progressChanged, this, [&](const QString &text) {
+        shown << text;
+        if (text == QStringLiteral("записано 10 из 40"))
+            w.commands.cancel();
     });
-    poll.start(10);
-    w.tab.findChild<QPushButton *>(QStringLiteral("Записать"))->click();
-    QCOMPARE(shown, QStringLiteral("записано 0 из 40"));
-    QVERIFY(w.prompts.lastMessage().startsWith(
-        QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")));
+    QVERIFY(w.command("Записать"));
+    QCOMPARE(shown, QStringList({QString(), u"записано 0 из 40"_s, u"записано 10 из 40"_s}));
+    QVERIFY2(w.prompts.lastMessage().startsWith(
+                 QStringLiteral("РРО «ОРНЕТА»: Запись остановлена: записано 10 из 40\r\nЗаписано по № 10 ,")),
+             qPrintable(w.prompts.lastMessage()));
     int sent = 0;
     for (const LoggedRequest &r : sim.requestLog())
         sent += r.method == "POST" && !r.header("Authorization").isNull();
     QCOMPARE(sent, 1);
+    QVERIFY(w.view.isEnabled());
+    // The worker kept the history through its own connection: the batch the
+    // register answered is in it, the stopped one is not.
+    const QList<WriteHistoryEntry> writes = WriteHistoryRepository(w.own.database).writes(w.active.zn);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first().sent, 10);
+}
+
+// "Стоп" during "Сравнить с РРО" ends the reading without a message; the grid
+// shows no comparison and takes edits again.
+void TestGoodsTab::compareStops()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--sample-goods"_s, u"5"_s, u"--delay-ms"_s, u"300"_s}), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
+    w.grid.setRowTexts(1, {u"1"_s, u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    part<QPushButton>(&w.tab, "compareWithRegister")->click();
+    QVERIFY(w.commands.isRunning());
+    QVERIFY(!w.view.isEnabled());
+    w.commands.cancel();
+    QVERIFY(QTest::qWaitFor([&] { return !w.commands.isRunning(); }, 20000));
+    QVERIFY(!part<GoodsComparisonView>(&w.tab, "goodsComparison")->isVisible());
+    QCOMPARE(w.prompts.messages().size(), 0);
+    QVERIFY(w.view.isEnabled());
 }
 
 // Tab reaches the key filter, from the cell editor and from the grid alike: the
@@ -630,7 +658,7 @@ void TestGoodsTab::counterAfterAFileLoad()
 void TestGoodsTab::windowMenusReachTheTab()
 {
     RunState run;
-    MainWindow form(run.context());
+    MainWindow form(run.context(), run.start);
     for (const char *name : {"X2", "C1", "X3", "C2", "menuCopy", "menuPaste", "menuClearAll"})
         QVERIFY2(part<QAction>(&form, name)->isEnabled(), name);
     GoodsGridView *view = part<GoodsGridView>(&form, "StringGrid1");

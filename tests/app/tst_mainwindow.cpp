@@ -1,18 +1,20 @@
 #include "RunState.h"
+#include "SimulatedRegister.h"
 #include "TestParts.h"
 #include "app/main/ApplicationSetup.h"
 #include "app/main/MainWindow.h"
 #include "core/MhtDocument.h"
+#include "core/Worker.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSemaphore>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QThreadPool>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +42,7 @@ private Q_SLOTS:
     void captionSizeAndTabs()
     {
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
         QTabWidget *tabs = part<QTabWidget>(&form, "PageControl1");
@@ -66,7 +68,7 @@ private Q_SLOTS:
         file.write("not a database");
         file.close();
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         QVERIFY(!form.openDatabase(path));
         QCOMPARE(run.prompts.prompts.size(), 1);
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Тевалор: Ошибка Базы данных (MS Access)"));
@@ -84,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"));
         QCOMPARE(QLocale().standaloneMonthName(12), QStringLiteral("декабрь"));
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
         QLocale::setDefault(QLocale::c());
     }
@@ -92,7 +94,7 @@ private Q_SLOTS:
     void menuBarInOrder()
     {
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         QStringList top;
         for (QAction *a : form.menuBar()->actions())
             top << a->text();
@@ -120,7 +122,7 @@ private Q_SLOTS:
     void helpFilesShowInTheProgram()
     {
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         QTemporaryDir other;
         QFile help(QDir(other.path()).filePath(QStringLiteral("Help.mht")));
         QVERIFY(help.open(QIODevice::WriteOnly));
@@ -171,8 +173,8 @@ private Q_SLOTS:
         const QString testFolder = QDir::currentPath();
         QTemporaryDir startDir;
         RunState run;
-        run.session.StartDir = startDir.path();
-        MainWindow form(run.context());
+        run.start.startFolder = startDir.path();
+        MainWindow form(run.context(), run.start);
         QString startedIn;
         form.startInstance = [&](const QString &, const QString &folder) {
             startedIn = QDir::currentPath() + QLatin1Char('|') + folder;
@@ -189,7 +191,7 @@ private Q_SLOTS:
     void aboutShowsOneMessage()
     {
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         part<QAction>(&form, "menuAboutProgram")->trigger();
         QCOMPARE(run.prompts.messages().size(), 1);
         const auto shown = run.prompts.messages().constFirst();
@@ -197,37 +199,25 @@ private Q_SLOTS:
         QCOMPARE(shown.text.split(QLatin1Char('\n')).size(), 3);
     }
 
-    void exitCancelsOnlyARunningJob()
+    // Closing the window stops the register command under way: the program
+    // does not wait for a register that takes its time.
+    void closingStopsARunningCommand()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QSemaphore started, release;
-        auto running = BackgroundTask::start([&](BackgroundTask &) {
-            started.release();
-            release.acquire();
-        });
-        started.acquire();
-        auto queued = BackgroundTask::start([](BackgroundTask &) {});
-        QCOMPARE(queued->state(), BackgroundTask::Queued);
-        {
-            RunState run;
-            MainWindow form(run.context());
-            form.task = queued;
-            form.close();
-            QVERIFY(!queued->isCancelRequested());
-        }
-        {
-            RunState run;
-            MainWindow form(run.context());
-            form.task = running;
-            form.close();
-            QVERIFY(running->isCancelRequested());
-        }
-        release.release();
-        running->wait();
-        queued->wait();
-        QCOMPARE(running->state(), BackgroundTask::Cancelled);
-        QCOMPARE(queued->state(), BackgroundTask::Finished);
-        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({u"--delay-ms"_s, u"5000"_s}), qPrintable(sim.errorString()));
+        RunState run;
+        MainWindow form(run.context(), run.start);
+        form.setActiveRegisterSource([&] { return RegisterTarget{u"SN"_s, sim.address(), sim.password()}; });
+        form.show();
+        Worker *commands = part<Worker>(&form, "RegisterCommands");
+        part<QPushButton>(&form, "подключить")->click();
+        QVERIFY(commands->isRunning());
+        QElapsedTimer clock;
+        clock.start();
+        form.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!commands->isRunning(), 2000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(run.prompts.messages().isEmpty());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
+#include "core/Worker.h"
 #include "db/Database.h"
 #include "db/repositories/RegisterRepository.h"
 
@@ -61,13 +62,15 @@ struct Tab : Data {
     Database database;
     RegisterListModel registers{database};
     RegisterSelection selection{registers};
+    Worker commands{run.context()};
     std::unique_ptr<RegistersTab> tab;
 
     Tab()
     {
         database.open(path);
         selection.reload();
-        tab = std::make_unique<RegistersTab>(run.context(), registers, [this] { return selection.target(); });
+        tab = std::make_unique<RegistersTab>(
+            run.context(), registers, [this] { return selection.target(); }, commands);
         tab->resize(900, 500);
         tab->show();
     }
@@ -79,7 +82,7 @@ struct Tab : Data {
 
 // The main window over the database.
 struct Window : Data {
-    MainWindow form1{run.context()};
+    MainWindow form1{run.context(), run.start};
     QTabWidget &pages = *part<QTabWidget>(&form1, "PageControl1");
     RecordTableModel &registers = *part<RecordGridView>(&form1, "DBGrid2")->recordModel();
 
@@ -234,6 +237,7 @@ void TestRegistersTab::headerButtonFillsTheActiveRow()
     t.registers.setValue(QStringLiteral("ip"), sim.address());
     t.registers.post();
     QTest::mouseClick(part<QPushButton>(t.tab.get(), "Button5"), Qt::LeftButton);
+    QTRY_VERIFY(!t.commands.isRunning());
     QCOMPARE(t.registers.state(), RecordTableModel::Browse);
     QCOMPARE(t.registers.text(QStringLiteral("inf")), QStringLiteral("Рядок 1\r\nРядок 2\r\n"));
     QCOMPARE(part<RecordMemo>(t.tab.get(), "DBMemo1")->toPlainText(), QStringLiteral("Рядок 1\nРядок 2\n"));

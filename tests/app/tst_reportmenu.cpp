@@ -12,6 +12,7 @@
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "db/Database.h"
+#include "reports/ReportJob.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,7 +42,6 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_state = std::make_unique<RunState>();
-        m_state->session.StampTime = QDateTime::currentDateTime();
         const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
         {
             Database db;
@@ -57,7 +57,7 @@ private Q_SLOTS:
         for (const char *file : {"RepFull.fr3", "RepUser.fr3", "RepNak.fr3"})
             QFile::copy(QStringLiteral(ORNETA_SOURCE_DIR "/Report/") + QString::fromLatin1(file),
                         m_dir->filePath(QStringLiteral("Report/")) + QString::fromLatin1(file));
-        QDir::setCurrent(m_dir->path()); // the report templates are read from the current folder
+        QDir::setCurrent(m_dir->path());
         m_window = std::make_unique<QWidget>();
         m_db = std::make_unique<Database>();
         m_db->open(path);
@@ -69,14 +69,14 @@ private Q_SLOTS:
         m_sales = new SalesTab(*m_db, m_state->log, QDate(2026, 12, 15), m_window.get());
         m_sales->showRegister(m_selection->activeZn());
         m_journal = new JournalTab(m_state->context(), *m_db, *m_selection, m_window.get());
-        m_menu = new ReportMenu(*m_db, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
-                                m_state->session.StampTime.date(), m_lastJob, m_window.get());
+        m_menu =
+            new ReportMenu(m_state->context(), *m_db, *m_form3, *m_sales, *m_journal, new QWidget(m_window.get()),
+                           m_state->start.started.date(), m_dir->filePath(QStringLiteral("Report")), m_window.get());
     }
 
     void cleanup()
     {
-        if (m_lastJob)
-            m_lastJob->wait();
+        QTRY_VERIFY(!part<ReportJob>(m_menu)->isBusy());
         QCoreApplication::processEvents();
         m_form3.reset();
         m_window.reset();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QAbstractItemModel *lines = part<QTableView>(m_journal, "dbgrd2")->model();
         QCOMPARE(lines->rowCount(), 0); // no receipt is chosen
         m_menu->salesFull();
-        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(!part<ReportJob>(m_menu)->isBusy());
         QCOMPARE(lines->rowCount(), 2);
         // Still so after the report window is closed.
         m_form3->close();
@@ -182,25 +182,25 @@ private Q_SLOTS:
         m_menu->userTemplate();
         QVERIFY(m_form3->isVisible());
         QTRY_VERIFY(!m_form3->indicator->animate());
-        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(!part<ReportJob>(m_menu)->isBusy());
         QCoreApplication::processEvents();
         QVERIFY(texts().contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(m_form3->Button3->isEnabled());
         QVERIFY(m_state->prompts.prompts.isEmpty());
     }
 
-    // The window's buttons come back when the report job ends, also when another
-    // command took the job slot meanwhile or the preparation failed.
+    // The window's buttons come back when the report preparations end, also
+    // when another report was asked for meanwhile or the preparation failed.
     void buttonsComeBackWhenTheJobEnds_data()
     {
-        QTest::addColumn<bool>("slotTaken");
+        QTest::addColumn<bool>("another");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("slot taken by another command") << true << false;
+        QTest::newRow("another report meanwhile") << true << false;
         QTest::newRow("preparation failed") << false << true;
     }
     void buttonsComeBackWhenTheJobEnds()
     {
-        QFETCH(bool, slotTaken);
+        QFETCH(bool, another);
         QFETCH(bool, fails);
         if (fails) {
             QFile broken(m_dir->filePath(QStringLiteral("Report/RepUser.fr3")));
@@ -209,10 +209,9 @@ private Q_SLOTS:
         }
         m_menu->userTemplate();
         QVERIFY(!m_form3->Button1->isEnabled());
-        std::shared_ptr<BackgroundTask> reportJob = m_lastJob;
-        if (slotTaken)
-            m_lastJob = BackgroundTask::start([](BackgroundTask &) {});
-        QTRY_VERIFY(reportJob->state() == BackgroundTask::Finished);
+        if (another)
+            m_menu->salesFull();
+        QTRY_VERIFY(!part<ReportJob>(m_menu)->isBusy());
         QTRY_VERIFY(m_form3->Button1->isEnabled());
         for (QPushButton *b : {m_form3->Button2, m_form3->Button3, m_form3->Button4, m_form3->designerButton})
             QVERIFY(b->isEnabled());
@@ -233,14 +232,14 @@ private Q_SLOTS:
         QVERIFY(m_form3->isVisible());
         QVERIFY(!m_form3->indicator->animate()); // shown: nothing is being prepared
         QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ") +
-                                 Formats::shortDateText(m_state->session.StampTime.date())));
+                                 Formats::shortDateText(m_state->start.started.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
     }
 
     void closingAfterReceiptsReportRestoresReceipts()
     {
         m_menu->receipts();
-        QTRY_VERIFY(m_lastJob->state() == BackgroundTask::Finished);
+        QTRY_VERIFY(!part<ReportJob>(m_menu)->isBusy());
         QVERIFY(m_journal->shownDocuments().where.contains(QStringLiteral("BETWEEN")));
         m_form3->close();
         QCOMPARE(m_journal->shownDocuments().where, QStringLiteral("z=:z and zn=:zn"));
@@ -264,7 +263,6 @@ private:
     QString m_oldDir;
     std::unique_ptr<RunState> m_state;
     std::unique_ptr<QWidget> m_window;
-    std::shared_ptr<BackgroundTask> m_lastJob;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<RegisterListModel> m_registers;
     std::unique_ptr<RegisterSelection> m_selection;

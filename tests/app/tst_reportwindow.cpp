@@ -3,13 +3,14 @@
 #include "app/reports/ReportPreview.h"
 #include "app/reports/ReportWindow.h"
 #include "app/widgets/ActivityIndicator.h"
+#include "core/ActivityLog.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
+#include "reports/ReportJob.h"
 
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -251,8 +252,9 @@ private Q_SLOTS:
         if (inBackground) {
             Report report;
             report.loadFromFile(shipped(QStringLiteral("RepUser.fr3")));
-            auto job = ReportJob::start(nullptr, report.reportTemplate(), {}, ReportBindings(), {}, nullptr, &form,
-                                        [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+            ActivityLog log;
+            ReportJob job({log, prompts}, [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+            job.prepare(report.reportTemplate(), {}, ReportBindings());
             QTRY_VERIFY(!prompts.prompts.isEmpty());
         } else {
             QVERIFY(!form.prepareAndShow());
@@ -293,14 +295,14 @@ private Q_SLOTS:
         QList<SaleLine> many;
         for (int i = 0; i < 3000; ++i)
             many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
-        auto done = [&form](ReportJob::Result &r) { form.takeJobResult(r); };
-        auto first =
-            ReportJob::start(nullptr, load(QStringLiteral("RepFull.fr3")), {}, sales(many), {}, nullptr, &form, done);
-        auto second = ReportJob::start(first, load(QStringLiteral("RepUser.fr3")), {},
-                                       sales({{1, QStringLiteral("последний"), 1, 1}}), {}, nullptr, &form, done);
-        QTRY_VERIFY(second->state() == BackgroundTask::Finished);
-        QTRY_VERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("последний")));
-        QCoreApplication::processEvents();
+        ActivityLog log;
+        ReportJob job({log, prompts}, [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+        QSignalSpy idle(&job, &ReportJob::idle);
+        job.prepare(load(QStringLiteral("RepFull.fr3")), {}, sales(many));
+        job.prepare(load(QStringLiteral("RepUser.fr3")), {}, sales({{1, QStringLiteral("последний"), 1, 1}}));
+        QTRY_COMPARE(idle.size(), 1);
+        QVERIFY(!job.isBusy());
+        QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("последний")));
         QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Пользовательский отчёт")));
         QVERIFY(!form.indicator->animate());
     }
@@ -315,24 +317,24 @@ private Q_SLOTS:
         form.setIndicator(true);
         form.setPreparing(true);
         QVERIFY(!form.stopButton->isHidden());
-        auto stop = std::make_shared<std::atomic_bool>(false);
-        connect(&form, &ReportWindow::stopRequested, this, [stop] { *stop = true; });
-        // The job waits for one before it, which ends only once "Стоп" is pressed.
-        QSemaphore pressed;
-        auto before = BackgroundTask::start([&pressed](BackgroundTask &) { pressed.acquire(); });
+        // "Стоп" ends the preparation under way and the one waiting for it; the
+        // one waiting ends stopped whatever the first had come to.
+        ActivityLog log;
+        ReportJob job({log, prompts}, [&form](ReportJob::Result &r) { form.takeJobResult(r); });
+        connect(&form, &ReportWindow::stopRequested, &job, &ReportJob::stop);
+        connect(&job, &ReportJob::idle, &form, [&form] { form.setPreparing(false); });
+        QList<SaleLine> many;
+        for (int i = 0; i < 3000; ++i)
+            many.append({double(i), QStringLiteral("товар %1").arg(i), 1, 1});
         Report report;
         report.loadFromFile(shipped(QStringLiteral("RepFull.fr3")));
-        auto job = ReportJob::start(before, report.reportTemplate(), {}, sales({{1, QStringLiteral("Сок"), 1, 10}}), {},
-                                    stop, &form, [&form](ReportJob::Result &r) {
-                                        form.takeJobResult(r);
-                                        form.setPreparing(false);
-                                    });
+        job.prepare(report.reportTemplate(), {}, sales(many));
+        job.prepare(report.reportTemplate(), {}, sales({{1, QStringLiteral("Сок"), 1, 10}}));
         form.showProgress(120, 3000);
         QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта: строка 120 из 3000"));
         form.stopButton->click();
-        pressed.release();
-        QTRY_VERIFY(job->state() == BackgroundTask::Finished);
         QTRY_VERIFY(form.stopButton->isHidden());
+        QVERIFY(!job.isBusy());
         QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));
         form.showProgress(121, 3000); // late: the preparation is over
         QCOMPARE(form.hints->text(), QStringLiteral("Подготовка отчёта остановлена"));

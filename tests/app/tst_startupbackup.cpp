@@ -6,8 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The start of a run, before the window: its log lines, the folder and moment
-// of the start, and the database archive that every start writes.
+// The start of a run, before the window: its log lines and the database
+// archive that every start writes under the start folder.
 class TestStartupBackup : public QObject
 {
     Q_OBJECT
@@ -28,7 +28,8 @@ private:
     std::unique_ptr<Run> start()
     {
         auto run = std::make_unique<Run>();
-        run->archived = StartUp::run(run->context(), m_startDir->path(), m_databaseFile);
+        run->start = StartInfo::at(m_startDir->path(), m_databaseFile);
+        run->archived = StartUp::run(run->context(), run->start);
         return run;
     }
 
@@ -51,12 +52,11 @@ private Q_SLOTS:
         QCOMPARE(lines[0], QString());
         QCOMPARE(lines[1], QStringLiteral("запуск программы"));
         // The date and time line still uses the user's locale (German: dd.MM.yy).
-        const QDateTime stamp = run->session.StampTime;
+        const QDateTime stamp = run->start.started;
         QVERIFY2(lines[2].startsWith(stamp.toString(QStringLiteral("dd.MM.yy"))), qPrintable(lines[2]));
         QVERIFY(lines[2].contains(QStringLiteral("  ")));
         QCOMPARE(Formats::shortDateText(QDate(2026, 12, 14)), QStringLiteral("14-12-26"));
         QCOMPARE(Formats::toDouble(QStringLiteral("12.50")), 12.5);
-        QCOMPARE(run->session.StartDir, m_startDir->path());
     }
 
     // Started from another folder, the start archives the database in use (the
@@ -67,12 +67,11 @@ private Q_SLOTS:
         const auto run = start();
         QVERIFY(run->archived);
         QCOMPARE(run->prompts.messages().size(), 0);
-        QCOMPARE(run->session.StartDir, m_startDir->path());
         QVERIFY(QFileInfo::exists(m_databaseFile));
         QCOMPARE(QDir(m_startDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{u"Arch"_s});
-        const QString name = Formats::formatDateTime(u"hh mm ss"_s, run->session.StampTime) + u".zip"_s;
-        QVERIFY(archivesOf(run->session.StampTime.date()).contains(name));
+        const QString name = Formats::formatDateTime(u"hh mm ss"_s, run->start.started) + u".zip"_s;
+        QVERIFY(archivesOf(run->start.started.date()).contains(name));
         // Steps 13 and 14 ran.
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh:mm:ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char('.'));
@@ -84,12 +83,12 @@ private Q_SLOTS:
     {
         const auto first = start();
         // The archive name has whole seconds; wait for the next one.
-        while (QDateTime::currentDateTime().toSecsSinceEpoch() == first->session.StampTime.toSecsSinceEpoch())
+        while (QDateTime::currentDateTime().toSecsSinceEpoch() == first->start.started.toSecsSinceEpoch())
             QThread::msleep(20);
         const auto second = start();
         QCOMPARE(first->prompts.messages().size() + second->prompts.messages().size(), 0);
-        if (first->session.StampTime.date() == second->session.StampTime.date())
-            QCOMPARE(archivesOf(first->session.StampTime.date()).size(), 2);
+        if (first->start.started.date() == second->start.started.date())
+            QCOMPARE(archivesOf(first->start.started.date()).size(), 2);
     }
 
     void failedBackupSkipsTheLastSteps()

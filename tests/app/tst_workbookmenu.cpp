@@ -20,7 +20,7 @@ private Q_SLOTS:
         qputenv("HOME", home.path().toUtf8());
         qunsetenv("XDG_CONFIG_HOME");
         RunState run;
-        MainWindow form(run.context());
+        MainWindow form(run.context(), run.start);
         GoodsGrid &grid = form.findChild<GoodsGridView *>(QStringLiteral("StringGrid1"))->goods();
         QAction *open = part<QAction>(&form, "X2"), *save = part<QAction>(&form, "X3");
         QVERIFY(open->isEnabled() && save->isEnabled());
@@ -35,7 +35,8 @@ private Q_SLOTS:
 
         grid.clearGoods();
         run.prompts.fileAnswers.enqueue(file + u".xlsx"_s);
-        open->trigger();
+        open->trigger(); // the workbook is read off the window's thread
+        QTRY_VERIFY(!form.commandsRunning());
         QCOMPARE(run.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
         QCOMPARE(grid.cell(2, 1), QStringLiteral("Молоко"));
         QCOMPARE(grid.cell(2, 2), QStringLiteral("Хлеб"));

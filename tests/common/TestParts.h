@@ -9,7 +9,7 @@
 template <class Part>
 Part *part(const QObject *owner, const char *name = nullptr)
 {
-    Part *found = name ? owner->findChild<Part *>(QString::fromLatin1(name)) : owner->findChild<Part *>();
+    Part *found = name ? owner->findChild<Part *>(QString::fromUtf8(name)) : owner->findChild<Part *>();
     if (!found)
         qFatal("%s has no %s %s", qPrintable(owner->objectName()), Part::staticMetaObject.className(), name ? name : "");
     return found;

@@ -1,6 +1,6 @@
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 #include "db/QueryRows.h"
@@ -22,8 +22,7 @@ private:
     std::unique_ptr<Database> m_db;
     ActivityLog m_log;
     RecordingPrompts m_prompts;
-    Session m_session;
-    CommandContext m_context{m_log, m_prompts, m_session};
+    CommandContext m_context{m_log, m_prompts};
 
     QString databaseFile() const { return m_dir->filePath(u"bazes/bazess.accdb"_s); }
     void addRegister(const QString &zn) { RegisterRepository(*m_db).add({0, zn, u"127.0.0.1"_s, {}, {}}); }
@@ -39,7 +38,6 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_session.StartDir = m_dir->path();
         m_prompts = RecordingPrompts();
         m_db = std::make_unique<Database>();
         m_db->open(databaseFile());
@@ -58,7 +56,8 @@ private Q_SLOTS:
         m_db->close();
 
         m_prompts.fileAnswers.enqueue(archive);
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, databaseFile()), RestoreCommand::Outcome::Restored);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Restored);
         const RecordingPrompts::Prompt dialog = m_prompts.prompts.last();
         QCOMPARE(dialog.kind, RecordingPrompts::Prompt::OpenFile);
         QCOMPARE(dialog.text, m_dir->filePath(u"bazes/Arch"_s));
@@ -80,7 +79,8 @@ private Q_SLOTS:
         f.write("PK broken");
         f.close();
         m_prompts.fileAnswers.enqueue(archive);
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, databaseFile()), RestoreCommand::Outcome::Refused);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Refused);
         QCOMPARE(m_prompts.messages().size(), 1);
         QCOMPARE(m_prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
         QCOMPARE(registersIn(databaseFile()), 1);
@@ -90,7 +90,8 @@ private Q_SLOTS:
     void cancelledRestoreChangesNothing()
     {
         m_db->close();
-        QCOMPARE(RestoreCommand::restoreDatabase(m_context, databaseFile()), RestoreCommand::Outcome::Cancelled);
+        QCOMPARE(RestoreCommand::restoreDatabase(m_context, m_dir->path(), databaseFile()),
+                 RestoreCommand::Outcome::Cancelled);
         QVERIFY(!QFileInfo::exists(m_dir->filePath(u"bazes/bazess_2.accdb"_s)));
     }
 

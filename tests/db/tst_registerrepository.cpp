@@ -1,9 +1,10 @@
+#include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "db/Database.h"
+#include "db/QueryRows.h"
 #include "db/repositories/RegisterList.h"
 #include "db/repositories/RegisterRepository.h"
-#include "db/QueryRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,8 +101,7 @@ void TestRegisterRepository::listRefusals()
     RegisterRepository registers(*m_db);
     RecordingPrompts prompts;
     ActivityLog log;
-    Session session;
-    CommandContext context{log, prompts, session};
+    CommandContext context{log, prompts};
     QVERIFY(RegisterList::add(registers, context, u"AB1"_s, u"10.0.0.1"_s, u"1"_s));
     QVERIFY(prompts.messages().isEmpty());
 

@@ -2,8 +2,9 @@
 
 #include "SimulatedRegister.h"
 #include "core/ActivityLog.h"
+#include "core/CancelToken.h"
+#include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "db/Database.h"
 #include "goods/GoodsProgress.h"
 #include "goods/GoodsWrite.h"
@@ -13,17 +14,17 @@
 #include <QPoint>
 #include <QTemporaryDir>
 
-// One goods command run against the simulated register: its log, prompts,
-// session, the counter texts and write progress it showed, the cell it pointed
-// at; `stopAfter` asks the write to stop once that many rows are written. Writes
-// keep their history in a database of its own.
+// One goods command run against the simulated register: its log, prompts and
+// "Стоп", the counter texts and write progress it showed, the cell it pointed
+// at; `stopAfter` presses "Стоп" once that many rows are written. Writes keep
+// their history in a database of its own.
 struct GoodsRun {
     QTemporaryDir databaseFolder;
     Database database;
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
-    CommandContext context{log, prompts, session};
+    CancelToken stop;
+    CommandContext context{log, prompts, &stop};
     QStringList counter;
     QStringList written; // "n/M"
     QPoint selected{-1, -1};
@@ -36,9 +37,8 @@ struct GoodsRun {
         progress.counter = [this](const QString &t) { counter << t; };
         progress.written = [this](int done, int total) {
             written << QString::number(done) + QLatin1Char('/') + QString::number(total);
-        };
-        progress.stopRequested = [this] {
-            return stopAfter >= 0 && written.last().section(QLatin1Char('/'), 0, 0).toInt() >= stopAfter;
+            if (stopAfter >= 0 && done >= stopAfter)
+                stop.cancel();
         };
         progress.selectCell = [this](int column, int row) { selected = QPoint(column, row); };
     }

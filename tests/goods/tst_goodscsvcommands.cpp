@@ -1,9 +1,10 @@
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "goods/GoodsCsvCommands.h"
 #include "goods/GoodsGrid.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_home;
     ActivityLog m_log;
     RecordingPrompts m_prompts;
-    Session m_session;
-    CommandContext m_context{m_log, m_prompts, m_session};
+    RegisterPanel m_panel;
+    CommandContext m_context{m_log, m_prompts};
 };
 
 void TestGoodsCsvCommands::init()
@@ -43,16 +44,15 @@ void TestGoodsCsvCommands::init()
     qputenv("HOME", m_home->path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     m_prompts = RecordingPrompts();
-    m_session.RegisterSerial.clear();
-    m_session.serialText = QStringLiteral("PPO");
+    m_panel = RegisterPanel();
     Formats::applyRunningFormats();
 }
 
 void TestGoodsCsvCommands::saveBeforeAnyCheck()
 {
     GoodsGrid grid;
-    GoodsCsvCommands::save(m_context, grid);
-    QCOMPARE(m_session.RegisterSerial, QStringLiteral("PPO"));
+    GoodsCsvCommands::save(m_context, grid, m_panel);
+    QCOMPARE(m_panel.goodsFolderSerial(), QStringLiteral("PPO"));
     QVERIFY(QDir(documents() + u"/PPO"_s).exists());
     const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
     QCOMPARE(dialog.kind, RecordingPrompts::Prompt::SaveFile);
@@ -64,12 +64,12 @@ void TestGoodsCsvCommands::saveBeforeAnyCheck()
 
 void TestGoodsCsvCommands::saveUnderTheSerialAndAppendCsv()
 {
-    m_session.RegisterSerial = QStringLiteral("../ПН4001");
+    m_panel.foundSerial = QStringLiteral("../ПН4001");
     GoodsGrid grid;
     grid.setRows(3);
     const QString target = documents() + u"/x.csv"_s;
     m_prompts.fileAnswers.enqueue(target);
-    GoodsCsvCommands::save(m_context, grid);
+    GoodsCsvCommands::save(m_context, grid, m_panel);
     QVERIFY(QDir(documents() + u"/.._ПН4001"_s).exists()); // the serial cannot leave the documents folder
     QVERIFY(QFile::exists(target + u".csv"_s));
     QCOMPARE(m_log.lines().last(), QStringLiteral("запись файла"));
@@ -80,14 +80,14 @@ void TestGoodsCsvCommands::saveFailure()
 {
     GoodsGrid grid;
     m_prompts.fileAnswers.enqueue(documents() + u"/no/such/folder/x"_s);
-    GoodsCsvCommands::save(m_context, grid);
+    GoodsCsvCommands::save(m_context, grid, m_panel);
     const QString start = u"Ошибка: Ошибка записи файла\n"_s + documents() + u"/no/such/folder/x.csv: "_s;
     QVERIFY2(m_prompts.lastMessage().startsWith(start), qPrintable(m_prompts.lastMessage()));
 }
 
 void TestGoodsCsvCommands::openLoadsTheGrid()
 {
-    m_session.RegisterSerial = QStringLiteral("4001");
+    m_panel.foundSerial = QStringLiteral("4001");
     const QString path = m_home->filePath(u"goods.csv"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -96,7 +96,7 @@ void TestGoodsCsvCommands::openLoadsTheGrid()
     m_prompts.fileAnswers.enqueue(path);
     GoodsGrid grid;
     grid.setEdited(1, 1, true);
-    GoodsCsvCommands::open(m_context, grid);
+    GoodsCsvCommands::open(m_context, grid, m_panel);
     const RecordingPrompts::Prompt dialog = m_prompts.prompts.at(0);
     QCOMPARE(dialog.text, documents() + u"/4001"_s);
     QCOMPARE(dialog.fileName, QStringLiteral("*.csv"));
@@ -142,7 +142,7 @@ void TestGoodsCsvCommands::wideFileLoads()
     file.close();
     m_prompts.fileAnswers.enqueue(path);
     GoodsGrid grid;
-    QVERIFY(GoodsCsvCommands::open(m_context, grid));
+    QVERIFY(GoodsCsvCommands::open(m_context, grid, m_panel));
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
     QTEST(grid.rows(), "rows");
     QTEST(grid.columns(), "columns");
@@ -177,7 +177,7 @@ void TestGoodsCsvCommands::openFailureKeepsTheGrid()
     m_prompts.fileAnswers.enqueue(path);
     GoodsGrid grid;
     grid.setCell(0, 1, QStringLiteral("5"));
-    QVERIFY(!GoodsCsvCommands::open(m_context, grid));
+    QVERIFY(!GoodsCsvCommands::open(m_context, grid, m_panel));
     QCOMPARE(m_prompts.messages().size(), 1);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Ошибка: Ошибка чтения файла\n") +
                                           QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
@@ -190,8 +190,8 @@ void TestGoodsCsvCommands::cancelDoesNothing()
 {
     GoodsGrid grid;
     const qsizetype logged = m_log.lines().size();
-    GoodsCsvCommands::open(m_context, grid);
-    GoodsCsvCommands::save(m_context, grid);
+    GoodsCsvCommands::open(m_context, grid, m_panel);
+    GoodsCsvCommands::save(m_context, grid, m_panel);
     QCOMPARE(m_prompts.prompts.size(), 2);
     QCOMPARE(grid.rows(), 10000);
     QCOMPARE(m_log.lines().size(), logged);

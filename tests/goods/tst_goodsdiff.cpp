@@ -47,8 +47,7 @@ struct ReadGoods {
     {
         if (!sim.start({QStringLiteral("--model"), model, QStringLiteral("--goods"), goodsFile(dir, Goods)}))
             return false;
-        std::shared_ptr<BackgroundTask> task;
-        GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
+        GoodsRead::run(run.context, targetOf(sim), grid, run.progress);
         return grid.goodsEnd() == 5;
     }
     // The grid with one price changed (code 5), one goods added and the last
@@ -105,7 +104,7 @@ void TestGoodsDiff::readTableComparesEqual()
         QVERIFY(GoodsCsvCommands::saveFile(f.run.context, f.grid, path));
         QVERIFY(GoodsCsvCommands::loadFile(f.run.context, compared, path));
     } else {
-        QVERIFY(GoodsWorkbookCommands::saveFile(f.run.context, f.grid, path));
+        QVERIFY(GoodsWorkbookCommands::saveFile(f.run.context, f.grid, path, u"PPO"_s));
         QVERIFY(GoodsWorkbookCommands::loadFile(f.run.context, compared, path));
     }
     f.sim.clearRequestLog();
@@ -158,8 +157,7 @@ void TestGoodsDiff::changedWriteSendsOnlyThose()
     QVERIFY(f.compare(f.grid, &after));
     QCOMPARE(described(after), QStringList({u"8 только в РРО"_s}));
     GoodsGrid again;
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(f.run.context, targetOf(f.sim), again, f.run.progress, task);
+    GoodsRead::run(f.run.context, targetOf(f.sim), again, f.run.progress);
     QCOMPARE(again.rowTexts(4).mid(0, 4), QStringList({u"8"_s, u" "_s, u"Кава"_s, u"80.5"_s}));
 
     // Nothing left to send: no request, the report says so.

@@ -41,14 +41,12 @@ void TestGoodsRead::readFillsAndSorts()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(5000, {u"x"_s, u"y"_s});
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
+    const GoodsRead::Outcome outcome = GoodsRead::run(run.context, targetOf(sim), grid, run.progress);
 
-    QVERIFY(task);
-    QCOMPARE(task->state(), BackgroundTask::Finished);
+    QVERIFY(outcome.replaced);
     QCOMPARE(run.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: завершено"));
     QVERIFY(!grid.isModified()); // the grid holds what the register holds
-    QCOMPARE(run.session.DeviceVersion, model);
+    QCOMPARE(outcome.model, model);
     QCOMPARE(grid.columns(), columns);
     QCOMPARE(grid.rows(), goods + 2);
     QCOMPARE(grid.rowTexts(0), GoodsGrid::titles().mid(0, columns));
@@ -74,8 +72,7 @@ void TestGoodsRead::mappedRowsLandInTheirRows()
     QVERIFY2(sim.start({u"--goods"_s, goodsFile(dir, json)}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid grid;
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
+    GoodsRead::run(run.context, targetOf(sim), grid, run.progress);
     QCOMPARE(grid.rows(), 5);
     QCOMPARE(grid.rowTexts(1),
              QStringList({u"3"_s, u" "_s, u"Хліб"_s, u"9.00"_s, u"1"_s, u"2"_s, u"3"_s, u"0.500"_s, u"128"_s, u""_s}));
@@ -93,9 +90,7 @@ void TestGoodsRead::goodsRequestFails()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, {u"1"_s, u"2"_s});
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
-    QVERIFY(!task);
+    QVERIFY(!GoodsRead::run(run.context, targetOf(sim), grid, run.progress).replaced);
     QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
     QVERIFY(run.logHas(u"Нет связи с РРО"_s));
     QCOMPARE(grid.rows(), 10000); // as it was, not sorted
@@ -111,8 +106,7 @@ void TestGoodsRead::modelAnswerUnreadable()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, {u"1"_s, u"2"_s});
-    std::shared_ptr<BackgroundTask> task;
-    QVERIFY_THROWS_EXCEPTION(AppError, GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task));
+    QVERIFY_THROWS_EXCEPTION(AppError, GoodsRead::run(run.context, targetOf(sim), grid, run.progress));
     QCOMPARE(grid.rowTexts(1).mid(0, 2), QStringList({u"1"_s, u"2"_s}));
     QVERIFY(run.prompts.messages().isEmpty());
 }
@@ -134,8 +128,7 @@ void TestGoodsRead::goodsAnswerRefused()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRowTexts(1, {u"1"_s, u"2"_s});
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
+    GoodsRead::run(run.context, targetOf(sim), grid, run.progress);
     QCOMPARE(run.prompts.messages().size(), 1);
     QVERIFY(run.prompts.lastMessage().startsWith(
         QStringLiteral("Ошибка: Ответ РРО не прочитан, таблица кодов не изменена\n/cgi/tbl/PLU: ")));
@@ -151,8 +144,7 @@ void TestGoodsRead::moreGoodsThanRows()
     GoodsRun run;
     GoodsGrid grid;
     grid.setRows(10);
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), grid, run.progress, task);
+    GoodsRead::run(run.context, targetOf(sim), grid, run.progress);
     QCOMPARE(grid.rows(), 1202);
     QCOMPARE(grid.cell(0, 1200), QStringLiteral("1200"));
 }

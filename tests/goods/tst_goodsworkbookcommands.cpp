@@ -1,11 +1,12 @@
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/Formats.h"
 #include "core/RecordingPrompts.h"
-#include "core/Session.h"
 #include "goods/GoodsGrid.h"
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/XlsxReader.h"
 #include "goods/XlsxWriter.h"
+#include "register/RegisterPanel.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -35,14 +36,16 @@ private:
     void openFile(GoodsGrid &grid, const QString &path)
     {
         m_prompts.fileAnswers.enqueue(path);
-        GoodsWorkbookCommands::open(m_context, grid);
+        const QString chosen = GoodsWorkbookCommands::chooseFile(m_context, m_panel);
+        if (!chosen.isEmpty())
+            GoodsWorkbookCommands::loadFile(m_context, grid, chosen);
     }
 
     std::unique_ptr<QTemporaryDir> m_home;
     ActivityLog m_log;
     RecordingPrompts m_prompts;
-    Session m_session;
-    CommandContext m_context{m_log, m_prompts, m_session};
+    RegisterPanel m_panel;
+    CommandContext m_context{m_log, m_prompts};
 };
 
 void TestGoodsWorkbookCommands::init()
@@ -51,15 +54,14 @@ void TestGoodsWorkbookCommands::init()
     qputenv("HOME", m_home->path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     m_prompts = RecordingPrompts();
-    m_session.RegisterSerial.clear();
-    m_session.serialText = QStringLiteral("PPO");
+    m_panel = RegisterPanel();
     Formats::applyRunningFormats();
 }
 
 void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
 {
-    m_session.serialText = QStringLiteral("ПБ4101234567");
-    m_session.RegisterSerial = QStringLiteral("ПБ4101234567");
+    m_panel.serial = QStringLiteral("ПБ4101234567");
+    m_panel.foundSerial = QStringLiteral("ПБ4101234567");
     GoodsGrid grid;
     grid.setRows(15000);
     QList<QStringList> goods;
@@ -78,7 +80,7 @@ void TestGoodsWorkbookCommands::roundTripSortsAndKeepsEveryRow()
         goods << row;
     }
     m_prompts.fileAnswers.enqueue(documents() + u"/ПБ4101234567/goods"_s);
-    GoodsWorkbookCommands::save(m_context, grid);
+    GoodsWorkbookCommands::save(m_context, grid, m_panel);
     QCOMPARE(m_prompts.lastMessage(), QStringLiteral("Успешно: Данные записаны"));
     QCOMPARE(m_prompts.prompts.at(0).text, documents());
     QVERIFY(m_prompts.prompts.at(0).fileName.startsWith(documents() + u"/ПБ4101234567/ПБ4101234567_"_s));
@@ -236,7 +238,7 @@ void TestGoodsWorkbookCommands::saveFailureIsReported()
     // A folder stands where the file should go.
     QDir().mkpath(m_home->filePath(u"taken.xlsx"_s));
     m_prompts.fileAnswers.enqueue(m_home->filePath(u"taken"_s));
-    GoodsWorkbookCommands::save(m_context, grid);
+    GoodsWorkbookCommands::save(m_context, grid, m_panel);
     QVERIFY2(m_prompts.lastMessage().startsWith(u"Ошибка: Ошибка записи файла\n"_s),
              qPrintable(m_prompts.lastMessage()));
 }

@@ -383,8 +383,7 @@ void TestGoodsWrite::readTableWritesBack()
     QVERIFY2(sim.start({u"--goods"_s, goodsFile(dir, goods)}), qPrintable(sim.errorString()));
     GoodsRun run;
     GoodsGrid read;
-    std::shared_ptr<BackgroundTask> task;
-    GoodsRead::run(run.context, targetOf(sim), read, run.progress, task);
+    GoodsRead::run(run.context, targetOf(sim), read, run.progress);
     QCOMPARE(read.goodsEnd(), 4);
     QCOMPARE(read.cell(GoodsGrid::BarCode, 1), QStringLiteral(" ")); // as a read leaves an empty value
 
@@ -394,7 +393,7 @@ void TestGoodsWrite::readTableWritesBack()
         QVERIFY(GoodsCsvCommands::saveFile(run.context, read, path));
         QVERIFY(GoodsCsvCommands::loadFile(run.context, loaded, path));
     } else {
-        QVERIFY(GoodsWorkbookCommands::saveFile(run.context, read, path));
+        QVERIFY(GoodsWorkbookCommands::saveFile(run.context, read, path, u"PPO"_s));
         QVERIFY(GoodsWorkbookCommands::loadFile(run.context, loaded, path));
     }
     sim.clearRequestLog();
@@ -412,7 +411,7 @@ void TestGoodsWrite::readTableWritesBack()
     QCOMPARE(codes, QStringList({u"1"_s, u"5"_s, u"7"_s}));
 
     GoodsGrid again;
-    GoodsRead::run(run.context, targetOf(sim), again, run.progress, task);
+    GoodsRead::run(run.context, targetOf(sim), again, run.progress);
     for (int r = 1; r <= 3; ++r) {
         QStringList expected = read.rowTexts(r);
         if (r != 2)

@@ -6,7 +6,7 @@
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/JournalTab.h"
 #include "core/ActivityLog.h"
-#include "core/Session.h"
+#include "core/CommandContext.h"
 
 #include <QTableView>
 #include <QVBoxLayout>
@@ -21,7 +21,7 @@ struct JournalTabPage {
         selection.reload();
         selection.choose(db.activeZn);
         page.resize(1100, 600);
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, db.database, selection);
+        tab = new JournalTab(CommandContext{log, db.prompts}, db.database, selection);
         (new QVBoxLayout(&page))->addWidget(tab);
         page.show();
     }
@@ -36,7 +36,6 @@ struct JournalTabPage {
     RegisterListModel registers{db.database};
     RegisterSelection selection{registers};
     ActivityLog log;
-    Session session;
     QWidget page;
     JournalTab *tab = nullptr;
 };

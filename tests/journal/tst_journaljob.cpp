@@ -2,8 +2,8 @@
 #include "SimulatedRegister.h"
 
 #include "core/ActivityLog.h"
+#include "core/CommandContext.h"
 #include "core/Formats.h"
-#include "core/Session.h"
 #include "db/RegisterDownloadLock.h"
 #include "journal/JournalJob.h"
 #include "journal/JournalUpdateAll.h"
@@ -26,7 +26,7 @@ struct JobRig {
     {
         db.addRegister(zn, sim.address(), sim.password());
         target = {zn, sim.address(), sim.password()};
-        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts, session}, db.database);
+        job = std::make_unique<JournalJob>(CommandContext{log, db.prompts}, db.database);
     }
     void run() { job->runAndWait(target); }
     // The Z numbers of the journal requests the simulator received.
@@ -57,7 +57,6 @@ struct JobRig {
 
     JournalTestData db;
     ActivityLog log;
-    Session session;
     RegisterTarget target;
     std::unique_ptr<JournalJob> job;
 };
@@ -191,7 +190,6 @@ private Q_SLOTS:
         QVERIFY(sim.start({u"--z-reports"_s, u"1"_s}));
         JobRig rig(sim);
         sim.stop();
-        rig.session.RegisterSerial = Serial; // as a check before left it
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalJob::LinkFailed);
         QCOMPARE(rig.messages(), QStringList{u"Ошибка: Нет связи с РРО. Проверте настройки"_s});

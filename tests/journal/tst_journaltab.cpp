@@ -84,7 +84,7 @@ struct DownloadRig {
         db.addRegister(Serial, sim.address(), sim.password());
         selection.reload();
         selection.choose(Serial);
-        tab = new JournalTab(CommandContext{log, db.prompts, session}, db.database, selection);
+        tab = new JournalTab(CommandContext{log, db.prompts}, db.database, selection);
         tabs.addTab(tab, QStringLiteral("Чтение КЛЭФ"));
         tabs.addTab(new QWidget, QStringLiteral("Другая"));
         tabs.resize(1100, 600);
@@ -98,7 +98,6 @@ struct DownloadRig {
     RegisterListModel registers{db.database};
     RegisterSelection selection{registers};
     ActivityLog log;
-    Session session;
     QTabWidget tabs;
     JournalTab *tab;
 };
@@ -215,6 +214,37 @@ private Q_SLOTS:
         QCOMPARE(rig.storedOfZ(2), 0);
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 1 из 4"));
         QCOMPARE(part<QPushButton>(&tab, "Button2")->text(), QStringLiteral("Обновить"));
+    }
+
+    // The register checks before the download run off the window's thread
+    // too: against a slow register the progress shows at once, the window's
+    // timers fire, and "Стоп" ends the job within a second without a message.
+    void stopDuringTheRegisterCheck()
+    {
+        SimulatedRegister sim;
+        QVERIFY(sim.start({u"--z-reports"_s, u"2"_s, u"--delay-ms"_s, u"1500"_s}));
+        DownloadRig rig(sim);
+        JournalTab &tab = *rig.tab;
+        JournalJob &job = *part<JournalJob>(&tab);
+        QSignalSpy finished(&job, &JournalJob::finished);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
+        timer.start(20);
+        QTest::mouseClick(part<QPushButton>(&tab, "Button2"), Qt::LeftButton);
+        QVERIFY(job.isRunning());
+        QVERIFY(part<QProgressBar>(&tab, "JournalProgress")->isVisible());
+        QTRY_VERIFY(ticks >= 10);
+        QVERIFY(job.isRunning());
+        QElapsedTimer sinceStop;
+        sinceStop.start();
+        QTest::mouseClick(part<QPushButton>(&tab, "Button8"), Qt::LeftButton);
+        QVERIFY(finished.wait(2000));
+        QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(job.outcome(), JournalJob::Stopped);
+        QVERIFY(rig.db.prompts.messages().isEmpty());
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 0);
+        QVERIFY(part<QPushButton>(&tab, "Button2")->isEnabled());
     }
 
     void gridColumns_data()

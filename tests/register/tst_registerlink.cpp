@@ -1,5 +1,7 @@
 #include "SimulatedRegister.h"
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
+#include "core/CancelToken.h"
 #include "core/RecordingPrompts.h"
 #include "register/AnswerText.h"
 #include "register/ClearGoodsTable.h"
@@ -9,11 +11,14 @@
 #include "register/RegisterError.h"
 #include "register/RegisterHeader.h"
 #include "register/RegisterLink.h"
+#include "register/RegisterPanel.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -22,12 +27,18 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// One command run: its log, prompts and session.
+// One command run: its log, prompts and "Стоп", and the top panel its checks fill.
 struct Run {
     ActivityLog log;
     RecordingPrompts prompts;
-    Session session;
-    CommandContext context{log, prompts, session};
+    CancelToken stop;
+    CommandContext context{log, prompts, &stop};
+    RegisterPanel panel;
+
+    CheckListener panelListener()
+    {
+        return {[this] { panel.checking(); }, [this](const RegisterState &state) { panel.take(state); }};
+    }
 
     bool logHas(const QString &line) const { return log.lines().contains(line); }
     QStringList errorMessages() const
@@ -90,7 +101,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList({QStringLiteral("--password"), Password})), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(checkRegister(run.context, targetOf(sim, Password)));
+        QVERIFY(checkRegister(run.context, targetOf(sim, Password)).read());
         const QList<QByteArray> requests = requestsOf(sim);
         QCOMPARE(requests.size(), 4);
         for (int i = 0; i < 4; ++i) {
@@ -181,7 +192,7 @@ private Q_SLOTS:
         Run run;
         RegisterTarget target = targetOf(sim, password);
         target.zn = serial;
-        QVERIFY(!checkRegister(run.context, target));
+        QVERIFY(!checkRegister(run.context, target).read());
         QCOMPARE(requestsOf(sim).size(), sends);
         QVERIFY(run.logHas(QStringLiteral("Неверный пароль оператора РРО")));
         const QString named = serial.isEmpty() ? QStringLiteral("по адресу ") + sim.address() : serial;
@@ -257,13 +268,13 @@ private Q_SLOTS:
         if (!reachable)
             target.ip = QStringLiteral("127.0.0.1:%1").arg(closedPort());
         Run run;
-        run.session.setTopPanel(QStringLiteral("A-model"), QStringLiteral("A-serial"), QStringLiteral("  сообщение A"));
-        run.session.RegisterSerial = QStringLiteral("A-serial");
-        checkRegister(run.context, target);
-        QCOMPARE(run.session.modelText, label1);
-        QCOMPARE(run.session.serialText, label3);
-        QCOMPARE(run.session.statusText, labelStat);
-        QCOMPARE(run.session.RegisterSerial, serial);
+        run.panel = {QStringLiteral("A-model"), QStringLiteral("A-serial"), QStringLiteral("  сообщение A"),
+                     QStringLiteral("A-serial")};
+        checkRegister(run.context, target, run.panelListener());
+        QCOMPARE(run.panel.model, label1);
+        QCOMPARE(run.panel.serial, label3);
+        QCOMPARE(run.panel.message, labelStat);
+        QCOMPARE(run.panel.foundSerial, serial);
         QCOMPARE(run.errorMessages(), linkFailure ? QStringList{LinkFailure} : QStringList{});
         QCOMPARE(run.logHas(QStringLiteral("Нет связи с РРО")), linkFailure);
     }
@@ -278,8 +289,46 @@ private Q_SLOTS:
                      {QStringLiteral("--password"), Password, QStringLiteral("--delay-ms"), QStringLiteral("5000")})),
                  qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(!checkRegister(run.context, targetOf(sim, Password)));
+        QVERIFY(!checkRegister(run.context, targetOf(sim, Password)).read());
         QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+    }
+
+    // "Стоп" ends the exchange in flight at once, whatever the register does
+    // meanwhile, and is no failure to report.
+    void stopEndsTheExchange_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("write"); // the write path: a wait after the challenge
+        QTest::newRow("trickling answer") << QStringList{u"--trickle"_s, u"/cgi/state"_s} << false;
+        QTest::newRow("slow answer") << QStringList{u"--delay-ms"_s, u"5000"_s} << false;
+        QTest::newRow("write after the challenge") << QStringList{u"--delay-ms"_s, u"200"_s} << true;
+    }
+    void stopEndsTheExchange()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, write);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
+                 qPrintable(sim.errorString()));
+        Run run;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread stopper([&run] {
+            std::this_thread::sleep_for(400ms);
+            run.stop.cancel();
+        });
+        if (write)
+            clearGoodsTable(run.context, targetOf(sim, Password));
+        else
+            QCOMPARE(checkRegister(run.context, targetOf(sim, Password)).outcome, CheckResult::LinkFailed);
+        const qint64 took = clock.elapsed();
+        stopper.join();
+        QVERIFY2(took < 1400, qPrintable(QString::number(took)));
+        QVERIFY(run.prompts.messages().isEmpty());
+        QVERIFY(run.logHas(QStringLiteral("Запрос к РРО остановлен")));
+        // Nothing goes out after the stop.
+        for (const LoggedRequest &r : sim.requestLog())
+            QVERIFY(r.header("Authorization").isNull() || r.method == "GET");
     }
 
     // Hostile or broken answers end the exchange with a report that says what
@@ -361,8 +410,9 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options)), qPrintable(sim.errorString()));
         Run run;
-        QVERIFY(checkRegister(run.context, targetOf(sim, Password)));
-        QCOMPARE(run.session.statusText, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
+        const CheckResult check = checkRegister(run.context, targetOf(sim, Password));
+        QVERIFY(check.read());
+        QCOMPARE(check.state.message, QStringLiteral("  сообщение ") + filler + QStringLiteral("11"));
     }
 
     void registration_data()
@@ -440,9 +490,7 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options)), qPrintable(sim.errorString()));
         Run run;
-        QStringList put;
-        readRegisterHeader(run.context, targetOf(sim, Password), [&](const QString &text) { put << text; });
-        QCOMPARE(put, QStringList{inf});
+        QCOMPARE(readRegisterHeader(run.context, targetOf(sim, Password)), inf);
         QVERIFY(run.prompts.messages().isEmpty());
     }
 
@@ -463,17 +511,10 @@ private Q_SLOTS:
         QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
                  qPrintable(sim.errorString()));
         Run run;
-        QStringList put;
-        auto read = [&] {
-            readRegisterHeader(run.context, targetOf(sim, Password), [&](const QString &t) { put << t; });
-        };
-        if (stored) {
-            read();
-            QCOMPARE(put, QStringList{QString()});
-        } else {
-            QVERIFY_THROWS_EXCEPTION(AppError, read());
-            QVERIFY(put.isEmpty());
-        }
+        if (stored)
+            QCOMPARE(readRegisterHeader(run.context, targetOf(sim, Password)), QString());
+        else
+            QVERIFY_THROWS_EXCEPTION(AppError, readRegisterHeader(run.context, targetOf(sim, Password)));
         QVERIFY(run.prompts.messages().isEmpty());
     }
 

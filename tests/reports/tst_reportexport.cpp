@@ -411,15 +411,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
 
         RecordingPrompts cancelled;
-        QVERIFY(!ReportExport::saveWithPrompt(report, format, cancelled, day));
+        QVERIFY(!ReportExport::saveWithPrompt(report, format, cancelled, dir.path(), day));
         QCOMPARE(cancelled.prompts.size(), 1);
         QCOMPARE(cancelled.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
+        QCOMPARE(cancelled.prompts[0].text, dir.path()); // the dialog opens in the folder given
         QCOMPARE(cancelled.prompts[0].fileName, proposed);
 
         // A name typed without the extension gets it.
         RecordingPrompts saved;
         saved.fileAnswers << dir.filePath(QStringLiteral("итог"));
-        QVERIFY(ReportExport::saveWithPrompt(report, format, saved, day));
+        QVERIFY(ReportExport::saveWithPrompt(report, format, saved, dir.path(), day));
         QVERIFY(saved.messages().isEmpty());
         QFile written(dir.filePath(QStringLiteral("итог.") + ReportExport::extension(format)));
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -429,7 +430,7 @@ private Q_SLOTS:
         const QString blocked = dir.filePath(QStringLiteral("missing/отчёт.") + ReportExport::extension(format));
         RecordingPrompts failed;
         failed.fileAnswers << blocked;
-        QVERIFY(!ReportExport::saveWithPrompt(report, format, failed, day));
+        QVERIFY(!ReportExport::saveWithPrompt(report, format, failed, dir.path(), day));
         QCOMPARE(failed.messages().size(), 1);
         QCOMPARE(failed.messages()[0].caption, QStringLiteral("Ошибка"));
         QVERIFY(failed.messages()[0].text.contains(blocked));

@@ -11,6 +11,7 @@
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
 #include "app/widgets/GoodsGridView.h"
+#include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsGrid.h"
@@ -25,11 +26,6 @@
 
 namespace
 {
-bool idle(const std::shared_ptr<BackgroundTask> &task)
-{
-    return !task || task->state() == BackgroundTask::Finished || task->state() == BackgroundTask::Cancelled;
-}
-
 void waitUntil(const std::function<bool()> &done)
 {
     while (!done())
@@ -63,12 +59,11 @@ int main(int argc, char **argv)
 
     RecordingPrompts prompts;
     ActivityLog log;
-    Session session;
-    const CommandContext context{log, prompts, session};
-    const QString database = start.filePath(QStringLiteral("bazes/bazess.accdb"));
-    StartUp::run(context, start.path(), database);
-    MainWindow form1(context);
-    form1.openDatabase(database);
+    const CommandContext context{log, prompts};
+    const StartInfo run = StartInfo::at(start.path(), start.filePath(QStringLiteral("bazes/bazess.accdb")));
+    StartUp::run(context, run);
+    MainWindow form1(context, run);
+    form1.openDatabase(run.databaseFile);
     DemoRegister demo;
     if (!demo.start(QCoreApplication::applicationDirPath())) {
         std::fprintf(stderr, "%s\n", qPrintable(demo.errorString()));
@@ -82,21 +77,21 @@ int main(int argc, char **argv)
     }
     demo.enterInto(form1.database());
     // Read again with the rows above, the demo register the active one.
-    form1.openDatabase(database);
+    form1.openDatabase(run.databaseFile);
     form1.chooseRegister(QString::fromLatin1(DemoRegister::Serial));
     form1.show();
 
-    // The commands run as a user clicks them: the check, the header, the goods
-    // read, the journal download and the sales filter.
-    auto click = [](const QObject *owner, const QString &button) { owner->findChild<QPushButton *>(button)->click(); };
+    // The commands run as a user clicks them, each once the one before has
+    // ended: the check, the header, the goods read, the journal download and
+    // the sales filter.
+    auto click = [&form1](const QObject *owner, const QString &button) {
+        owner->findChild<QPushButton *>(button)->click();
+        waitUntil([&form1] { return !form1.commandsRunning(); });
+    };
     click(&form1, QStringLiteral("подключить"));
     click(&form1, QStringLiteral("Button5"));
     click(&form1, QStringLiteral("считать"));
-    waitUntil([&] { return idle(form1.task); });
-    const auto *journalTab = form1.findChild<JournalTab *>();
-    click(journalTab, QStringLiteral("Button2"));
-    const JournalJob *journalJob = journalTab->findChild<JournalJob *>();
-    waitUntil([&] { return !journalJob->isRunning(); });
+    click(form1.findChild<JournalTab *>(), QStringLiteral("Button2"));
     click(form1.findChild<SalesTab *>(), QStringLiteral("Button4"));
 
     auto *pages = form1.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
@@ -125,8 +120,7 @@ int main(int argc, char **argv)
     save(form1, out.filePath(QStringLiteral("compare.png")));
 
     form1.findChild<QAction *>(QStringLiteral("N24"))->trigger();
-    waitUntil([&] { return idle(form1.task); });
-    QCoreApplication::processEvents();
+    waitUntil([&] { return !form1.commandsRunning(); });
     save(*form1.findChild<ReportWindow *>(), out.filePath(QStringLiteral("report.png")));
     for (const RecordingPrompts::Prompt &prompt : prompts.messages())
         std::fprintf(stderr, "%s: %s\n", qPrintable(prompt.caption), qPrintable(prompt.text));

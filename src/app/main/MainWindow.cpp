@@ -3,19 +3,20 @@
 #include "app/main/RegisterSelection.h"
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
-#include "app/tabs/SalesTab.h"
 #include "app/tabs/RegistersTab.h"
+#include "app/tabs/SalesTab.h"
+#include "app/widgets/CommandBar.h"
 #include "app/widgets/HelpWindow.h"
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
-#include "core/WaitWithoutInput.h"
+#include "core/Worker.h"
+#include "reports/ReportJob.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,9 +46,10 @@ protected:
 };
 } // namespace
 
-MainWindow::MainWindow(CommandContext context, QWidget *parent)
-    : QMainWindow(parent), session(context.session), m_log(context.log), m_prompts(context.prompts),
-      m_registers(new RegisterListModel(m_database, this)), m_selection(new RegisterSelection(*m_registers, this))
+MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *parent)
+    : QMainWindow(parent), m_log(context.log), m_prompts(context.prompts), m_start(start),
+      m_commands(new Worker(context, this)), m_registers(new RegisterListModel(m_database, this)),
+      m_selection(new RegisterSelection(*m_registers, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
@@ -56,14 +58,7 @@ MainWindow::MainWindow(CommandContext context, QWidget *parent)
     startInstance = [](const QString &program, const QString &folder) {
         return QProcess::startDetached(program, QCoreApplication::arguments().mid(1), folder);
     };
-    // While a command waits for the register or a background job, the program's
-    // windows show the wait cursor.
-    setWaitIndicator([](bool waiting) {
-        if (waiting)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-    });
+    m_commands->setObjectName(QStringLiteral("RegisterCommands"));
 
     QFont font(QStringLiteral("Tahoma"));
     setFont(font);
@@ -88,7 +83,12 @@ MainWindow::MainWindow(CommandContext context, QWidget *parent)
     layout->addWidget(PageControl1);
     setCentralWidget(central);
     buildTabs();
-    goodsTab = new GoodsTab(context, [this] { return activeRegister(); }, task, TabGoods);
+    // A register command's wheel, progress and "Стоп", beside the tabs.
+    m_commandBar = new CommandBar(PageControl1);
+    m_commandBar->watch(m_commands);
+    PageControl1->setCornerWidget(m_commandBar, Qt::TopRightCorner);
+    goodsTab = new GoodsTab(
+        context, [this] { return activeRegister(); }, *m_commands, TabGoods);
     (new QVBoxLayout(TabGoods))->addWidget(goodsTab);
     TabGoods->layout()->setContentsMargins(0, 0, 0, 0);
     buildMenus();
@@ -104,17 +104,74 @@ MainWindow::MainWindow(CommandContext context, QWidget *parent)
     // A fixed window: the client area as designed, whatever the panel's texts ask for.
     this->layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(&session, &Session::topPanelChanged, this, [this] {
-        Label1->setText(session.modelText);
-        Label3->setText(session.serialText);
-        LabelStat->setText(session.statusText);
+    connect(m_commands, &Worker::runningChanged, this, &MainWindow::commandRunningChanged);
+    connect(goodsTab, &GoodsTab::registerChecking, this, &MainWindow::panelChecking);
+    connect(goodsTab, &GoodsTab::registerStateRead, this, &MainWindow::panelStateRead);
+    connect(goodsTab, &GoodsTab::gridBusyChanged, this, [this](bool busy) {
+        for (QAction *entry : goodsGridEntries)
+            entry->setEnabled(!busy);
     });
 }
 
 MainWindow::~MainWindow()
 {
-    // The tabs and their jobs work through the window's connection: they go before it.
+    // A register command ends first; the tabs and their jobs work through the
+    // window's connection: they go before it.
+    delete m_commands;
     delete centralWidget();
+}
+
+void MainWindow::panelChecking()
+{
+    m_panel.checking();
+    showPanel();
+}
+
+void MainWindow::panelStateRead(const RegisterState &state)
+{
+    m_panel.take(state);
+    showPanel();
+}
+
+void MainWindow::showPanel()
+{
+    Label1->setText(m_panel.model);
+    Label3->setText(m_panel.serial);
+    LabelStat->setText(m_panel.message);
+    goodsTab->setRegisterPanel(m_panel);
+}
+
+// Called on the worker: the panel changes on the window's thread.
+CheckListener MainWindow::panelListener()
+{
+    return {[this] { m_commands->post([this] { panelChecking(); }); },
+            [this](const RegisterState &state) { m_commands->post([this, state] { panelStateRead(state); }); }};
+}
+
+// One register command at a time, on the register it started with; the
+// database stays while it may write.
+void MainWindow::commandRunningChanged(bool running)
+{
+    for (QAction *entry : {N15, N16, N29})
+        entry->setEnabled(!running);
+    checkButton->setEnabled(!running);
+    goodsTab->setCommandRunning(running);
+    registersTab->setCommandRunning(running);
+    updateRegisterChoice();
+}
+
+bool MainWindow::commandsRunning() const
+{
+    const auto reports = findChildren<ReportJob *>();
+    return m_commands->isRunning() || m_downloadRunning ||
+           std::any_of(reports.begin(), reports.end(), [](const ReportJob *job) { return job->isBusy(); });
+}
+
+void MainWindow::updateRegisterChoice()
+{
+    const bool free = !m_commands->isRunning() && !m_downloadRunning;
+    DBLookupComboBox1->setEnabled(free);
+    registersTab->setChoosingEnabled(free);
 }
 
 void MainWindow::buildTopPanel(QWidget *panel)
@@ -201,14 +258,16 @@ void MainWindow::buildMenus()
     };
     // The goods grid's entries.
     auto goodsEntry = [&](QMenu *menu, const char *name, const QString &text, void (GoodsTab::*command)()) {
-        connect(entry(menu, name, text, true), &QAction::triggered, goodsTab, command);
+        QAction *action = entry(menu, name, text, true);
+        connect(action, &QAction::triggered, goodsTab, command);
+        return action;
     };
     QMenu *file = bar->addMenu(QStringLiteral("Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     QMenu *open = file->addMenu(QStringLiteral("Открыть кодировку"));
     open->setObjectName(QStringLiteral("menuOpenGoods"));
-    goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::openWorkbook);
-    goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::openCsv);
+    goodsGridEntries << goodsEntry(open, "X2", QStringLiteral("XLS"), &GoodsTab::openWorkbook);
+    goodsGridEntries << goodsEntry(open, "C1", QStringLiteral("CSV"), &GoodsTab::openCsv);
     QMenu *save = file->addMenu(QStringLiteral("Сохранить кодировку"));
     save->setObjectName(QStringLiteral("menuSaveGoods"));
     goodsEntry(save, "X3", QStringLiteral("XLS"), &GoodsTab::saveWorkbook);
@@ -222,15 +281,15 @@ void MainWindow::buildMenus()
     QMenu *edit = bar->addMenu(QStringLiteral("Правка"));
     edit->setObjectName(QStringLiteral("menuEdit"));
     goodsEntry(edit, "menuCopy", QStringLiteral("Копировать"), &GoodsTab::copyCells);
-    goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteRows);
-    goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::clearAll);
+    goodsGridEntries << goodsEntry(edit, "menuPaste", QStringLiteral("Вставить"), &GoodsTab::pasteRows);
+    goodsGridEntries << goodsEntry(edit, "menuClearAll", QStringLiteral("Очистить всё"), &GoodsTab::clearAll);
 
     QMenu *settings = bar->addMenu(QStringLiteral("Настройка"));
     settings->setObjectName(QStringLiteral("menuSettings"));
-    connect(entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true), &QAction::triggered, this,
-            &MainWindow::registerComputerClick);
-    connect(entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true), &QAction::triggered, this,
-            &MainWindow::cancelRegistrationClick);
+    N15 = entry(settings, "N15", QStringLiteral("Регистрация ПК в РРО"), true);
+    connect(N15, &QAction::triggered, this, &MainWindow::registerComputerClick);
+    N16 = entry(settings, "N16", QStringLiteral("Отмена Регистрации"), true);
+    connect(N16, &QAction::triggered, this, &MainWindow::cancelRegistrationClick);
 
     QMenu *report = bar->addMenu(QStringLiteral("Отчёт"));
     report->setObjectName(QStringLiteral("menuReport"));
@@ -278,16 +337,16 @@ RegisterTarget MainWindow::activeRegister()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     registersTab->postPendingRow();
-    if (task && task->state() == BackgroundTask::Running)
-        task->cancel();
+    // A register command still running is stopped; the window waits for its end.
+    m_commands->cancel();
     event->accept();
 }
 
 void MainWindow::restartClick()
 {
-    if (!QDir::setCurrent(session.StartDir))
-        throw AppError(QStringLiteral("Не удалось перейти в папку %1").arg(session.StartDir));
-    if (startInstance(QCoreApplication::applicationFilePath(), session.StartDir))
+    if (!QDir::setCurrent(m_start.startFolder))
+        throw AppError(QStringLiteral("Не удалось перейти в папку %1").arg(m_start.startFolder));
+    if (startInstance(QCoreApplication::applicationFilePath(), m_start.startFolder))
         QCoreApplication::quit();
 }
 

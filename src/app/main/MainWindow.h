@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/BackgroundTask.h"
-#include "core/Session.h"
+#include "core/CommandContext.h"
+#include "core/StartInfo.h"
 #include "db/Database.h"
+#include "register/RegisterPanel.h"
 #include "register/RegisterTarget.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class CodesTab;
+class CommandBar;
 class GoodsTab;
 class JournalTab;
 class QAction;
@@ -23,17 +25,20 @@ class RegisterListModel;
 class RegisterSelection;
 class RegistersTab;
 class SalesTab;
+class Worker;
 
 // The main window: the top panel, the tabs and the menus, and the commands of
 // the shell and of the register. It holds the window's connection to the
 // database, the register list and the active register (RegisterSelection),
-// which every tab and command takes from it. The activity log and the state of
-// the run are the caller's (main has run the start-up steps on them). Tests
-// find its parts by their object names.
+// which every tab and command takes from it, and the worker that runs the
+// register commands off its thread, one at a time, with "Стоп" beside the
+// tabs. The activity log and the prompts are the caller's, and so is what the
+// start resolved (`start`: main has run the start-up steps). Tests find its
+// parts by their object names.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(CommandContext context, QWidget *parent = nullptr);
+    MainWindow(CommandContext context, const StartInfo &start, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Opens the database and fills the tabs from it; the first register of the
@@ -49,14 +54,13 @@ public:
     // The register the commands talk to: the active register, unless a window
     // without a database (tests) is given another here.
     void setActiveRegisterSource(std::function<RegisterTarget()> activeRegister);
+    // Whether work the window started still runs off its thread: a register
+    // command, a journal download, a report preparation.
+    bool commandsRunning() const;
 
     // How the window opens links, and starts a new instance; tests replace them.
     std::function<void(const QUrl &)> openExternal;
     std::function<bool(const QString &program, const QString &folder)> startInstance;
-
-    // The last background job of a goods read or a report command (exit
-    // cancels it while it runs).
-    std::shared_ptr<BackgroundTask> task;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,9 +82,17 @@ private:
     // The register list's serial numbers in the lookup box, the active one chosen.
     void reloadLookup();
 
-    CommandContext context() { return {m_log, m_prompts, session}; }
+    CommandContext context() { return {m_log, m_prompts}; }
     // The register a command talks to.
     RegisterTarget activeRegister();
+    // The top panel follows the register checks.
+    void panelChecking();
+    void panelStateRead(const RegisterState &state);
+    void showPanel();
+    CheckListener panelListener();
+    // What waits while a register command or a journal download runs.
+    void commandRunningChanged(bool running);
+    void updateRegisterChoice();
 
     // Shell commands.
     void restartClick();
@@ -96,10 +108,14 @@ private:
     void registerComputerClick();
     void cancelRegistrationClick();
 
-    Session &session;
     ActivityLog &m_log;
     UserPrompts &m_prompts;
+    const StartInfo m_start;
     std::function<RegisterTarget()> m_activeRegister;
+    RegisterPanel m_panel;
+    Worker *m_commands;
+    CommandBar *m_commandBar;
+    bool m_downloadRunning = false;
 
     Database m_database;
     RegisterListModel *m_registers;
@@ -122,7 +138,10 @@ private:
     JournalTab *journalTab;
     SalesTab *salesTab;
 
+    // "Восстановить БД", "Регистрация ПК в РРО", "Отмена Регистрации".
+    QAction *N29, *N15, *N16;
+    // The goods entries of the file and edit menus that change the grid.
+    QList<QAction *> goodsGridEntries;
     // The menu "Отчёт", connected to the report menu's commands.
-    QAction *N29;
     QAction *N23, *N24, *N25, *N26, *g3, *N31, *G2;
 };

@@ -2,6 +2,7 @@
 // register/.
 #include "app/main/MainWindow.h"
 
+#include "core/Worker.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
 
@@ -12,18 +13,19 @@ void MainWindow::checkRegisterClick()
     QPalette palette = Label3->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     Label3->setPalette(palette);
-    CommandContext c = context();
-    checkRegister(c, activeRegister());
+    const RegisterTarget target = activeRegister();
+    m_commands->start(
+        [target, listener = panelListener()](CommandContext &context) { checkRegister(context, target, listener); });
 }
 
 void MainWindow::registerComputerClick()
 {
-    CommandContext c = context();
-    registerComputer(c, activeRegister());
+    const RegisterTarget target = activeRegister();
+    m_commands->start([target](CommandContext &context) { registerComputer(context, target); });
 }
 
 void MainWindow::cancelRegistrationClick()
 {
-    CommandContext c = context();
-    cancelComputerRegistration(c, activeRegister());
+    const RegisterTarget target = activeRegister();
+    m_commands->start([target](CommandContext &context) { cancelComputerRegistration(context, target); });
 }

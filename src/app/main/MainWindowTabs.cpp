@@ -13,7 +13,6 @@
 #include "app/tabs/SalesTab.h"
 #include "app/widgets/RecordFieldLink.h"
 #include "core/AppError.h"
-#include "db/DatabaseFile.h"
 #include "db/RestoreCommand.h"
 
 #include <QAction>
@@ -36,12 +35,12 @@ template <typename Tab> Tab *fillPage(QWidget *page, Tab *tab)
 void MainWindow::fillTabs()
 {
     CommandContext context = this->context();
-    registersTab =
-        fillPage(TabRegisters, new RegistersTab(
-                                   context, *m_registers, [this] { return activeRegister(); }, TabRegisters));
+    registersTab = fillPage(TabRegisters,
+                            new RegistersTab(
+                                context, *m_registers, [this] { return activeRegister(); }, *m_commands, TabRegisters));
     codesTab = fillPage(TabCodes, new CodesTab(context, m_database, TabCodes));
     journalTab = fillPage(TabJournal, new JournalTab(context, m_database, *m_selection, TabJournal));
-    salesTab = fillPage(TabSales, new SalesTab(m_database, m_log, session.StampTime.date(), TabSales));
+    salesTab = fillPage(TabSales, new SalesTab(m_database, m_log, m_start.started.date(), TabSales));
 
     // "УКТ ЗЕТ" reads the abbreviation table, the in-cell selector offers the
     // codes of tb_kf and the box at the right shows the active register's header.
@@ -50,11 +49,14 @@ void MainWindow::fillTabs()
     // The sales lines follow the active register; a journal deletion takes its lines away.
     connect(m_selection, &RegisterSelection::activeChanged, salesTab, &SalesTab::showRegister);
     connect(journalTab, &JournalTab::journalDeleted, salesTab, &SalesTab::reload);
-    // The download keeps to the register it started with: no other is chosen meanwhile.
-    connect(journalTab, &JournalTab::downloadRunningChanged, DBLookupComboBox1, [this](bool running) {
-        DBLookupComboBox1->setDisabled(running);
-        registersTab->setChoosingEnabled(!running);
+    // The download keeps to the register it started with: no other is chosen
+    // meanwhile. Its checks show in the top panel.
+    connect(journalTab, &JournalTab::downloadRunningChanged, this, [this](bool running) {
+        m_downloadRunning = running;
+        updateRegisterChoice();
     });
+    connect(journalTab, &JournalTab::registerChecking, this, &MainWindow::panelChecking);
+    connect(journalTab, &JournalTab::registerStateRead, this, &MainWindow::panelStateRead);
     bindTopPanel();
     bindReportMenu();
 }
@@ -91,9 +93,9 @@ void MainWindow::reloadLookup()
 void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
-    auto *form3 = new ReportWindow(m_prompts, this);
-    auto *reports =
-        new ReportMenu(m_database, *form3, *salesTab, *journalTab, TabOrder49, session.StampTime.date(), task, this);
+    auto *form3 = new ReportWindow(m_prompts, m_start.startFolder, this);
+    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, TabOrder49,
+                                   m_start.started.date(), m_start.templateFolder, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},
                                                                        {N24, &ReportMenu::salesByGoods},
                                                                        {N25, &ReportMenu::salesByGoodsShort},
@@ -153,12 +155,12 @@ void MainWindow::restoreClick()
                                           "после создания архива, будут потеряны.")))
         return;
     // The restored file replaces the database in use, the one the next start opens.
-    const QString inUse = m_database.isOpen() ? m_database.path() : DatabaseFile::defaultPath();
+    const QString inUse = m_database.isOpen() ? m_database.path() : m_start.databaseFile;
     const bool wasOpen = m_database.isOpen();
     clearViews();
     m_database.close();
     CommandContext context = this->context();
-    switch (RestoreCommand::restoreDatabase(context, inUse)) {
+    switch (RestoreCommand::restoreDatabase(context, m_start.startFolder, inUse)) {
     case RestoreCommand::Outcome::Cancelled:
         return; // the views stay empty until the next start
     case RestoreCommand::Outcome::Refused:

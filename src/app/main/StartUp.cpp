@@ -1,24 +1,21 @@
 #include "app/main/StartUp.h"
 
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
+#include "core/UserPrompts.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
 
 namespace StartUp
 {
 
-bool run(CommandContext context, const QString &startDir, const QString &databaseFile)
+bool run(CommandContext context, const StartInfo &start)
 {
-    Session &session = context.session;
-    session.BaseUrl.clear();
     context.log.append(QStringLiteral("запуск программы"));
-    session.StampTime = QDateTime::currentDateTime();
     // Still the user's own formats at this point.
-    context.log.append(Formats::shortDateText(session.StampTime.date()) + QStringLiteral("  ") +
-                       Formats::longTimeText(session.StampTime.time()));
-    session.StartDir = startDir;
-    session.StampTime = QDateTime::currentDateTime();
+    context.log.append(Formats::shortDateText(start.started.date()) + QStringLiteral("  ") +
+                       Formats::longTimeText(start.started.time()));
     try {
         // At the very first start there is no database yet: make it, then archive it.
         auto create = [](const QString &path) {
@@ -26,7 +23,7 @@ bool run(CommandContext context, const QString &startDir, const QString &databas
             database.open(path);
             database.close();
         };
-        DatabaseBackup::backUp(databaseFile, startDir, session.StampTime, create);
+        DatabaseBackup::backUp(start.databaseFile, start.startFolder, start.started, create);
     } catch (const AppError &e) {
         context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());
         return false;

@@ -4,6 +4,7 @@
 #include "app/main/MainWindow.h"
 #include "app/main/StartUp.h"
 #include "app/widgets/WidgetPrompts.h"
+#include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "db/DatabaseFile.h"
 
@@ -35,16 +36,17 @@ int main(int argc, char **argv)
     WidgetPrompts prompts;
     app.setPrompts(&prompts);
     ActivityLog log;
-    Session session;
-    const CommandContext context{log, prompts, session};
+    const CommandContext context{log, prompts};
     // The database in use lives beside the program, wherever the program was
-    // started from; only the archives go under the start folder.
-    StartUp::run(context, QDir::currentPath(), DatabaseFile::defaultPath());
-    MainWindow form1(context);
+    // started from; the archives and the report templates go under the start
+    // folder. Resolved once, here.
+    const StartInfo start = StartInfo::at(QDir::currentPath(), DatabaseFile::defaultPath());
+    StartUp::run(context, start);
+    MainWindow form1(context, start);
     prompts.setParent(&form1);
     // The database opens after the start-up, so that no connection is open
     // while it is archived.
-    form1.openDatabase(DatabaseFile::defaultPath());
+    form1.openDatabase(start.databaseFile);
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;
     if (app.arguments().contains(QStringLiteral("--demo"))) {

@@ -28,6 +28,7 @@ void QueryTableModel::clear()
     m_changing = true;
     beginResetModel();
     m_open = false;
+    m_keyLists.forget();
     m_keys.clear();
     m_pages.clear();
     m_pageRead.clear();
@@ -46,7 +47,7 @@ void QueryTableModel::load()
     m_shown = 0;
     try {
         if (m_open && m_query.isKeyed()) {
-            m_keys = QueryRows::readKeys(m_database, m_query);
+            m_keys = m_keyLists.keys(m_database, m_query);
             const qsizetype pages = (qsizetype(m_keys.size()) + PageSize - 1) / PageSize;
             m_pages.resize(pages);
             m_pageRead.assign(pages, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/GridColumn.h"
+#include "db/KeyLists.h"
 #include "db/QueryRows.h"
 #include "db/RowQuery.h"
 
@@ -33,7 +34,8 @@ public:
     const RowQuery &query() const { return m_query; }
     // Reads the same query again.
     void refresh();
-    // Shows no rows (a closed list).
+    // Shows no rows (a closed list), and forgets the lists read so far (the
+    // database may be closed next).
     void clear();
 
     const Column &column(int index) const { return m_columns.at(index); }
@@ -65,6 +67,7 @@ private:
     QList<Column> m_columns;
     RowQuery m_query;
     bool m_open = false;
+    KeyLists m_keyLists;                    // the key lists read last, kept while they hold
     std::vector<qint64> m_keys;             // keyed queries
     mutable std::vector<QueryRows> m_pages; // page i holds rows from i * PageSize on
     mutable std::vector<bool> m_pageRead;

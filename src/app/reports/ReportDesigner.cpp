@@ -64,9 +64,9 @@ QString windowsColor(const QColor &c)
 } // namespace
 
 ReportDesigner::ReportDesigner(TemplateDocument document, UserPrompts &prompts, PreviewFunction preview,
-                               const QString &fileName, QWidget *parent)
+                               const QString &fileName, const QString &folder, QWidget *parent)
     : QDialog(parent), m_document(std::move(document)), m_prompts(prompts), m_preview(std::move(preview)),
-      m_fileName(fileName)
+      m_fileName(fileName), m_folder(folder)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("Редактор отчёта"));
@@ -469,7 +469,7 @@ void ReportDesigner::showPreview()
 
 bool ReportDesigner::save()
 {
-    QString path = m_prompts.saveFileName(QStringLiteral("Сохранить шаблон"), QDir::currentPath(),
+    QString path = m_prompts.saveFileName(QStringLiteral("Сохранить шаблон"), m_folder,
                                           QStringLiteral("Шаблон отчёта (*.fr3)"), m_fileName);
     if (path.isEmpty())
         return false;

@@ -29,8 +29,9 @@ public:
     // Prepares a template for the preview; false with *error set on failure.
     using PreviewFunction = std::function<bool(const ReportTemplate &, PreparedReport &, QString *error)>;
 
-    ReportDesigner(TemplateDocument document, UserPrompts &prompts, PreviewFunction preview,
-                   const QString &fileName, QWidget *parent = nullptr);
+    // Its save dialog offers `fileName` in `folder`.
+    ReportDesigner(TemplateDocument document, UserPrompts &prompts, PreviewFunction preview, const QString &fileName,
+                   const QString &folder = QString(), QWidget *parent = nullptr);
 
     const TemplateDocument &document() const { return m_document; }
     DesignCanvas *canvas() const { return m_canvas; }
@@ -63,6 +64,7 @@ private:
     UserPrompts &m_prompts;
     PreviewFunction m_preview;
     QString m_fileName;
+    const QString m_folder;
     int m_page = 0;
     int m_band = -1;
     int m_object = -1;

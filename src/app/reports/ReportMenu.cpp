@@ -3,21 +3,23 @@
 #include "app/reports/ReportWindow.h"
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
-#include "core/WaitWithoutInput.h"
 #include "db/Database.h"
 #include "db/repositories/JournalQueries.h"
+#include "reports/ReportJob.h"
 #include "reports/ReportSettings.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
 
-ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
-                       QWidget *order49Page, const QDate &startDate, std::shared_ptr<BackgroundTask> &lastJob,
+ReportMenu::ReportMenu(CommandContext context, Database &database, ReportWindow &form3, SalesTab &sales,
+                       JournalTab &journal, QWidget *order49Page, const QDate &startDate, const QString &templateFolder,
                        QObject *parent)
-    : QObject(parent), m_database(database), m_form3(form3), m_sales(sales), m_journal(journal), m_lastJob(lastJob)
+    : QObject(parent), m_database(database), m_form3(form3), m_sales(sales), m_journal(journal),
+      m_templateFolder(templateFolder),
+      m_job(new ReportJob(
+          context, [this](ReportJob::Result &result) { m_form3.takeJobResult(result); }, this))
 {
     setObjectName(QStringLiteral("ReportMenu"));
     auto *layout = new QVBoxLayout(order49Page);
@@ -35,12 +37,16 @@ ReportMenu::ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales,
                                         [dates](const QString &field) { return dates.value(field); });
     };
     form3.report.setPageLimit(ReportSettings::pageLimit(m_database.path()));
-    connect(&form3, &ReportWindow::stopRequested, this, [this] {
-        if (m_stopNewest)
-            *m_stopNewest = true;
-    });
+    connect(&form3, &ReportWindow::stopRequested, m_job, &ReportJob::stop);
     // Closing the report window brings the journal's receipts back to their Z report.
     connect(&form3, &ReportWindow::closed, &journal, &JournalTab::showDocumentsOfZReport);
+    connect(m_job, &ReportJob::idle, this, [this] {
+        m_form3.setPreparing(false);
+        if (m_order49Waiting) {
+            m_order49Waiting = false;
+            order49();
+        }
+    });
 }
 
 ReportCommands::UserDates ReportMenu::userDates() const
@@ -51,13 +57,6 @@ ReportCommands::UserDates ReportMenu::userDates() const
 ReportCommands::Inputs ReportMenu::inputs() const
 {
     return m_sales.reportInputs();
-}
-
-void ReportMenu::waitForRunningJob()
-{
-    const std::shared_ptr<BackgroundTask> job = m_lastJob;
-    if (job && (job->state() == BackgroundTask::Queued || job->state() == BackgroundTask::Running))
-        waitWithoutInput([job] { job->wait(); });
 }
 
 ReportCommands::ReportData ReportMenu::reportData(const RowQuery &salesLines) const
@@ -77,44 +76,32 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
     m_form3.show();
     m_form3.raise();
     m_form3.setIndicator(true);
-    std::shared_ptr<BackgroundTask> previous = m_lastJob;
-    if (previous && previous->state() == BackgroundTask::Running)
-        previous->cancel();
     // The template is read here so that only the rows it uses are read, and
     // read now: nothing can change under the preparation.
     Report loaded;
-    loaded.loadFromFile(ReportCommands::templatePath(command, QDir::currentPath()));
+    loaded.loadFromFile(ReportCommands::templatePath(command, m_templateFolder));
     const ReportCommands::UserDates dates = userDates();
     ReportBindings data = ReportCommands::bindings(loaded.reportTemplate(), m_database, reportData(salesLines),
                                                    [dates](const QString &field) { return dates.value(field); });
     m_form3.setPreparing(true);
-    auto job = std::make_shared<std::shared_ptr<BackgroundTask>>();
-    m_stopNewest = std::make_shared<std::atomic_bool>(false);
     ReportLimits limits;
     limits.pageLimit = m_form3.report.pageLimit();
     limits.progress = [window = QPointer<ReportWindow>(&m_form3)](int row, int rows) {
         QMetaObject::invokeMethod(
             window, [window, row, rows] { window->showProgress(row, rows); }, Qt::QueuedConnection);
     };
-    *job = ReportJob::start(previous, loaded.reportTemplate(), loaded.loadError(), std::move(data), limits,
-                            m_stopNewest, &m_form3, [this, job](ReportJob::Result &result) {
-                                m_form3.takeJobResult(result);
-                                // The newest report job has ended, whatever
-                                // other command took the job slot meanwhile.
-                                if (m_newestJob == *job)
-                                    m_form3.setPreparing(false);
-                                job->reset(); // the job no longer needs to know itself
-                            });
-    m_newestJob = *job;
-    m_lastJob = *job;
+    m_job->prepare(loaded.reportTemplate(), loaded.loadError(), std::move(data), std::move(limits));
 }
 
 void ReportMenu::order49()
 {
-    waitForRunningJob();
+    if (m_job->isBusy()) {
+        m_order49Waiting = true;
+        return;
+    }
     m_form3.show();
     m_form3.raise();
-    m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::Command::Order49, QDir::currentPath()));
+    m_form3.loadTemplate(ReportCommands::templatePath(ReportCommands::Command::Order49, m_templateFolder));
     // The indicator turns from the window's creation on; shown, the report is ready.
     if (m_form3.prepareAndShow())
         m_form3.setIndicator(false);

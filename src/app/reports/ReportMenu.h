@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/CommandContext.h"
 #include "reports/ReportCommands.h"
 
-#include "core/BackgroundTask.h"
-#include "reports/ReportJob.h"
-
 #include <QObject>
-#include <memory>
 
 class Database;
 class JournalTab;
 class QDateEdit;
 class QWidget;
+class ReportJob;
 class ReportWindow;
 class SalesTab;
 
@@ -25,10 +23,9 @@ class ReportMenu : public QObject
     Q_OBJECT
 public:
     // The period pickers of "Приказ 49" go on `order49Page` (the second starts
-    // at `startDate`); `lastJob` is the window's slot for the last background
-    // job of a goods read or a report command.
-    ReportMenu(Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal, QWidget *order49Page,
-               const QDate &startDate, std::shared_ptr<BackgroundTask> &lastJob, QObject *parent);
+    // at `startDate`); the templates are read from `templateFolder`.
+    ReportMenu(CommandContext context, Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
+               QWidget *order49Page, const QDate &startDate, const QString &templateFolder, QObject *parent);
 
     // The period pickers of the never-shown tab "Отчёт Приказ 49".
     QDateEdit *DateTimePicker1, *DateTimePicker2;
@@ -48,16 +45,13 @@ private:
     ReportCommands::Inputs inputs() const;
     // The data as the tabs show it now; the sales lines as given.
     ReportCommands::ReportData reportData(const RowQuery &salesLines) const;
-    // The report is shared: act only when no background preparation is running.
-    void waitForRunningJob();
-
     Database &m_database;
     ReportWindow &m_form3;
     SalesTab &m_sales;
     JournalTab &m_journal;
-    std::shared_ptr<BackgroundTask> &m_lastJob;
-    // The last report job started; the window's buttons come back when it ends.
-    std::shared_ptr<BackgroundTask> m_newestJob;
-    // Raised by the window's "Стоп" to stop that job.
-    ReportJob::StopToken m_stopNewest;
+    const QString m_templateFolder;
+    // The background preparations; the window's buttons come back when the last ends.
+    ReportJob *m_job;
+    // "Приказ 49" waits until no background preparation runs: the report is shared.
+    bool m_order49Waiting = false;
 };

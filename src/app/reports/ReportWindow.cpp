@@ -32,7 +32,8 @@ QPageLayout pageLayoutOf(const ReportPage &page)
 }
 } // namespace
 
-ReportWindow::ReportWindow(UserPrompts &prompts, QWidget *parent) : QWidget(parent, Qt::Window), m_prompts(prompts)
+ReportWindow::ReportWindow(UserPrompts &prompts, const QString &saveFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_prompts(prompts), m_saveFolder(saveFolder)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Отчёт"));
@@ -254,7 +255,7 @@ void ReportWindow::saveXlsClick()
 void ReportWindow::saveAs(ReportExport::Format format)
 {
     if (pagesToHandOut())
-        ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, QDate::currentDate());
+        ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, m_saveFolder, QDate::currentDate());
 }
 
 void ReportWindow::designerClick()
@@ -269,7 +270,7 @@ void ReportWindow::designerClick()
         return Report::prepare(t, QString(), bindings ? bindings(t) : ReportBindings(), out, error);
     };
     ReportDesigner designer(std::move(document), m_prompts, prepareForDesigner, QFileInfo(tpl.sourcePath).fileName(),
-                            this);
+                            m_saveFolder, this);
     designer.exec();
 }
 

@@ -20,7 +20,8 @@ class ReportWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ReportWindow(UserPrompts &prompts, QWidget *parent = nullptr);
+    // The save dialogs (of reports and of templates) open in `saveFolder`.
+    explicit ReportWindow(UserPrompts &prompts, const QString &saveFolder = QString(), QWidget *parent = nullptr);
     ~ReportWindow() override;
 
     Report report;
@@ -82,6 +83,7 @@ private:
     void print(QPrinter &printer);
 
     UserPrompts &m_prompts;
+    const QString m_saveFolder;
     // The preview shows the pages of the template held now.
     bool m_pagesShown = false;
 };

@@ -3,6 +3,7 @@
 #include "app/models/ReferenceModels.h"
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordNavigator.h"
+#include "core/ActivityLog.h"
 #include "db/Database.h"
 #include "db/repositories/ReferenceRepository.h"
 

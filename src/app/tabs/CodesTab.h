@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,11 +1,16 @@
 #include "app/tabs/GoodsTab.h"
 
+#include "app/models/RegisterListModel.h"
 #include "app/widgets/GoodsComparisonView.h"
 #include "app/widgets/GoodsGridView.h"
 #include "app/widgets/ReadableColumns.h"
-#include "app/models/RegisterListModel.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/WriteHistoryDialog.h"
+#include "core/ActivityLog.h"
+#include "core/AppError.h"
+#include "core/UserPrompts.h"
+#include "core/Worker.h"
+#include "db/Database.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"
@@ -16,6 +21,7 @@
 #include "goods/GoodsWorkbookCommands.h"
 #include "goods/GoodsWrite.h"
 #include "goods/UktZedFill.h"
+#include "goods/WorkbookSheet.h"
 #include "register/ClearGoodsTable.h"
 
 #include <QAction>
@@ -28,18 +34,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 namespace {
 const int ColumnWidths[] = {130, 105, 250, 64, 52, 64, 64, 64, 71, 115};
 }
 
-GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
-                   std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent)
-    : QWidget(parent), m_context(context), m_activeRegister(std::move(activeRegister)), m_lastJob(lastJob)
+GoodsTab::GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister, Worker &commands,
+                   QWidget *parent)
+    : QWidget(parent), m_context(context), m_activeRegister(std::move(activeRegister)), m_commands(commands)
 {
     setObjectName(QStringLiteral("pnl2"));
     grid = new GoodsGrid(this);
@@ -180,6 +186,54 @@ void GoodsTab::fillUktZed()
         UktZedFill::fill(*grid, ReferenceRepository(*m_database).uktZedRecords());
 }
 
+GoodsProgress GoodsTab::progressOnThisThread()
+{
+    GoodsProgress progress;
+    progress.counter = [this](const QString &text) { m_commands.post([this, text] { Label2->setText(text); }); };
+    progress.written = [this](int done, int total) {
+        m_commands.showProgress(QStringLiteral("записано %1 из %2").arg(done).arg(total));
+    };
+    progress.selectCell = [this](int column, int row) {
+        m_commands.post([this, column, row] { pointAtCell(column, row); });
+    };
+    progress.check.checking = [this] { m_commands.post([this] { Q_EMIT registerChecking(); }); };
+    progress.check.read = [this](const RegisterState &state) {
+        m_commands.post([this, state] { Q_EMIT registerStateRead(state); });
+    };
+    return progress;
+}
+
+void GoodsTab::startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done)
+{
+    if (!m_commands.start(std::move(work)))
+        return;
+    setGridBusy(true);
+    connect(
+        &m_commands, &Worker::finished, this,
+        [this, done = std::move(done)] {
+            setGridBusy(false);
+            done();
+        },
+        Qt::SingleShotConnection);
+}
+
+void GoodsTab::setGridBusy(bool busy)
+{
+    m_gridBusy = busy;
+    StringGrid1->setEnabled(!busy);
+    for (QPushButton *b : {Button7, Button9})
+        b->setEnabled(!busy);
+    Q_EMIT gridBusyChanged(busy);
+}
+
+void GoodsTab::setCommandRunning(bool running)
+{
+    for (QPushButton *b : {readButton, compareButton, writeButton, writeChangesButton, Button3})
+        b->setEnabled(!running);
+}
+
+// The goods arrive in a grid of their own, which replaces the tab's once the
+// read has ended: until then the user's rows stay.
 void GoodsTab::readGoodsClick()
 {
     const RegisterTarget register_ = m_activeRegister();
@@ -190,13 +244,22 @@ void GoodsTab::readGoodsClick()
                                        .arg(register_.zn)))
         return;
     StringGrid1->setEditingEnabled(false);
-    GoodsProgress progress;
-    progress.counter = [this](const QString &text) { Label2->setText(text); };
-    progress.scrollToTop = [this] { StringGrid1->scrollToTop(); };
-    progress.repaint = [this] { Label2->repaint(); };
-    GoodsRead::run(m_context, register_, *grid, progress, m_lastJob);
+    auto read = std::make_shared<GoodsGrid>();
+    auto replaced = std::make_shared<bool>(false);
+    GoodsProgress progress = progressOnThisThread();
+    progress.scrollToTop = [this] { m_commands.post([this] { StringGrid1->scrollToTop(); }); };
+    startGridCommand(
+        [register_, read, replaced, progress](CommandContext &context) {
+            *replaced = GoodsRead::run(context, register_, *read, progress).replaced;
+        },
+        [this, read, replaced] {
+            if (*replaced)
+                grid->assign(*read);
+        });
 }
 
+// The write works on a copy of the grid; what it changed in the cells (the
+// model's columns, UKT ZED codes it filled in) comes back when it has ended.
 void GoodsTab::writeGoodsClick(bool changedOnly)
 {
     const RegisterTarget register_ = m_activeRegister();
@@ -208,40 +271,30 @@ void GoodsTab::writeGoodsClick(bool changedOnly)
         return;
     }
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
-    // Shown when the batches start; while it is up, its "Стоп" is the only
-    // control of the window that takes input.
-    std::unique_ptr<QProgressDialog> stop;
-    GoodsProgress progress;
-    progress.counter = [this](const QString &text) { Label2->setText(text); };
-    progress.repaint = [&stop] {
-        QCoreApplication::processEvents(stop ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    };
-    progress.written = [this, &stop](int done, int total) {
-        if (!stop) {
-            stop = std::make_unique<QProgressDialog>(this);
-            stop->setObjectName(QStringLiteral("writeProgress"));
-            stop->setWindowTitle(QStringLiteral("Записать Коды"));
-            stop->setCancelButtonText(QStringLiteral("Стоп"));
-            stop->setWindowModality(Qt::WindowModal);
-            stop->setAutoReset(false);
-            stop->setMinimumDuration(0);
-            stop->setMaximum(std::max(total, 1));
-            stop->show();
-        }
-        stop->setLabelText(QStringLiteral("записано %1 из %2").arg(done).arg(total));
-        stop->setValue(done);
-        if (done >= total)
-            stop->hide();
-    };
-    progress.stopRequested = [&stop] {
-        QCoreApplication::processEvents(); // a click on "Стоп" made during the last batch
-        return stop && stop->wasCanceled();
-    };
-    progress.selectCell = [this](int column, int row) { pointAtCell(column, row); };
     comparison->hide(); // the write changes what the register holds
     StringGrid1->clearMarks();
-    GoodsWrite::run(m_context, register_, *grid, {EditPLU->text(), changedOnly, QStringLiteral("таблица")}, progress,
-                    *m_database);
+    auto copy = std::make_shared<GoodsGrid>();
+    copy->assign(*grid);
+    const GoodsWrite::Request request{EditPLU->text(), changedOnly, QStringLiteral("таблица")};
+    const GoodsProgress progress = progressOnThisThread();
+    // The window's connection stays on the window's thread: the write keeps
+    // its history through a connection of its own to the same file.
+    const QString databasePath = m_database->path();
+    startGridCommand(
+        [register_, copy, request, progress, databasePath](CommandContext &context) {
+            Database history;
+            try {
+                history.open(databasePath);
+            } catch (const AppError &e) {
+                context.prompts.message(QStringLiteral("Ошибка"),
+                                        QStringLiteral("База данных не открыта: запись не сохранилась бы в истории "
+                                                       "записи. Ничего не записано.\n") +
+                                            e.text());
+                return;
+            }
+            GoodsWrite::run(context, register_, *copy, request, progress, history);
+        },
+        [this, copy] { grid->follow(*copy); });
 }
 
 void GoodsTab::pointAtCell(int column, int row)
@@ -250,19 +303,31 @@ void GoodsTab::pointAtCell(int column, int row)
     StringGrid1->scrollTo(grid->index(row - 1, column));
 }
 
-// The register's goods are read as the write reads them (the requests off the
-// window's thread) and compared with the grid; the grid stays as it is.
+// The register's goods are read as the write reads them and compared with a
+// copy of the grid; the grid stays as it is and shows the differences once
+// the comparison has ended.
 void GoodsTab::compareClick()
 {
     const RegisterTarget register_ = m_activeRegister();
     StringGrid1->setEditingEnabled(false);
-    GoodsProgress progress;
-    progress.selectCell = [this](int column, int row) { pointAtCell(column, row); };
-    GoodsCompare::Result result;
-    if (!GoodsDiff::run(m_context, register_, *grid, progress, &result))
-        return;
-    StringGrid1->markDifferences(result);
-    comparison->showResult(register_.zn, result);
+    comparison->hide();
+    StringGrid1->clearMarks();
+    auto copy = std::make_shared<GoodsGrid>();
+    copy->assign(*grid);
+    auto result = std::make_shared<std::optional<GoodsCompare::Result>>();
+    const GoodsProgress progress = progressOnThisThread();
+    startGridCommand(
+        [register_, copy, result, progress](CommandContext &context) {
+            GoodsCompare::Result compared;
+            if (GoodsDiff::run(context, register_, *copy, progress, &compared))
+                *result = std::move(compared);
+        },
+        [this, register_, result] {
+            if (!*result)
+                return;
+            StringGrid1->markDifferences(**result);
+            comparison->showResult(register_.zn, **result);
+        });
 }
 
 void GoodsTab::writeHistoryClick()
@@ -280,7 +345,7 @@ void GoodsTab::clearRegisterGoods()
     if (!m_context.prompts.confirm(QStringLiteral("Подтверждение"),
                                    QStringLiteral("Удалить все товары в РРО %1?").arg(register_.zn)))
         return;
-    clearGoodsTable(m_context, register_);
+    m_commands.start([register_](CommandContext &context) { clearGoodsTable(context, register_); });
 }
 
 void GoodsTab::showGoodsCount()
@@ -290,24 +355,37 @@ void GoodsTab::showGoodsCount()
 
 void GoodsTab::openCsv()
 {
-    if (GoodsCsvCommands::open(m_context, *grid))
+    if (!m_gridBusy && GoodsCsvCommands::open(m_context, *grid, m_panel))
         showGoodsCount();
 }
 
 void GoodsTab::saveCsv()
 {
-    GoodsCsvCommands::save(m_context, *grid);
+    GoodsCsvCommands::save(m_context, *grid, m_panel);
 }
 
+// A workbook is read on the worker (a legacy one by a program of its own) and
+// loaded into the grid once read.
 void GoodsTab::openWorkbook()
 {
-    if (GoodsWorkbookCommands::open(m_context, *grid))
-        showGoodsCount();
+    if (m_gridBusy)
+        return;
+    const QString file = GoodsWorkbookCommands::chooseFile(m_context, m_panel);
+    if (file.isEmpty())
+        return;
+    auto sheet = std::make_shared<WorkbookSheet>();
+    auto read = std::make_shared<bool>(false);
+    startGridCommand([file, sheet, read](
+                         CommandContext &context) { *read = GoodsWorkbookCommands::readFile(context, file, *sheet); },
+                     [this, file, sheet, read] {
+                         if (*read && GoodsWorkbookCommands::loadSheet(m_context, *grid, *sheet, file))
+                             showGoodsCount();
+                     });
 }
 
 void GoodsTab::saveWorkbook()
 {
-    GoodsWorkbookCommands::save(m_context, *grid);
+    GoodsWorkbookCommands::save(m_context, *grid, m_panel);
 }
 
 // ---- clipboard
@@ -325,12 +403,16 @@ void GoodsTab::pasteCells()
 
 void GoodsTab::pasteRows()
 {
+    if (m_gridBusy)
+        return;
     const QRect at = StringGrid1->selectionRect();
     GoodsClipboard::pasteByf(*grid, QApplication::clipboard()->text(), at.left(), at.top());
 }
 
 void GoodsTab::clearAll()
 {
+    if (m_gridBusy)
+        return;
     if (m_context.prompts.confirm(QStringLiteral("Подтверждение"),
                                   QStringLiteral("Очистить всю таблицу кодов? Все товары в ней (%1) будут удалены.")
                                       .arg(grid->goodsEnd() - 1)))

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/BackgroundTask.h"
-#include "core/Session.h"
+#include "core/CommandContext.h"
+#include "goods/GoodsProgress.h"
+#include "register/RegisterCheck.h"
+#include "register/RegisterPanel.h"
 #include "register/RegisterTarget.h"
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 
 class Database;
 class RecordMemo;
@@ -19,18 +20,21 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Worker;
 
 // The goods tab "Кодировка РРО": the goods grid StringGrid1 with its editing
 // rules and clipboard commands, the tool strip of the register commands, and
-// the register's header text at the right edge. A comparison with the
-// register shows its differences under the grid.
+// the register's header text at the right edge. The register commands and the
+// workbook's reading run on the window's command worker; the grid takes no
+// edits meanwhile. A comparison with the register shows its differences under
+// the grid.
 class GoodsTab : public QWidget {
     Q_OBJECT
 public:
     // `activeRegister` gives the register the commands talk to (or throws when
-    // there is none); a goods read keeps its background job in `lastJob`.
-    GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister,
-             std::shared_ptr<BackgroundTask> &lastJob, QWidget *parent = nullptr);
+    // there is none); `commands` runs them off the window's thread.
+    GoodsTab(CommandContext context, std::function<RegisterTarget()> activeRegister, Worker &commands,
+             QWidget *parent = nullptr);
     ~GoodsTab() override;
 
     // Once the database is open: where "УКТ ЗЕТ" reads the abbreviation table,
@@ -39,6 +43,9 @@ public:
     void showData(Database &database, RegisterListModel &registers);
     // The UKT ZED editor's list: an empty entry, then the codes.
     void setUktZedCodes(const QStringList &codes);
+    // Whether a command of the tab works on the grid (read, write, workbook
+    // opening): the grid and the commands that change it wait.
+    bool isGridBusy() const { return m_gridBusy; }
 
 public Q_SLOTS:
     // The entries of the window's file and edit menus.
@@ -51,6 +58,16 @@ public Q_SLOTS:
     void clearAll();
     // Ends grid editing: a click on the tab's background, or the register check.
     void endEditing();
+    // The top panel's texts: goods files are named after them.
+    void setRegisterPanel(const RegisterPanel &panel) { m_panel = panel; }
+    // A register command of the window runs: the tab's own wait.
+    void setCommandRunning(bool running);
+
+Q_SIGNALS:
+    // The write's register check begins, and has read the register's state.
+    void registerChecking();
+    void registerStateRead(const RegisterState &state);
+    void gridBusyChanged(bool busy);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +86,11 @@ private:
     void pointAtCell(int column, int row);
     void clearRegisterGoods();
     void pasteCells();
+    // A command on the grid starts on the worker; `done` runs once it has ended.
+    void startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done);
+    void setGridBusy(bool busy);
+    // The goods progress whose calls reach the tab's controls on its thread.
+    GoodsProgress progressOnThisThread();
     // The counter shows how many goods the grid holds (after a file load).
     void showGoodsCount();
 
@@ -84,8 +106,10 @@ private:
 
     CommandContext m_context;
     std::function<RegisterTarget()> m_activeRegister;
-    std::shared_ptr<BackgroundTask> &m_lastJob;
+    Worker &m_commands;
     Database *m_database = nullptr;
+    RegisterPanel m_panel;
+    bool m_gridBusy = false;
 
     GoodsGrid *grid;
     GoodsGridView *StringGrid1;

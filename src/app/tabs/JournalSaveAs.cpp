@@ -1,6 +1,8 @@
 #include "app/tabs/JournalSaveAs.h"
 
 #include "app/main/RegisterSelection.h"
+#include "core/UserPrompts.h"
+#include "core/Worker.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "goods/GoodsFolder.h"
@@ -10,22 +12,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QThread>
 
 JournalSaveAs::JournalSaveAs(QWidget *window, CommandContext context, RegisterSelection &registers, Database &database)
     : QObject(window), m_window(window), m_context(context), m_registers(registers), m_database(database),
-      m_action(new QAction(QStringLiteral("Сохранить как…"), this))
+      m_action(new QAction(QStringLiteral("Сохранить как…"), this)), m_worker(new Worker(context, this))
 {
     m_action->setObjectName(QStringLiteral("JournalSaveAs"));
     connect(m_action, &QAction::triggered, this, &JournalSaveAs::saveAs);
+    connect(m_worker, &Worker::finished, this, &JournalSaveAs::finish);
 }
 
-JournalSaveAs::~JournalSaveAs()
+JournalSaveAs::~JournalSaveAs() = default;
+
+bool JournalSaveAs::isRunning() const
 {
-    if (m_thread) {
-        m_stop = true;
-        m_thread->wait();
-    }
+    return m_worker->isRunning();
 }
 
 void JournalSaveAs::saveAs()
@@ -42,23 +43,22 @@ void JournalSaveAs::saveAs()
     if (JournalExport::formatOf(path) == JournalExport::Format::Unknown)
         path += QStringLiteral(".xlsx");
 
-    m_stop = false;
     m_progress =
         new QProgressDialog(QStringLiteral("Выгрузка журнала РРО %1").arg(zn), QStringLiteral("Стоп"), 0, 0, m_window);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(1000);
     m_progress->setAutoReset(false);
-    connect(m_progress, &QProgressDialog::canceled, this, [this] { m_stop = true; });
+    connect(m_progress, &QProgressDialog::canceled, m_worker, &Worker::cancel);
 
     // The worker reads through a connection of its own.
     const QString database = m_database.path();
-    m_thread = QThread::create([this, database, zn, path] {
+    m_worker->start([this, database, zn, path](CommandContext &context) {
         QString error;
         bool written = false;
         JournalExport::Progress progress;
-        progress.stop = &m_stop;
+        progress.stop = context.cancel;
         progress.rowsWritten = [this](qint64 done, qint64 total) {
-            QMetaObject::invokeMethod(m_progress, [dialog = m_progress, done, total] {
+            m_worker->post([dialog = m_progress, done, total] {
                 dialog->setMaximum(int(qMin<qint64>(total, INT_MAX)));
                 dialog->setValue(int(qMin<qint64>(done, INT_MAX)));
                 dialog->setLabelText(QStringLiteral("Выгрузка журнала: %1 из %2 строк").arg(done).arg(total));
@@ -71,23 +71,20 @@ void JournalSaveAs::saveAs()
         } catch (const DbError &failure) {
             error = failure.text();
         }
-        QMetaObject::invokeMethod(this, [this, written, error] { finish(written, error); });
+        m_outcome = {written, context.cancel->isCancelled(), error};
     });
     Q_EMIT runningChanged(true);
-    m_thread->start();
 }
 
-void JournalSaveAs::finish(bool written, const QString &error)
+void JournalSaveAs::finish()
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    const auto [written, stopped, error] = m_outcome;
     m_progress->deleteLater();
     m_progress = nullptr;
     Q_EMIT runningChanged(false);
     if (written)
         m_context.prompts.message(QStringLiteral("Успешно"), QStringLiteral("Данные записаны"));
-    else if (m_stop)
+    else if (stopped)
         m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), error);
     else
         m_context.prompts.message(QStringLiteral("Ошибка"), error);

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 
 #include <QObject>
-#include <atomic>
-#include <memory>
 
 class QAction;
 class QProgressDialog;
-class QThread;
 class QWidget;
+class Worker;
 class Database;
 class RegisterSelection;
 
 // "Сохранить как…" of the journal tab's grids: the active register's stored
 // journal, written by the journal export (a workbook of three sheets, or three
-// CSV files) on a thread of its own with a connection of its own. Past a second
+// CSV files) on a worker with a connection of its own. Past a second
 // it shows "n из M" and can be stopped; the result is one message.
 class JournalSaveAs : public QObject
 {
@@ -26,7 +24,7 @@ public:
     ~JournalSaveAs() override;
 
     QAction *action() const { return m_action; }
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const;
     // Asks for the file and starts writing it; returns at once.
     void saveAs();
 
@@ -34,7 +32,7 @@ Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
-    void finish(bool written, const QString &error);
+    void finish();
 
     QWidget *m_window;
     CommandContext m_context;
@@ -42,6 +40,11 @@ private:
     Database &m_database;
     QAction *m_action;
     QProgressDialog *m_progress = nullptr;
-    QThread *m_thread = nullptr;
-    std::atomic_bool m_stop{false};
+    Worker *m_worker;
+    // How the last export ended: written by the worker, read once it has finished.
+    struct Outcome {
+        bool written = false;
+        bool stopped = false;
+        QString error;
+    } m_outcome;
 };

@@ -72,7 +72,7 @@ JournalTab::JournalTab(CommandContext context, Database &database, RegisterSelec
     N30->setObjectName(QStringLiteral("N30"));
     connect(N30, &QAction::triggered, this, &JournalTab::deleteDocumentClick);
     saveAs = new JournalSaveAs(this, context, registers, database);
-    updateAll = new UpdateAllDialog(this);
+    updateAll = new UpdateAllDialog(context, this);
     connect(updateAll, &UpdateAllDialog::finished, this, &JournalTab::updateAllFinished);
     PopupMenu4->addAction(saveAs->action());
     for (QTableView *grid : {DBGrid1, dbgrd2}) {
@@ -92,6 +92,8 @@ JournalTab::JournalTab(CommandContext context, Database &database, RegisterSelec
     });
 
     connect(job, &JournalJob::updateCaptionChanged, Button2, &QPushButton::setText);
+    connect(job, &JournalJob::checkStarted, this, &JournalTab::registerChecking);
+    connect(job, &JournalJob::stateRead, this, &JournalTab::registerStateRead);
     // The grids follow what the job stores; the register list may have changed meanwhile.
     connect(job, &JournalJob::registerChecked, &registers, &RegisterSelection::reload);
     connect(job, &JournalJob::downloadStarted, this, &JournalTab::showDocumentsOfZReport);

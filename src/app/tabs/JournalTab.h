@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Session.h"
+#include "core/CommandContext.h"
 #include "db/RowQuery.h"
 #include "journal/JournalJob.h"
 
@@ -66,6 +66,9 @@ Q_SIGNALS:
     void downloadRunningChanged(bool running);
     // Every stored row of the register's journal was deleted.
     void journalDeleted();
+    // The download's register check begins, and has read the register's state.
+    void registerChecking();
+    void registerStateRead(const RegisterState &state);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

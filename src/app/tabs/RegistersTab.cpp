@@ -5,6 +5,7 @@
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
 #include "app/widgets/RegisterFieldValidator.h"
+#include "core/Worker.h"
 #include "register/RegisterHeader.h"
 
 #include <QGridLayout>
@@ -13,8 +14,9 @@
 #include <QTextOption>
 
 RegistersTab::RegistersTab(CommandContext context, RegisterListModel &registers,
-                           std::function<RegisterTarget()> activeRegister, QWidget *parent)
-    : QWidget(parent), m_context(context), m_registers(registers), m_activeRegister(std::move(activeRegister))
+                           std::function<RegisterTarget()> activeRegister, Worker &commands, QWidget *parent)
+    : QWidget(parent), m_context(context), m_registers(registers), m_activeRegister(std::move(activeRegister)),
+      m_commands(commands)
 {
     setObjectName(QStringLiteral("RegistersTab"));
     DBNavigator1 = new RecordNavigator(context.prompts, this);
@@ -69,11 +71,20 @@ void RegistersTab::postPendingRow()
     m_registers.checkBrowseMode();
 }
 
+void RegistersTab::setCommandRunning(bool running)
+{
+    Button5->setEnabled(!running);
+}
+
 void RegistersTab::readHeaderClick()
 {
-    readRegisterHeader(m_context, m_activeRegister(), [this](const QString &inf) {
-        m_registers.edit();
-        m_registers.setValue(QStringLiteral("inf"), inf);
-        m_registers.post();
+    const RegisterTarget target = m_activeRegister();
+    m_commands.start([this, target](CommandContext &context) {
+        const QString inf = readRegisterHeader(context, target);
+        m_commands.post([this, inf] {
+            m_registers.edit();
+            m_registers.setValue(QStringLiteral("inf"), inf);
+            m_registers.post();
+        });
     });
 }

@@ -1,5 +1,6 @@
 #include "app/tabs/UpdateAllDialog.h"
 
+#include "core/Worker.h"
 #include "journal/JournalUpdateAll.h"
 
 #include <QCloseEvent>
@@ -7,12 +8,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
-UpdateAllDialog::UpdateAllDialog(QWidget *parent)
+UpdateAllDialog::UpdateAllDialog(CommandContext context, QWidget *parent)
     : QDialog(parent), m_list(new QTableWidget(0, 2, this)), m_summary(new QLabel(this)),
-      m_stopButton(new QPushButton(QStringLiteral("Стоп"), this))
+      m_stopButton(new QPushButton(QStringLiteral("Стоп"), this)), m_worker(new Worker(context, this))
 {
     setObjectName(QStringLiteral("UpdateAllDialog"));
     setWindowTitle(QStringLiteral("Обновить все"));
@@ -24,6 +24,7 @@ UpdateAllDialog::UpdateAllDialog(QWidget *parent)
     m_list->verticalHeader()->hide();
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stopButton->setObjectName(QStringLiteral("UpdateAllStop"));
+    connect(m_worker, &Worker::finished, this, [this] { ended(m_results); });
     connect(m_stopButton, &QPushButton::clicked, this, &UpdateAllDialog::stop);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
@@ -33,11 +34,13 @@ UpdateAllDialog::UpdateAllDialog(QWidget *parent)
 
 UpdateAllDialog::~UpdateAllDialog()
 {
-    if (m_thread) {
-        m_stop = true;
-        m_thread->wait();
-        delete m_thread;
-    }
+    m_stop = true;
+    delete m_worker; // waits for the downloads' end
+}
+
+bool UpdateAllDialog::isRunning() const
+{
+    return m_worker->isRunning();
 }
 
 void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs)
@@ -56,11 +59,10 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
     // Every callback comes from a worker thread and is shown on the window's.
     JournalUpdateAll::Callbacks callbacks;
     callbacks.started = [this](int row) {
-        QMetaObject::invokeMethod(this, [this, row] { setStatus(row, QStringLiteral("соединение")); });
+        m_worker->post([this, row] { setStatus(row, QStringLiteral("соединение")); });
     };
     callbacks.progress = [this](int row, qint64 n, qint64 m) {
-        QMetaObject::invokeMethod(
-            this, [this, row, n, m] { setStatus(row, QStringLiteral("Z-отчёт %1 из %2").arg(n).arg(m)); });
+        m_worker->post([this, row, n, m] { setStatus(row, QStringLiteral("Z-отчёт %1 из %2").arg(n).arg(m)); });
     };
     callbacks.finished = [this](int row, const JournalUpdate::Result &r) {
         const QString text = r.failed ? QStringLiteral("ошибка: ") + r.error
@@ -69,14 +71,11 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
                                             .arg(r.zReports)
                                             .arg(r.documents)
                                             .arg(r.lines);
-        QMetaObject::invokeMethod(this, [this, row, text] { setStatus(row, text); });
+        m_worker->post([this, row, text] { setStatus(row, text); });
     };
-    m_thread = QThread::create([this, databasePath, targets, jobs, callbacks] {
-        const QList<JournalUpdate::Result> results =
-            JournalUpdateAll::run(databasePath, targets, jobs, m_stop, callbacks);
-        QMetaObject::invokeMethod(this, [this, results] { ended(results); });
+    m_worker->start([this, databasePath, targets, jobs, callbacks](CommandContext &) {
+        m_results = JournalUpdateAll::run(databasePath, targets, jobs, m_stop, callbacks);
     });
-    m_thread->start();
 }
 
 void UpdateAllDialog::stop()
@@ -99,9 +98,6 @@ void UpdateAllDialog::setStatus(int row, const QString &text)
 
 void UpdateAllDialog::ended(const QList<JournalUpdate::Result> &results)
 {
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
     m_stopButton->setEnabled(false);
     int failed = 0;
     QString firstError;

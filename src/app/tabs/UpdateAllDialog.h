@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandContext.h"
 #include "journal/JournalUpdate.h"
 
 #include <QDialog>
@@ -8,22 +9,22 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class QThread;
+class Worker;
 
 // The journal download of every listed register ("Обновить все"), a few at a
-// time on threads of their own, with a line per register: waiting, the Z
+// time on a worker, with a line per register: waiting, the Z
 // report being read ("Z-отчёт n из M"), done with what was stored, or the
 // error. One "Стоп" ends them all.
 class UpdateAllDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit UpdateAllDialog(QWidget *parent);
+    UpdateAllDialog(CommandContext context, QWidget *parent);
     ~UpdateAllDialog() override;
 
     // Starts the downloads and returns at once; finished() follows their end.
     void start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs);
-    bool isRunning() const { return m_thread != nullptr; }
+    bool isRunning() const;
     void stop();
     // The status text of register `row`, as the list shows it.
     QString status(int row) const;
@@ -45,6 +46,7 @@ private:
     QTableWidget *m_list;
     QLabel *m_summary;
     QPushButton *m_stopButton;
-    QThread *m_thread = nullptr;
+    Worker *m_worker;
     std::atomic_bool m_stop{false};
+    QList<JournalUpdate::Result> m_results; // written by the worker, read once it has finished
 };

@@ -1,7 +1,8 @@
 #include "db/repositories/RegisterList.h"
 
+#include "core/CommandContext.h"
 #include "core/RegisterFields.h"
-#include "core/Session.h"
+#include "core/UserPrompts.h"
 
 #include <algorithm>
 

@@ -1,0 +1,121 @@
+#include "db/Database.h"
+#include "db/KeyLists.h"
+#include "db/Statement.h"
+#include "db/repositories/SalesQuery.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The sales list's keys as the grid reads them, kept between calls: the same
+// as the database's own order and sort, and never a list the database no
+// longer holds.
+class TestKeyLists : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    Database m_db;
+
+    QString file() const { return m_dir->filePath(u"bazess.accdb"_s); }
+    static RowQuery sales(const QString &sortField = {}, bool descending = false)
+    {
+        SalesQuery query;
+        if (!sortField.isEmpty())
+            query.sortBy(sortField, descending);
+        return query.rows(u"AB1"_s);
+    }
+    // The keys as the database orders them itself.
+    std::vector<qint64> databaseOrder(const RowQuery &query)
+    {
+        RowQuery plain = query;
+        plain.sortField.clear();
+        if (!query.sortField.isEmpty())
+            plain.orderBy = query.sortField + (query.sortDescending ? u" DESC, "_s : u" ASC, "_s) + plain.orderBy;
+        std::vector<qint64> keys;
+        Statement statement(m_db.handle(),
+                            u"select pr from tb_pr WHERE "_s + plain.where + u" ORDER BY "_s + plain.orderBy);
+        statement.bind(plain.values);
+        while (statement.step())
+            keys.push_back(statement.value(0).toLongLong());
+        return keys;
+    }
+    void addLine(Database &db, int pr, int receipt, const QString &name, const QVariant &sum)
+    {
+        db.exec(u"INSERT INTO tb_pr (pr, di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, "
+                "tax_pr, zn) VALUES (:pr, 1, :receipt, '2026-12-01 10:00:00', '1', :name, 1, 1, :sum, 'А', 'AB1')"_s,
+                {{u"pr"_s, pr}, {u"receipt"_s, receipt}, {u"name"_s, name}, {u"sum"_s, sum}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db.open(file());
+        // Names and sums repeat across receipts; one sum is missing.
+        const QStringList names{u"Хліб"_s, u"молоко"_s, u"Molko"_s, u"Хліб"_s, u"сир"_s, u"Молоко"_s};
+        for (int i = 0; i < 24; ++i)
+            addLine(m_db, 100 - i, (i * 7) % 5, names[i % names.size()],
+                    i == 5 ? QVariant() : QVariant(double((i * 13) % 6)));
+    }
+    void cleanup() { m_db.close(); }
+
+    void sortsAsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("stored order") << QString() << false;
+        for (const QString &field : {u"name_pr"_s, u"sum_pr"_s, u"di_chek"_s}) {
+            QTest::addRow("%s ASC", qPrintable(field)) << field << false;
+            QTest::addRow("%s DESC", qPrintable(field)) << field << true;
+        }
+    }
+    void sortsAsTheDatabase()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, descending);
+        const RowQuery query = sales(field, descending);
+        const std::vector<qint64> expected = databaseOrder(query);
+        QCOMPARE(expected.size(), size_t(24));
+        QCOMPARE(KeyLists::read(m_db, query), expected);
+        KeyLists lists;
+        QCOMPARE(lists.keys(m_db, query), expected);
+        // Kept: the other direction of a sort is sorted from what was read.
+        if (!field.isEmpty())
+            QCOMPARE(lists.keys(m_db, sales(field, !descending)), databaseOrder(sales(field, !descending)));
+        QCOMPARE(lists.keys(m_db, query), expected);
+    }
+
+    // A write through the connection or through another one, even another
+    // process's, makes the lists read again.
+    void changedDatabaseIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("otherConnection");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("this connection, stored order") << false << QString();
+        QTest::newRow("another connection, stored order") << true << QString();
+        QTest::newRow("this connection, sorted") << false << u"name_pr"_s;
+        QTest::newRow("another connection, sorted") << true << u"name_pr"_s;
+    }
+    void changedDatabaseIsReadAgain()
+    {
+        QFETCH(bool, otherConnection);
+        QFETCH(QString, field);
+        KeyLists lists;
+        QCOMPARE(lists.keys(m_db, sales(field)).size(), size_t(24));
+        if (otherConnection) {
+            Database other;
+            other.open(file());
+            addLine(other, 500, 0, u"Аґрус"_s, 1.0);
+        } else {
+            addLine(m_db, 500, 0, u"Аґрус"_s, 1.0);
+        }
+        const std::vector<qint64> keys = lists.keys(m_db, sales(field));
+        QCOMPARE(keys, databaseOrder(sales(field)));
+        QCOMPARE(keys.size(), size_t(25));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeyLists)
+#include "tst_keylists.moc"
