@@ -86,8 +86,12 @@ void JournalJob::ended()
         setCaption(Caption);
         m_context.prompts.message(Program, QStringLiteral("завершено"));
         break;
-    case JournalUpdate::NoData: m_context.prompts.message(Program, QStringLiteral("нет данных")); break;
-    case JournalUpdate::Busy: m_context.prompts.message(Program, m_result.error); break;
+    case JournalUpdate::NoData:
+        m_context.prompts.message(Program, QStringLiteral("нет данных"));
+        break;
+    case JournalUpdate::Busy:
+        m_context.prompts.message(Program, m_result.error);
+        break;
     case JournalUpdate::Stopped:
         // A stop during the checks ends quietly.
         if (m_result.downloadStarted)
@@ -110,7 +114,8 @@ void JournalJob::ended()
     // The register check has shown a link failure; the window leaves these two quietly.
     case JournalUpdate::LinkFailed:
     case JournalUpdate::SerialMismatch:
-    case JournalUpdate::EmptyAnswer: break;
+    case JournalUpdate::EmptyAnswer:
+        break;
     }
     if (m_result.downloadStarted)
         Q_EMIT documentsStored(); // everything read is stored

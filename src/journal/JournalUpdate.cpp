@@ -186,11 +186,21 @@ void JournalUpdate::download(CommandContext &context, const Listener &listener, 
         return;
     }
     switch (JournalDownload::Outcome(ended)) {
-    case JournalDownload::Completed: result.outcome = Completed; break;
-    case JournalDownload::NoData: result.outcome = NoData; break;
-    case JournalDownload::Stopped: result.outcome = Stopped; break;
-    case JournalDownload::EmptyAnswer: result.outcome = EmptyAnswer; break;
-    case JournalDownload::LinkFailed: result.outcome = LinkFailed; break;
+    case JournalDownload::Completed:
+        result.outcome = Completed;
+        break;
+    case JournalDownload::NoData:
+        result.outcome = NoData;
+        break;
+    case JournalDownload::Stopped:
+        result.outcome = Stopped;
+        break;
+    case JournalDownload::EmptyAnswer:
+        result.outcome = EmptyAnswer;
+        break;
+    case JournalDownload::LinkFailed:
+        result.outcome = LinkFailed;
+        break;
     case JournalDownload::Failed:
         result.outcome = Failed;
         result.error = failure;

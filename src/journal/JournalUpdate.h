@@ -61,8 +61,7 @@ public:
         std::function<void(qint64 documents)> documentsStored; // documents stored so far
     };
 
-    JournalUpdate(const QString &databasePath, const RegisterTarget &target, QMutex &writer,
-                  const Options &options)
+    JournalUpdate(const QString &databasePath, const RegisterTarget &target, QMutex &writer, const Options &options)
         : m_databasePath(databasePath), m_target(target), m_writer(writer), m_options(options)
     {
     }

@@ -11,7 +11,8 @@
 namespace JournalUpdateAll
 {
 
-namespace {
+namespace
+{
 // A register's update with nobody to show its messages to: its failure is
 // worded from what it would have shown.
 JournalUpdate::Result runQuietly(JournalUpdate &update, const JournalUpdate::Listener &listener)

@@ -271,10 +271,10 @@ private Q_SLOTS:
         JobRig rig(sim);
         // Goods lines the database refuses.
         rig.db.database.exec(QStringLiteral("DROP TABLE tb_pr"));
-        rig.db.database.exec(
-            QStringLiteral("CREATE TABLE tb_pr (pr INTEGER PRIMARY KEY, di_pr DOUBLE, di_chek INTEGER, data_pr DATETIME,"
-                           " code_pr VARCHAR(32), name_pr VARCHAR(60), qty_pr DOUBLE, price_pr DOUBLE, sum_pr DOUBLE,"
-                           " tax_pr VARCHAR(32), zn VARCHAR(20), CHECK (qty_pr IS NULL))"));
+        rig.db.database.exec(QStringLiteral(
+            "CREATE TABLE tb_pr (pr INTEGER PRIMARY KEY, di_pr DOUBLE, di_chek INTEGER, data_pr DATETIME,"
+            " code_pr VARCHAR(32), name_pr VARCHAR(60), qty_pr DOUBLE, price_pr DOUBLE, sum_pr DOUBLE,"
+            " tax_pr VARCHAR(32), zn VARCHAR(20), CHECK (qty_pr IS NULL))"));
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalUpdate::NotStored);
         QCOMPARE(rig.messages(), QStringList{u"Ошибка: КЛЭФ не сохранён"_s});
