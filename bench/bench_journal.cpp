@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     const double jobSeconds = seconds(t);
     // Taken before the curl loop, whose process starts are none of the job's.
     const double jobPeak = peakMegabytes();
-    if (job.outcome() != JournalJob::Completed) {
+    if (job.outcome() != JournalUpdate::Completed) {
         std::fprintf(stderr, "job did not complete: %s\n", qPrintable(prompts.lastMessage()));
         return 1;
     }

@@ -73,16 +73,10 @@ bool update(CliRun &run)
         });
     job.runAndWait(target);
     // The window ends these two quietly; here the run must not look successful.
-    QString unfinished;
-    if (job.outcome() == JournalJob::SerialMismatch)
-        unfinished =
-            QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён").arg(target.ip, target.zn);
-    else if (job.outcome() == JournalJob::EmptyAnswer)
-        unfinished = QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью");
-    if (!unfinished.isEmpty() && !run.failed())
-        run.prompts.message(QStringLiteral("Ошибка"), unfinished);
-    return job.outcome() == JournalJob::Completed || job.outcome() == JournalJob::NoData ||
-           job.outcome() == JournalJob::Busy;
+    const JournalUpdate::Outcome outcome = job.outcome();
+    if ((outcome == JournalUpdate::SerialMismatch || outcome == JournalUpdate::EmptyAnswer) && !run.failed())
+        run.prompts.message(QStringLiteral("Ошибка"), job.result().error);
+    return outcome == JournalUpdate::Completed || outcome == JournalUpdate::NoData || outcome == JournalUpdate::Busy;
 }
 
 bool remove(CliRun &run)

@@ -2,43 +2,37 @@
 
 #include "core/CommandContext.h"
 #include "core/Worker.h"
-#include "journal/JournalDownload.h"
+#include "journal/JournalUpdate.h"
 #include "register/RegisterCheck.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QTimer>
-#include <atomic>
 #include <memory>
-#include <optional>
 
+// "Обновить" for whoever shows the journal (the journal tab, the command
+// line): the register's journal update (JournalUpdate) on a worker, with its
+// progress, what it stored and how it ended told through signals, and its
+// outcome shown in the program's messages. One job at a time: "Обновить" is
+// refused while one runs, and a register that another download (another job,
+// "Обновить все", a command-line run) is reading is left to it with the
+// message "РРО … уже загружается". The register is the one handed to the
+// start, whatever is chosen meanwhile.
 class Database;
-class JournalBatch;
-class JournalRepository;
-class QThread;
-class RegisterDownloadLock;
 
-// The download job of "Обновить": the register check twice on a worker and the
-// serial test, then the download on a thread of its own (JournalDownload),
-// while the UI thread stores what it reads, each Z report whole, and shows the
-// progress. One job at a time: "Обновить" is refused while one runs, and a
-// register that another download (another job, "Обновить все", a command-line
-// run) is reading is left to it with the message "РРО … уже загружается". The
-// register is the one handed to the start, whatever is chosen meanwhile. The
-// job tells what it stored through signals, for whoever shows the journal.
 class JournalJob : public QObject {
     Q_OBJECT
 public:
-    JournalJob(CommandContext context, Database &database, QObject *parent = nullptr);
+    JournalJob(CommandContext context, const Database &database, QObject *parent = nullptr);
     ~JournalJob() override;
 
     // The text of "С отчёта №" (Edit1), read by the reader.
     QString startingNumber = QStringLiteral("1");
     // The caption of "Обновить".
     QString updateCaption() const { return m_caption; }
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_worker.isRunning(); }
 
-    // "Обновить": starts the job for `target` and returns once the download is under way.
+    // "Обновить": starts the job for `target`; it runs on once this returns.
     void readNewZReports(const RegisterTarget &target);
     // "Стоп": the download ends within a second, also in the middle of a
     // transfer; what is stored stays.
@@ -48,8 +42,8 @@ public:
     void runAndWait(const RegisterTarget &target);
 
     // How the last job ended, for the command line.
-    enum Outcome { NotRun, SerialMismatch, NoData, LinkFailed, Failed, Completed, Stopped, EmptyAnswer, Busy };
-    Outcome outcome() const { return m_outcome; }
+    JournalUpdate::Outcome outcome() const { return m_result.outcome; }
+    const JournalUpdate::Result &result() const { return m_result; }
 
     // The progress text: "Z-отчёт n из M, документов: D".
     static QString progressText(qint64 n, qint64 m, qint64 documents);
@@ -63,7 +57,7 @@ Q_SIGNALS:
     // A register check begins; it has read the register's state (the top panel).
     void checkStarted();
     void stateRead(const RegisterState &state);
-    // The register was checked twice: the register list may have changed.
+    // The register was checked: the register list may have changed.
     void registerChecked();
     // The download of the register's journal begins.
     void downloadStarted();
@@ -74,41 +68,17 @@ Q_SIGNALS:
     void downloadCompleted();
 
 private:
-    void checksEnded();
-    // After the checks, with the serial number they found last.
-    void startDownload(const RegisterTarget &target, const QString &serial);
-    void storeZReports(const QList<FiscalDay> &days);
-    void storeJournal(const ZJournal &journal);
-    // Stores the journals read since the last time (see JournalBatch).
-    void storePending();
-    void downloadFinished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure);
-    void storingFailed(const QString &text);
+    JournalUpdate::Listener listener();
+    void ended();
     void setCaption(const QString &caption);
-    void finish(Outcome outcome);
 
     CommandContext m_context;
-    Database &m_database;
+    const Database &m_database; // its file, as open when a job starts
     QString m_caption = QStringLiteral("Обновить");
-    bool m_running = false;
-    Outcome m_outcome = NotRun;
-
-    // The checks before the download.
-    Worker m_checks;
-    RegisterTarget m_target;
-    std::optional<QString> m_checkedSerial; // the checks' last serial number, once both ran
-    Outcome m_checksFailure = Failed;       // how checks that found no serial ended
-    std::atomic_bool m_stop{false};
+    QMutex m_writer;
+    std::unique_ptr<JournalUpdate> m_update; // while the worker runs it
+    JournalUpdate::Result m_result;
+    qint64 m_reading = 0, m_toRead = 0, m_documents = 0;
     bool m_waiting = false; // in runAndWait
-    QString m_startFailure;
-    // The running download, its thread, the register's download lock and what
-    // the job has stored.
-    std::unique_ptr<JournalDownload> m_download;
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<JournalRepository> m_repository;
-    std::unique_ptr<JournalBatch> m_batch;
-    std::unique_ptr<RegisterDownloadLock> m_lock;
-    QString m_zn;
-    QString m_storingFailure;
-    qint64 m_toRead = 0, m_reading = 0, m_zStored = 0, m_documents = 0;
-    QTimer m_storeTimer; // a journal read stays unstored a second at most
+    Worker m_worker;        // last: its end waits for the update, which uses the members above
 };

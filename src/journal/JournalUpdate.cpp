@@ -1,136 +1,209 @@
 #include "journal/JournalUpdate.h"
 
 #include "core/AppError.h"
-#include "core/RecordingPrompts.h"
 #include "db/Database.h"
 #include "db/RegisterDownloadLock.h"
 #include "db/repositories/JournalRepository.h"
 #include "journal/JournalBatch.h"
 #include "journal/JournalDownload.h"
 #include "journal/JournalStore.h"
-#include "register/RegisterCheck.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <memory>
 
-void JournalUpdate::abortTransfer()
+void JournalUpdate::stop()
 {
+    m_stopped = true;
     const QMutexLocker lock(&m_downloadMutex);
     if (m_download)
         m_download->abortTransfer();
 }
 
-JournalUpdate::Result JournalUpdate::run(const Progress &progress)
+JournalUpdate::Result JournalUpdate::run(CommandContext &context, const Listener &listener)
 {
     QElapsedTimer clock;
     clock.start();
     Result result;
-    auto fail = [&](const QString &error) {
-        result.failed = true;
-        result.error = error.simplified();
-        result.seconds = clock.elapsed() / 1000.0;
-        return result;
-    };
-
-    ActivityLog log;
-    RecordingPrompts prompts;
-    CommandContext context{log, prompts};
-    const CheckResult check = checkRegister(context, m_target);
-    // What kind of failure, and its detail: no connection, a time-out, a dropped answer.
-    if (check.outcome == CheckResult::LinkFailed)
-        return fail(prompts.firstError());
-    if (m_target.zn.isEmpty() || check.serial() != m_target.zn)
-        return fail(QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён")
-                        .arg(m_target.ip, m_target.zn));
-
-    try {
-        // Taken before the highest stored numbers are read, and held until the
-        // last Z report is stored.
-        RegisterDownloadLock registerLock(m_databasePath, m_target.zn);
-        if (!registerLock.tryLock()) {
-            result.busy = true;
-            result.error = RegisterDownloadLock::heldText(m_target.zn);
-            result.seconds = clock.elapsed() / 1000.0;
-            return result;
+    // One failure, one message: a register that cannot be reached in the first
+    // check is not asked again, nor for its journal. A later check names the serial.
+    const CheckResult first = checkRegister(context, m_target, listener.check);
+    QString serial = first.serial();
+    if (first.outcome == CheckResult::LinkFailed) {
+        result.outcome = LinkFailed;
+    } else {
+        for (int check = 1; check < m_options.checks && !m_stopped; ++check) {
+            const CheckResult again = checkRegister(context, m_target, listener.check);
+            if (again.state.serial)
+                serial = *again.state.serial;
         }
-        Database database;
-        database.open(m_databasePath);
-        JournalRepository repository(database);
-        JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn), repository.lastReadZ(m_target.zn),
-                                   repository.lastStoredDocument(m_target.zn), QStringLiteral("1")};
-        JournalDownload download(plan, m_stop);
-        QString storingFailure;
-        qint64 toRead = 0;
-        // Everything below runs on this thread, inside download.run().
-        QObject::connect(&download, &JournalDownload::zReportsRead, [&](const QList<FiscalDay> &days) {
-            const QMutexLocker turn(&m_writer);
-            result.zReports += JournalStore::storeZReports(repository, database, m_target.zn, days);
-        });
-        QObject::connect(&download, &JournalDownload::readingStarted, [&](qint64 count) { toRead = count; });
-        QObject::connect(&download, &JournalDownload::zReportRequested, [&](qint64, qint64 n) {
-            if (progress)
-                progress(n, toRead);
-        });
-        JournalBatch batch(repository, database, m_target.zn);
-        auto storePending = [&] {
-            if (!storingFailure.isEmpty())
-                return;
+        if (listener.checked)
+            listener.checked();
+        if (m_stopped) {
+            result.outcome = Stopped;
+        } else if (m_target.zn.isEmpty() || serial != m_target.zn) {
+            result.outcome = SerialMismatch;
+            result.error = QStringLiteral("РРО по адресу %1 не отвечает как РРО %2: журнал не обновлён")
+                               .arg(m_target.ip, m_target.zn);
+        } else {
             try {
-                const QMutexLocker turn(&m_writer);
-                const JournalStore::Stored stored = batch.store();
-                result.documents += stored.documents;
-                result.lines += stored.lines;
+                download(context, listener, result);
             } catch (const AppError &e) {
-                storingFailure = e.text();
+                result.outcome = NotStarted;
+                result.error = e.text();
             }
-        };
-        QObject::connect(&download, &JournalDownload::zJournalRead, [&](const ZJournal &journal) {
-            download.journalStored();
-            if (!storingFailure.isEmpty())
-                return;
-            batch.add(journal);
-            if (batch.isDue())
-                storePending();
-        });
-        int outcome = JournalDownload::Failed;
-        QString error;
-        QObject::connect(&download, &JournalDownload::finished,
-                         [&](int ended, const QList<QPair<QString, QString>> &messages, const QString &failure) {
-                             outcome = ended;
-                             for (const auto &[caption, text] : messages)
-                                 prompts.message(caption, text);
-                             error = failure.isEmpty() ? prompts.firstError() : failure;
-                         });
-        {
-            const QMutexLocker lock(&m_downloadMutex);
-            m_download = &download;
         }
-        // Raised before the download was in place: abortTransfer() did not reach it.
-        if (!m_stop)
-            download.run();
-        storePending(); // what was read is kept, also when stopped
-        {
-            const QMutexLocker lock(&m_downloadMutex);
-            m_download = nullptr;
-        }
-        if (m_stop)
-            return fail(QStringLiteral("остановлено"));
-        if (!storingFailure.isEmpty())
-            return fail(QStringLiteral("КЛЭФ не сохранён: ") + storingFailure);
-        switch (JournalDownload::Outcome(outcome)) {
-        case JournalDownload::Completed:
-        case JournalDownload::NoData:
-            break;
-        case JournalDownload::Stopped:
-            return fail(QStringLiteral("остановлено"));
-        case JournalDownload::EmptyAnswer:
-            return fail(QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью"));
-        case JournalDownload::LinkFailed:
-        case JournalDownload::Failed:
-            return fail(error.isEmpty() ? QStringLiteral("Нет связи с РРО. Проверте настройки") : error);
-        }
-    } catch (const AppError &e) {
-        return fail(e.text());
     }
+    if (m_stopped && result.outcome != NotStored)
+        result.outcome = Stopped;
+    if (result.outcome == Stopped)
+        result.error = QStringLiteral("остановлено");
+    else if (result.outcome == EmptyAnswer)
+        result.error = QStringLiteral("РРО прислал пустой ответ: журнал обновлён не полностью");
+    result.busy = result.outcome == Busy;
+    result.failed = result.outcome != Completed && result.outcome != NoData && !result.busy;
     result.seconds = clock.elapsed() / 1000.0;
     return result;
+}
+
+void JournalUpdate::download(CommandContext &context, const Listener &listener, Result &result)
+{
+    // Taken before the highest stored numbers are read, and held until the last
+    // Z report is stored.
+    RegisterDownloadLock registerLock(m_databasePath, m_target.zn);
+    if (!registerLock.tryLock()) {
+        result.outcome = Busy;
+        result.error = RegisterDownloadLock::heldText(m_target.zn);
+        return;
+    }
+    Database database;
+    database.open(m_databasePath);
+    JournalRepository repository(database);
+    const JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn),
+                                     repository.lastReadZ(m_target.zn), repository.lastStoredDocument(m_target.zn),
+                                     m_options.startingNumber};
+    result.downloadStarted = true;
+    if (listener.downloadStarted)
+        listener.downloadStarted();
+
+    // The download reads on a thread of its own, this thread stores: the
+    // register is asked for the next Z report while one is stored.
+    JournalDownload download(plan, m_stopped);
+    JournalBatch batch(repository, database, m_target.zn);
+    QString storingFailure;
+    auto storingFailed = [&](const QString &text) {
+        if (storingFailure.isEmpty())
+            storingFailure = text;
+        stop(); // the download ends at once
+    };
+    QTimer storeTimer; // a journal read stays unstored a second at most
+    storeTimer.setSingleShot(true);
+    storeTimer.setInterval(1000);
+    auto storePending = [&] {
+        storeTimer.stop();
+        if (!storingFailure.isEmpty() || batch.isEmpty())
+            return;
+        try {
+            const QMutexLocker turn(&m_writer);
+            const JournalStore::Stored stored = batch.store();
+            result.documents += stored.documents;
+            result.lines += stored.lines;
+        } catch (const AppError &e) {
+            storingFailed(e.text());
+            return;
+        }
+        if (listener.documentsStored)
+            listener.documentsStored(result.documents);
+    };
+    QObject::connect(&storeTimer, &QTimer::timeout, storePending);
+
+    QEventLoop loop;
+    QObject::connect(&download, &JournalDownload::logLines, &loop, [&](const QStringList &lines) {
+        for (const QString &line : lines)
+            context.log.append(line);
+    });
+    QObject::connect(&download, &JournalDownload::zReportsRead, &loop, [&](const QList<FiscalDay> &days) {
+        if (!storingFailure.isEmpty())
+            return;
+        try {
+            const QMutexLocker turn(&m_writer);
+            result.zReports += JournalStore::storeZReports(repository, database, m_target.zn, days);
+        } catch (const AppError &e) {
+            storingFailed(e.text());
+            return;
+        }
+        if (listener.zReportsStored)
+            listener.zReportsStored();
+    });
+    QObject::connect(&download, &JournalDownload::readingStarted, &loop, [&](qint64 count) { result.toRead = count; });
+    QObject::connect(&download, &JournalDownload::zReportRequested, &loop, [&](qint64 z, qint64 n) {
+        if (listener.reading)
+            listener.reading(z, n, result.toRead);
+    });
+    QObject::connect(&download, &JournalDownload::zJournalRead, &loop, [&](const ZJournal &journal) {
+        download.journalStored();
+        if (!storingFailure.isEmpty())
+            return;
+        batch.add(journal);
+        ++result.journalsRead;
+        // The grids follow about once a second, never row by row.
+        if (batch.isDue())
+            storePending();
+        else if (!storeTimer.isActive())
+            storeTimer.start();
+    });
+    int ended = JournalDownload::Failed;
+    QString failure;
+    QObject::connect(&download, &JournalDownload::finished, &loop,
+                     [&](int outcome, const QList<QPair<QString, QString>> &messages, const QString &why) {
+                         ended = outcome;
+                         failure = why;
+                         for (const auto &[caption, text] : messages)
+                             context.prompts.message(caption, text);
+                         loop.quit();
+                     });
+
+    std::unique_ptr<QThread> thread(QThread::create([&download] { download.run(); }));
+    download.moveToThread(thread.get());
+    {
+        const QMutexLocker lock(&m_downloadMutex);
+        m_download = &download;
+    }
+    thread->start();
+    loop.exec();
+    thread->wait();
+    {
+        const QMutexLocker lock(&m_downloadMutex);
+        m_download = nullptr;
+    }
+    storePending(); // what was read is kept, also when stopped
+
+    if (!storingFailure.isEmpty()) {
+        result.outcome = NotStored;
+        result.error = storingFailure;
+        return;
+    }
+    switch (JournalDownload::Outcome(ended)) {
+    case JournalDownload::Completed:
+        result.outcome = Completed;
+        break;
+    case JournalDownload::NoData:
+        result.outcome = NoData;
+        break;
+    case JournalDownload::Stopped:
+        result.outcome = Stopped;
+        break;
+    case JournalDownload::EmptyAnswer:
+        result.outcome = EmptyAnswer;
+        break;
+    case JournalDownload::LinkFailed:
+        result.outcome = LinkFailed;
+        break;
+    case JournalDownload::Failed:
+        result.outcome = Failed;
+        result.error = failure;
+        break;
+    }
 }

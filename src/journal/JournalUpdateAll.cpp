@@ -1,5 +1,8 @@
 #include "journal/JournalUpdateAll.h"
 
+#include "core/ActivityLog.h"
+#include "core/RecordingPrompts.h"
+
 #include <QMutex>
 #include <QThreadPool>
 #include <memory>
@@ -7,6 +10,27 @@
 
 namespace JournalUpdateAll
 {
+
+namespace
+{
+// A register's update with nobody to show its messages to: its failure is
+// worded from what it would have shown.
+JournalUpdate::Result runQuietly(JournalUpdate &update, const JournalUpdate::Listener &listener)
+{
+    ActivityLog log;
+    RecordingPrompts prompts;
+    CommandContext context{log, prompts};
+    JournalUpdate::Result result = update.run(context, listener);
+    if (result.outcome == JournalUpdate::NotStored)
+        result.error = QStringLiteral("КЛЭФ не сохранён: ") + result.error;
+    if (result.error.isEmpty() && result.failed)
+        result.error = prompts.firstError();
+    if (result.error.isEmpty() && result.failed)
+        result.error = QStringLiteral("Нет связи с РРО. Проверте настройки");
+    result.error = result.error.simplified();
+    return result;
+}
+} // namespace
 
 QList<JournalUpdate::Result> run(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs,
                                  const std::atomic_bool &stop, const Callbacks &callbacks)
@@ -19,20 +43,23 @@ QList<JournalUpdate::Result> run(const QString &databasePath, const QList<Regist
     pool.setMaxThreadCount(qMax(1, jobs));
     std::vector<std::unique_ptr<JournalUpdate>> updates;
     for (const RegisterTarget &target : targets)
-        updates.push_back(std::make_unique<JournalUpdate>(databasePath, target, writer, stop));
+        updates.push_back(std::make_unique<JournalUpdate>(databasePath, target, writer, JournalUpdate::Options()));
     for (int i = 0; i < targets.size(); ++i) {
         pool.start([&, i] {
             JournalUpdate::Result &result = results[i];
             if (stop) {
                 result.failed = true;
+                result.outcome = JournalUpdate::Stopped;
                 result.error = QStringLiteral("остановлено");
             } else {
                 if (callbacks.started)
                     callbacks.started(i);
-                result = updates[i]->run([&](qint64 n, qint64 m) {
+                JournalUpdate::Listener listener;
+                listener.reading = [&](qint64, qint64 n, qint64 m) {
                     if (callbacks.progress)
                         callbacks.progress(i, n, m);
-                });
+                };
+                result = runQuietly(*updates[i], listener);
             }
             if (callbacks.finished)
                 callbacks.finished(i, result);
@@ -42,7 +69,7 @@ QList<JournalUpdate::Result> run(const QString &databasePath, const QList<Regist
     while (!pool.waitForDone(50))
         if (stop)
             for (const auto &update : updates)
-                update->abortTransfer();
+                update->stop();
     return results;
 }
 

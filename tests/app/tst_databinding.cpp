@@ -314,7 +314,7 @@ void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
     QVERIFY(!part<RecordGridView>(m_form1.get(), "DBGrid2")->isEnabled());
     QVERIFY(!part<RecordNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());
     QVERIFY(finished.wait(30000));
-    QCOMPARE(job.outcome(), JournalJob::Completed);
+    QCOMPARE(job.outcome(), JournalUpdate::Completed);
     QVERIFY(part<QComboBox>(m_form1.get(), "DBLookupComboBox1")->isEnabled());
     QVERIFY(part<RecordGridView>(m_form1.get(), "DBGrid2")->isEnabled());
     QVERIFY(part<RecordNavigator>(m_form1.get(), "DBNavigator1")->isEnabled());

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QSignalSpy completed(rig.job.get(), &JournalJob::downloadCompleted);
         QSignalSpy zReportsStored(rig.job.get(), &JournalJob::zReportsStored);
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: завершено"_s});
         QCOMPARE(completed.size(), 1);
         QVERIFY(!zReportsStored.isEmpty());
@@ -99,7 +99,7 @@ private Q_SLOTS:
         sim.clearRequestLog();
         rig.db.prompts.prompts.clear();
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::NoData);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::NoData);
         QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: нет данных"_s});
         QCOMPARE(rig.fiscalDayRequests(sim), QStringList{u"/cgi/tbl/FDay?s=3"_s});
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 18);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY2(sim.start({u"--z-reports"_s, u"2"_s}), qPrintable(sim.errorString()));
         JobRig rig(sim, QStringLiteral("SM4101999999"));
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::SerialMismatch);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::SerialMismatch);
         QVERIFY(rig.messages().isEmpty());
         QVERIFY(rig.fiscalDayRequests(sim).isEmpty());
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM4101999999")), 0);
@@ -138,14 +138,14 @@ private Q_SLOTS:
             QVERIFY(sim.start({u"--z-reports"_s, QString::number(storedBefore), u"--docs-per-z"_s, u"3"_s}));
             rig.pointAt(sim);
             rig.run();
-            QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+            QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         }
         // The same seed gives the same first days, now with more of them.
         QVERIFY(sim.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"3"_s}));
         rig.pointAt(sim);
         rig.job->startingNumber = start;
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.journalRequests(sim), requested);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 4);
     }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         });
         rig.run();
         const qint64 stopTook = sinceStop.elapsed();
-        QCOMPARE(rig.job->outcome(), JournalJob::Stopped);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Stopped);
         QVERIFY2(stopTook < 1000, qPrintable(QString::number(stopTook)));
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 0);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"3"_s}));
         rig.pointAt(sim);
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.journalRequests(sim), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch ORDER BY z")),
                  (QStringList{u"1"_s, u"2"_s, u"3"_s}));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         JobRig rig(sim);
         sim.stop();
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::LinkFailed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::LinkFailed);
         QCOMPARE(rig.messages(), QStringList{u"Ошибка: Нет связи с РРО. Проверте настройки"_s});
     }
 
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(sim.start({u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s, u"--garbage"_s, u"/cgi/ejourn?Z=2"_s}));
         JobRig rig(sim);
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Failed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Failed);
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT DISTINCT z FROM tb_ch")), QStringList{u"1"_s});
         QCOMPARE(rig.job->updateCaption(), QStringLiteral("чтение Z- 2"));
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
         rig.pointAt(sim);
         rig.db.prompts.prompts.clear();
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.fiscalDayRequests(sim), (QStringList{u"/cgi/tbl/FDay?s=3"_s, u"/cgi/tbl/FDay?s=-1"_s}));
         QCOMPARE(rig.journalRequests(sim), (QStringList{u"2"_s, u"3"_s}));
         QCOMPARE(rig.db.rows(QStringLiteral("SELECT z, di_chek, type_ch, sum_ch FROM tb_ch ORDER BY z, di_chek")), expected);
@@ -236,11 +236,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("storedZ");
         const QString linkFailure = QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки");
         QTest::newRow("fiscal days refused") << QStringList{u"--fail"_s, u"/cgi/tbl/FDay?s=0=500"_s}
-                                             << int(JournalJob::LinkFailed) << QStringList{linkFailure} << 0;
+                                             << int(JournalUpdate::LinkFailed) << QStringList{linkFailure} << 0;
         QTest::newRow("journal refused") << QStringList{u"--fail"_s, u"/cgi/ejourn?Z=2=500"_s}
-                                         << int(JournalJob::LinkFailed) << QStringList{linkFailure} << 2;
+                                         << int(JournalUpdate::LinkFailed) << QStringList{linkFailure} << 2;
         QTest::newRow("empty journal answer")
-            << QStringList{u"--empty"_s, u"/cgi/ejourn?Z=2"_s} << int(JournalJob::EmptyAnswer) << QStringList{} << 2;
+            << QStringList{u"--empty"_s, u"/cgi/ejourn?Z=2"_s} << int(JournalUpdate::EmptyAnswer) << QStringList{} << 2;
     }
     void failures()
     {
@@ -259,6 +259,31 @@ private Q_SLOTS:
                  storedZ ? QStringList{u"1"_s} : QStringList{});
     }
 
+    // A journal that cannot be stored ends the download at once: the Z reports
+    // stored before stay, the register is asked for nothing more, and the
+    // message says the journal was not stored, with the database's reason.
+    void storingFailureEndsTheDownload()
+    {
+        SimulatedRegister sim;
+        // Journals are stored about once a second: a few seconds of journals to read.
+        QVERIFY2(sim.start({u"--z-reports"_s, u"40"_s, u"--docs-per-z"_s, u"1"_s, u"--delay-ms"_s, u"80"_s}),
+                 qPrintable(sim.errorString()));
+        JobRig rig(sim);
+        // Goods lines the database refuses.
+        rig.db.database.exec(QStringLiteral("DROP TABLE tb_pr"));
+        rig.db.database.exec(QStringLiteral(
+            "CREATE TABLE tb_pr (pr INTEGER PRIMARY KEY, di_pr DOUBLE, di_chek INTEGER, data_pr DATETIME,"
+            " code_pr VARCHAR(32), name_pr VARCHAR(60), qty_pr DOUBLE, price_pr DOUBLE, sum_pr DOUBLE,"
+            " tax_pr VARCHAR(32), zn VARCHAR(20), CHECK (qty_pr IS NULL))"));
+        rig.run();
+        QCOMPARE(rig.job->outcome(), JournalUpdate::NotStored);
+        QCOMPARE(rig.messages(), QStringList{u"Ошибка: КЛЭФ не сохранён"_s});
+        QVERIFY2(rig.db.prompts.lastMessage().contains(u"CHECK"_s), qPrintable(rig.db.prompts.lastMessage()));
+        QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 40);
+        QCOMPARE(rig.db.rows(QStringLiteral("SELECT COUNT(*) FROM tb_ch")), QStringList{u"0"_s});
+        QVERIFY2(rig.journalRequests(sim).size() < 30, qPrintable(rig.journalRequests(sim).join(u',')));
+    }
+
     // The register's journal is being read by someone else (another job, a
     // worker of "Обновить все", a command-line run): the job says so and leaves
     // it, asking nothing of the journal; once free, it reads the journal.
@@ -270,7 +295,7 @@ private Q_SLOTS:
         RegisterDownloadLock other(rig.db.database.path(), Serial);
         QVERIFY(other.tryLock());
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Busy);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Busy);
         QCOMPARE(rig.messages(), QStringList{u"РРО «ОРНЕТА»: РРО SM4101000001 уже загружается"_s});
         QVERIFY(rig.fiscalDayRequests(sim).isEmpty());
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 0);
@@ -283,7 +308,7 @@ private Q_SLOTS:
 
         other.unlock();
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 2);
         // The job let its lock go when it ended.
         QVERIFY(other.tryLock());
@@ -297,7 +322,7 @@ private Q_SLOTS:
         QVERIFY2(sim.start({u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"30"_s}), qPrintable(sim.errorString()));
         JobRig rig(sim);
         rig.run();
-        QCOMPARE(rig.job->outcome(), JournalJob::Completed);
+        QCOMPARE(rig.job->outcome(), JournalUpdate::Completed);
         const QString paid =
             QStringLiteral("ROUND(COALESCE(CAST(sum_ch AS REAL), 0) + COALESCE(CAST(sum_ch2 AS REAL), 0)"
                            " + COALESCE(CAST(sum_ch3 AS REAL), 0) + COALESCE(CAST(sum_ch4 AS REAL), 0)"

@@ -142,7 +142,7 @@ private Q_SLOTS:
             tabTakenWhileRunning = job.isRunning() && rig.tabs.currentIndex() == 1;
         });
         QVERIFY(finished.wait(30000));
-        QCOMPARE(job.outcome(), JournalJob::Completed);
+        QCOMPARE(job.outcome(), JournalUpdate::Completed);
         QVERIFY(tabTakenWhileRunning);
         QVERIFY2(ticks - ticksAtStart > 10, qPrintable(QString::number(ticks - ticksAtStart)));
         QVERIFY(!progress.isEmpty());
@@ -179,7 +179,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(part<QPushButton>(rig.tab, "Button2"), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
-        QCOMPARE(job.outcome(), JournalJob::Completed);
+        QCOMPARE(job.outcome(), JournalUpdate::Completed);
         QCOMPARE(rig.selection.activeZn(), other);
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 3);
         QCOMPARE(rig.db.count(QStringLiteral("tb_ch"), Serial), 15);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QTest::mouseClick(part<QPushButton>(&tab, "Button2"), Qt::LeftButton);
         QVERIFY(finished.wait(30000));
         QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
-        QCOMPARE(job.outcome(), JournalJob::Stopped);
+        QCOMPARE(job.outcome(), JournalUpdate::Stopped);
         QCOMPARE(rig.storedOfZ(1), 4);
         QCOMPARE(rig.storedOfZ(2), 0);
         QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: Остановлено: загружено Z-отчётов 1 из 4"));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::mouseClick(part<QPushButton>(&tab, "Button8"), Qt::LeftButton);
         QVERIFY(finished.wait(2000));
         QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
-        QCOMPARE(job.outcome(), JournalJob::Stopped);
+        QCOMPARE(job.outcome(), JournalUpdate::Stopped);
         QVERIFY(rig.db.prompts.messages().isEmpty());
         QCOMPARE(rig.db.count(QStringLiteral("tb_z"), Serial), 0);
         QVERIFY(part<QPushButton>(&tab, "Button2")->isEnabled());

@@ -13,6 +13,7 @@
 #include "app/tabs/SalesTab.h"
 #include "app/widgets/RecordFieldLink.h"
 #include "core/AppError.h"
+#include "core/UserPrompts.h"
 #include "db/RestoreCommand.h"
 
 #include <QAction>

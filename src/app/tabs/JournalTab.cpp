@@ -6,6 +6,7 @@
 #include "app/tabs/UpdateAllDialog.h"
 #include "app/widgets/ReadableColumns.h"
 #include "app/widgets/RecordNavigator.h"
+#include "core/UserPrompts.h"
 #include "db/Database.h"
 #include "db/repositories/JournalQueries.h"
 #include "db/repositories/JournalRepository.h"
