@@ -10,6 +10,7 @@
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
+#include "db/Statement.h"
 #include "db/repositories/RegisterRepository.h"
 #include "goods/GoodsGrid.h"
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void codeRefreshReachesBothPickLists();
     void popupDeleteRemovesTheFocusedAbbreviation();
     void restoreAsksFirst();
+    void deletionsAskFirst_data();
+    void deletionsAskFirst();
 
 private:
     // Makes the listed register `zn` the active one, at the simulator's address.
@@ -382,6 +385,46 @@ void TestDataBinding::restoreAsksFirst()
     m_run->prompts.confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
     part<QAction>(m_form1.get(), "N29")->trigger();
     QCOMPARE(m_run->prompts.prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
+}
+
+// The pop-up deletions ask as the navigators do; "Нет" keeps the row.
+void TestDataBinding::deletionsAskFirst_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("grid");
+    QTest::newRow("receipt") << "PopupMenu4" << "dbgrd1";
+    QTest::newRow("abbreviation") << "PopupMenu5" << "DBGrid5";
+}
+
+void TestDataBinding::deletionsAskFirst()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, grid);
+    m_form1->database().exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
+    m_form1->database().exec(QStringLiteral("INSERT INTO tb_ch (di_chek, z, zn) VALUES (5, 1, 'AB1')"));
+    m_form1->database().exec(
+        QStringLiteral("INSERT INTO tb_pr (di_chek, name_pr, qty_pr, zn) VALUES (5, 'Хлеб', 1, 'AB1')"));
+    part<JournalTab>(m_form1.get(), "JournalTab")->reload();
+    auto *view = part<QTableView>(m_form1.get(), qPrintable(grid));
+    view->setCurrentIndex(view->model()->index(0, 1));
+    const int rows = rowsOf(qPrintable(grid));
+    QVERIFY(rows > 0);
+    QAction *remove = part<QMenu>(m_form1.get(), qPrintable(menu))->actions().first();
+    QCOMPARE(remove->text(), QStringLiteral("Удалить"));
+
+    m_run->prompts.confirmAnswers.enqueue(false);
+    remove->trigger();
+    QCOMPARE(m_run->prompts.prompts.size(), 1);
+    QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(m_run->prompts.prompts.first().text, QStringLiteral("Удалить запись?"));
+    QCOMPARE(rowsOf(qPrintable(grid)), rows);
+    Statement lines(m_form1->database().handle(), QStringLiteral("SELECT count(*) FROM tb_pr"));
+    QVERIFY(lines.step());
+    QCOMPARE(lines.value(0).toInt(), 1);
+
+    m_run->prompts.confirmAnswers.enqueue(true);
+    remove->trigger();
+    QCOMPARE(rowsOf(qPrintable(grid)), rows - 1);
 }
 
 QTEST_MAIN(TestDataBinding)
