@@ -406,8 +406,10 @@ void TestDataBinding::deletionsAskFirst_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("grid");
-    QTest::newRow("receipt") << "PopupMenu4" << "dbgrd1";
-    QTest::newRow("abbreviation") << "PopupMenu5" << "DBGrid5";
+    QTest::newRow("receipt") << "PopupMenu4"
+                             << "dbgrd1";
+    QTest::newRow("abbreviation") << "PopupMenu5"
+                                  << "DBGrid5";
 }
 
 void TestDataBinding::deletionsAskFirst()

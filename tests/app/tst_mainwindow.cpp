@@ -258,7 +258,8 @@ private Q_SLOTS:
             QVERIFY(goods->columnWidth(GoodsGrid::Name) > nameWidth + 300);
 
             QHeaderView *titles = goods->horizontalHeader();
-            const QPoint edge(titles->sectionViewportPosition(GoodsGrid::Code) + titles->sectionSize(GoodsGrid::Code) - 1,
+            const QPoint edge(titles->sectionViewportPosition(GoodsGrid::Code) + titles->sectionSize(GoodsGrid::Code) -
+                                  1,
                               titles->height() / 2);
             QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, edge);
             QTest::mouseMove(titles->viewport(), edge + QPoint(60, 0));
@@ -324,8 +325,7 @@ private Q_SLOTS:
         form.close();
         QCOMPARE(run.prompts.prompts.first().kind, RecordingPrompts::Prompt::Choose);
         QCOMPARE(run.prompts.prompts.first().text, u"Сохранить изменения таблицы кодов?"_s);
-        QCOMPARE(run.prompts.prompts.first().answers,
-                 QStringList({u"Сохранить"_s, u"Не сохранять"_s, u"Отмена"_s}));
+        QCOMPARE(run.prompts.prompts.first().answers, QStringList({u"Сохранить"_s, u"Не сохранять"_s, u"Отмена"_s}));
         QTRY_VERIFY(!form.commandsRunning());
         QCOMPARE(!form.isVisible(), closed);
         bool posted = false;

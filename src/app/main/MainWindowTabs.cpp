@@ -102,8 +102,8 @@ void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, m_start.startFolder, this);
-    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, this,
-                                   m_start.started.date(), m_start.templateFolder, this);
+    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, this, m_start.started.date(),
+                                   m_start.templateFolder, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},
                                                                        {N24, &ReportMenu::salesByGoods},
                                                                        {N25, &ReportMenu::salesByGoodsShort},

@@ -139,7 +139,8 @@ void CodesTab::addTypeClick()
         rows.append(DBGrid4->currentIndex().row());
     const QString type = typeBox->currentText().trimmed();
     bool number = false;
-    const double coefficient = QString(coefficientEdit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+    const double coefficient =
+        QString(coefficientEdit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
     QString refusal;
     if (rows.isEmpty())
         refusal = QStringLiteral("Выберите товары в списке проданных товаров без типа.");
@@ -153,7 +154,8 @@ void CodesTab::addTypeClick()
     }
     ReferenceRepository references(m_database);
     for (int row : rows)
-        references.add(AbbreviationRow{0, m_untyped->value(row, QStringLiteral("name_pr")).toString(), type, coefficient});
+        references.add(
+            AbbreviationRow{0, m_untyped->value(row, QStringLiteral("name_pr")).toString(), type, coefficient});
     m_abbreviations->reload();
     reloadUntypedGoods();
 }

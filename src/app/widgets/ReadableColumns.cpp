@@ -7,8 +7,8 @@
 #include <algorithm>
 
 ReadableColumns::ReadableColumns(QTableView *view, int stretchColumn)
-    : QObject(view), m_view(view), m_viewport(view->viewport()),
-      m_titlesViewport(view->horizontalHeader()->viewport()), m_stretch(stretchColumn)
+    : QObject(view), m_view(view), m_viewport(view->viewport()), m_titlesViewport(view->horizontalHeader()->viewport()),
+      m_stretch(stretchColumn)
 {
     setObjectName(QStringLiteral("ReadableColumns"));
     for (int c = 0; c < view->model()->columnCount(); ++c)

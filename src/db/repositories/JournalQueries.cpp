@@ -94,9 +94,8 @@ RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to)
                            "=:zn AND T1.data_pr >= :datN AND T1.data_pr < :datK group by T2.name_pr,T2.type,T2.kf "
                            " ORDER BY  T2.type ASC");
     // Times are stored as "yyyy-MM-dd hh:mm:ss": the days compare as text.
-    q.values = {{QStringLiteral("zn"), serial(zn)},
-                {QStringLiteral("datN"), from},
-                {QStringLiteral("datK"), to.addDays(1)}};
+    q.values = {
+        {QStringLiteral("zn"), serial(zn)}, {QStringLiteral("datN"), from}, {QStringLiteral("datK"), to.addDays(1)}};
     q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}},
                 {QStringLiteral("type"), RowQuery::Text, {}},
                 {QStringLiteral("summa"), RowQuery::Double, QStringLiteral("0.00")},
