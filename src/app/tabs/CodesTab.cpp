@@ -12,7 +12,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -53,24 +54,26 @@ CodesTab::CodesTab(CommandContext context, Database &database, QWidget *parent)
     buildCodeGrid();
     buildUntypedGoods();
 
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(Label7, 0, 0);
-    layout->addWidget(DBNavigator4, 1, 0, Qt::AlignLeft);
-    layout->addWidget(DBGrid5, 2, 0, 2, 1);
-    layout->addWidget(untypedLabel, 0, 1);
-    layout->addWidget(DBGrid4, 1, 1, 2, 1);
+    // Four columns side by side: the abbreviations, the sold goods without a
+    // type, the editing hint, the codes. The grids take the height.
+    auto *layout = new QHBoxLayout(this);
+    auto gridColumn = [layout](QLabel *title, RecordNavigator *navigator, QWidget *grid, int stretch) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(title);
+        if (navigator)
+            box->addWidget(navigator, 0, Qt::AlignLeft);
+        box->addWidget(grid, 1);
+        layout->addLayout(box, stretch);
+        return box;
+    };
+    gridColumn(Label7, DBNavigator4, DBGrid5, 3);
     auto *typing = new QFormLayout;
     typing->addRow(QStringLiteral("Тип"), typeBox);
     typing->addRow(QStringLiteral("Коэффициент"), coefficientEdit);
     typing->addRow(addTypeButton);
-    layout->addLayout(typing, 3, 1);
-    layout->addWidget(Label9, 2, 2, Qt::AlignTop);
-    layout->addWidget(Label8, 0, 3);
-    layout->addWidget(DBNavigator3, 1, 3, Qt::AlignLeft);
-    layout->addWidget(DBGrid7, 2, 3, 2, 1);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(1, 2);
-    layout->setColumnStretch(3, 2);
+    gridColumn(untypedLabel, nullptr, DBGrid4, 2)->addLayout(typing);
+    layout->addWidget(Label9, 0, Qt::AlignTop);
+    gridColumn(Label8, DBNavigator3, DBGrid7, 2);
     if (database.isOpen())
         reload();
 }
@@ -117,6 +120,7 @@ void CodesTab::buildUntypedGoods()
     DBGrid4->setModel(m_untyped);
     DBGrid4->setColumnWidth(0, m_untyped->column(0).width);
     DBGrid4->horizontalHeader()->setStretchLastSection(true);
+    DBGrid4->verticalHeader()->hide();
     DBGrid4->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid4->setToolTip(QStringLiteral("выберите товары, укажите тип и коэффициент и нажмите «Добавить»"));
     typeBox = new QComboBox(this);
