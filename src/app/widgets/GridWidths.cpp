@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace GridWidths
 {
 namespace
