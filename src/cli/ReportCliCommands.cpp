@@ -31,17 +31,19 @@ QString templateFile(const QString &name, const QString &templateFolder)
     return QFileInfo(file).isFile() ? file : QString();
 }
 // The data as the window shows it after the same filter: the register's sales
-// lines sorted as the command wants them, its goods-type totals, its Z reports
-// and the receipts of the first.
+// lines sorted as the command wants them, its goods-type totals of the period,
+// its Z reports and the receipts of the first.
 ReportCommands::ReportData registerData(Database &database, const QString &zn, ReportCommands::Command command,
                                         SalesQuery &sales, const ReportCommands::Inputs &inputs)
 {
+    const QDate from = inputs.from.date(), to = inputs.to.date();
     ReportCommands::prepareSales(command, sales, inputs);
     const RowQuery zReports = JournalQueries::zReports(zn);
     const QueryRows firstZ = QueryRows::read(database, zReports);
     const std::optional<qint64> z =
         firstZ.rowCount() > 0 ? std::optional<qint64>(firstZ.value(0, QStringLiteral("z")).toLongLong()) : std::nullopt;
-    return {sales.rows(zn), JournalQueries::typeTotals(zn), ReportCommands::receipts(command, zn, z, inputs), zReports};
+    return {sales.rows(zn), JournalQueries::typeTotals(zn, from, to), ReportCommands::receipts(command, zn, z, inputs),
+            zReports};
 }
 } // namespace
 
@@ -101,8 +103,8 @@ bool report(CliRun &run)
 
     Report loaded;
     loaded.loadFromFile(file);
-    // The period of "Приказ 49" as its pickers start.
-    const ReportCommands::UserDates dates{QDate(2016, 1, 1), QDate::currentDate(), from, to};
+    // "Приказ 49" covers the period of --from and --to as well.
+    const ReportCommands::UserDates dates{from, to, from, to};
     const ReportBindings bindings = ReportCommands::bindings(
         loaded.reportTemplate(), *database, data, [dates](const QString &field) { return dates.value(field); });
     PreparedReport pages;

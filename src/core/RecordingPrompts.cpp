@@ -9,26 +9,32 @@ void RecordingPrompts::record(const Prompt &prompt)
 
 void RecordingPrompts::message(const QString &caption, const QString &text)
 {
-    record({Prompt::Message, caption, text, {}, {}});
+    record({Prompt::Message, caption, text, {}, {}, {}});
 }
 
 bool RecordingPrompts::confirm(const QString &caption, const QString &text)
 {
-    record({Prompt::Confirm, caption, text, {}, {}});
+    record({Prompt::Confirm, caption, text, {}, {}, {}});
     return confirmAnswers.isEmpty() ? true : confirmAnswers.dequeue();
+}
+
+int RecordingPrompts::choose(const QString &caption, const QString &text, const QStringList &answers)
+{
+    record({Prompt::Choose, caption, text, {}, {}, answers});
+    return choiceAnswers.isEmpty() ? 0 : choiceAnswers.dequeue();
 }
 
 QString RecordingPrompts::openFileName(const QString &caption, const QString &folder, const QString &filter,
                                        const QString &fileName)
 {
-    record({Prompt::OpenFile, caption, folder, filter, fileName});
+    record({Prompt::OpenFile, caption, folder, filter, fileName, {}});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 QString RecordingPrompts::saveFileName(const QString &caption, const QString &folder, const QString &filter,
                                        const QString &fileName)
 {
-    record({Prompt::SaveFile, caption, folder, filter, fileName});
+    record({Prompt::SaveFile, caption, folder, filter, fileName, {}});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

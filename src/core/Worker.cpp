@@ -28,6 +28,12 @@ public:
     {
         return ask([=, this] { return QVariant(m_owner.confirm(caption, text)); }).toBool();
     }
+    // Unanswered, the choice is the last answer: the one that changes nothing.
+    int choose(const QString &caption, const QString &text, const QStringList &answers) override
+    {
+        const QVariant answer = ask([=, this] { return QVariant(m_owner.choose(caption, text, answers)); });
+        return answer.isValid() ? answer.toInt() : int(answers.size()) - 1;
+    }
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const QString &fileName) override
     {

@@ -252,8 +252,10 @@ void keepInHistory(CommandContext &context, Database &history, const QString &se
 } // namespace
 
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const Request &request,
-            const GoodsProgress &progress, Database &history)
+            const GoodsProgress &progress, Database &history, bool *complete)
 {
+    if (complete)
+        *complete = false;
     // Checked before anything goes out: a size below 1 could never finish a batch.
     const int size = batchSize(request.batchText);
     if (size == 0) {
@@ -315,6 +317,8 @@ QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &gr
                   written, moment);
     if (!finished)
         return {};
+    if (complete)
+        *complete = !written.stopped && refusals(written.answers).isEmpty();
     // A client ready for the next command, as the program always left it.
     httpsetup(context, target);
     return report;

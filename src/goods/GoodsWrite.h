@@ -38,9 +38,10 @@ struct Request {
 // sent stays written and the report begins with how far the write got. A stop
 // before the batches ends the command without a word. What was sent is kept in
 // `history` (WriteHistoryRepository), also when the write stopped or failed
-// part way.
+// part way. `complete`, when given, tells whether every row went and the
+// register refused none.
 QString run(CommandContext &context, const RegisterTarget &target, GoodsGrid &grid, const Request &request,
-            const GoodsProgress &progress, Database &history);
+            const GoodsProgress &progress, Database &history, bool *complete = nullptr);
 
 // A cell that would not go out as a number: grid numbers and its text.
 struct BadCell {

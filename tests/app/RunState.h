@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThrowawaySettings.h"
+
 #include "core/ActivityLog.h"
 #include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"

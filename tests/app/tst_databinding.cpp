@@ -10,15 +10,20 @@
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordMemo.h"
 #include "app/widgets/RecordNavigator.h"
+#include "db/QueryRows.h"
+#include "db/Statement.h"
+#include "db/repositories/JournalQueries.h"
 #include "db/repositories/RegisterRepository.h"
 #include "goods/GoodsGrid.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -44,6 +49,9 @@ private Q_SLOTS:
     void codeRefreshReachesBothPickLists();
     void popupDeleteRemovesTheFocusedAbbreviation();
     void restoreAsksFirst();
+    void deletionsAskFirst_data();
+    void deletionsAskFirst();
+    void untypedGoodsGetATypeOnTheCodesTab();
 
 private:
     // Makes the listed register `zn` the active one, at the simulator's address.
@@ -110,6 +118,7 @@ enum class Effect {
     WindowClosed,        // the main window closed
     DocumentDeleted,     // a document of the journal gone
     AbbreviationDeleted, // a row of the abbreviation table gone
+    PeriodAsked,         // the period dialog, and the report once it is given
 };
 
 // Every command of the window: its action (by object name, or by its pop-up
@@ -135,7 +144,7 @@ const QList<std::pair<QString, Effect>> &commands()
         {u"N26"_s, Effect::ReportWindow},
         {u"g3"_s, Effect::ReportWindow},
         {u"N31"_s, Effect::ReportWindow},
-        {u"G2"_s, Effect::ReportWindow},
+        {u"G2"_s, Effect::PeriodAsked},
         // The help files are not in the test's folder: the user is told so.
         {u"menuHelpConnect"_s, Effect::Message},
         {u"menuHelpErrors"_s, Effect::Message},
@@ -251,6 +260,14 @@ void TestDataBinding::everyCommandIsConnected()
     case Effect::AbbreviationDeleted:
         QCOMPARE(rowsOf("DBGrid5"), abbreviations - 1);
         break;
+    case Effect::PeriodAsked: {
+        auto *period = m_form1->findChild<QDialog *>(QStringLiteral("Order49Period"));
+        QVERIFY(period && period->isVisible());
+        period->accept();
+        QVERIFY(part<ReportWindow>(m_form1.get(), "Form3")->isVisible());
+        QTRY_VERIFY(!m_form1->commandsRunning());
+        break;
+    }
     }
 }
 
@@ -382,6 +399,83 @@ void TestDataBinding::restoreAsksFirst()
     m_run->prompts.confirmAnswers.enqueue(true); // then the archive dialog, cancelled here
     part<QAction>(m_form1.get(), "N29")->trigger();
     QCOMPARE(m_run->prompts.prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
+}
+
+// The pop-up deletions ask as the navigators do; "Нет" keeps the row.
+void TestDataBinding::deletionsAskFirst_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("grid");
+    QTest::newRow("receipt") << "PopupMenu4"
+                             << "dbgrd1";
+    QTest::newRow("abbreviation") << "PopupMenu5"
+                                  << "DBGrid5";
+}
+
+void TestDataBinding::deletionsAskFirst()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, grid);
+    m_form1->database().exec(QStringLiteral("INSERT INTO tb_z (zn, z) VALUES ('AB1', 1)"));
+    m_form1->database().exec(QStringLiteral("INSERT INTO tb_ch (di_chek, z, zn) VALUES (5, 1, 'AB1')"));
+    m_form1->database().exec(
+        QStringLiteral("INSERT INTO tb_pr (di_chek, name_pr, qty_pr, zn) VALUES (5, 'Хлеб', 1, 'AB1')"));
+    part<JournalTab>(m_form1.get(), "JournalTab")->reload();
+    auto *view = part<QTableView>(m_form1.get(), qPrintable(grid));
+    view->setCurrentIndex(view->model()->index(0, 1));
+    const int rows = rowsOf(qPrintable(grid));
+    QVERIFY(rows > 0);
+    QAction *remove = part<QMenu>(m_form1.get(), qPrintable(menu))->actions().first();
+    QCOMPARE(remove->text(), QStringLiteral("Удалить"));
+
+    m_run->prompts.confirmAnswers.enqueue(false);
+    remove->trigger();
+    QCOMPARE(m_run->prompts.prompts.size(), 1);
+    QCOMPARE(m_run->prompts.prompts.first().kind, RecordingPrompts::Prompt::Confirm);
+    QCOMPARE(m_run->prompts.prompts.first().text, QStringLiteral("Удалить запись?"));
+    QCOMPARE(rowsOf(qPrintable(grid)), rows);
+    Statement lines(m_form1->database().handle(), QStringLiteral("SELECT count(*) FROM tb_pr"));
+    QVERIFY(lines.step());
+    QCOMPARE(lines.value(0).toInt(), 1);
+
+    m_run->prompts.confirmAnswers.enqueue(true);
+    remove->trigger();
+    QCOMPARE(rowsOf(qPrintable(grid)), rows - 1);
+}
+
+// The codes tab lists the active register's sold goods that have no type;
+// a type and a coefficient given to one bring it into the Order 49 summary.
+void TestDataBinding::untypedGoodsGetATypeOnTheCodesTab()
+{
+    m_form1->database().exec(QStringLiteral(
+        "INSERT INTO tb_pr (di_pr, di_chek, data_pr, name_pr, qty_pr, zn) VALUES"
+        " (1, 5, '2026-12-01 10:00:00', 'Пиво', 4, 'AB1'), (2, 5, '2026-12-01 10:00:00', 'Хлеб', 1, 'AB1'),"
+        " (3, 6, '2026-12-01 10:00:00', 'Сыр', 1, 'CD2')"));
+    auto *tabs = part<QTabWidget>(m_form1.get(), "PageControl1");
+    tabs->setCurrentWidget(part<QWidget>(m_form1.get(), "TabCodes"));
+    auto *untyped = part<QTableView>(m_form1.get(), "DBGrid4");
+    QCOMPARE(rowsOf("DBGrid4"), 2); // the active register's only
+    QCOMPARE(untyped->model()->index(0, 0).data().toString(), QStringLiteral("Пиво"));
+    const int abbreviations = rowsOf("DBGrid5");
+
+    untyped->selectRow(0);
+    part<QComboBox>(m_form1.get(), "typeBox")->setEditText(QStringLiteral("пиво"));
+    auto *coefficient = part<QLineEdit>(m_form1.get(), "coefficientEdit");
+    coefficient->setText(QStringLiteral("пол"));
+    part<QPushButton>(m_form1.get(), "addType")->click();
+    QCOMPARE(m_run->prompts.firstError(), QStringLiteral("Коэффициент должен быть числом больше 0, а не \"пол\"."));
+    QCOMPARE(rowsOf("DBGrid4"), 2);
+
+    coefficient->setText(QStringLiteral("0,5"));
+    part<QPushButton>(m_form1.get(), "addType")->click();
+    QCOMPARE(rowsOf("DBGrid4"), 1);
+    QCOMPARE(untyped->model()->index(0, 0).data().toString(), QStringLiteral("Хлеб"));
+    QCOMPARE(rowsOf("DBGrid5"), abbreviations + 1);
+    const QueryRows summary = QueryRows::read(
+        m_form1->database(), JournalQueries::typeTotals(u"AB1"_s, QDate(2026, 12, 1), QDate(2026, 12, 1)));
+    QCOMPARE(summary.rowCount(), 1);
+    QCOMPARE(summary.value(0, u"type"_s).toString(), u"пиво"_s);
+    QCOMPARE(summary.value(0, u"kolvo"_s).toDouble(), 2.0);
 }
 
 QTEST_MAIN(TestDataBinding)

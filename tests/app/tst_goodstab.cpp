@@ -317,6 +317,13 @@ void TestGoodsTab::confirmations_data()
     QTest::newRow("Очистить всё, Нет") << "menuClearAll" << cut << false;
     QTest::newRow("read over edits, Нет") << "считать" << read << false;
     QTest::newRow("read over edits, Да") << "считать" << read << true;
+    // A goods file takes the grid's place as a read does.
+    const QString open =
+        QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. Открыть кодировку из файла?");
+    QTest::newRow("CSV over edits, Нет") << "openCsv" << open << false;
+    QTest::newRow("CSV over edits, Да") << "openCsv" << open << true;
+    QTest::newRow("workbook over edits, Нет") << "openWorkbook" << open << false;
+    QTest::newRow("workbook over edits, Да") << "openWorkbook" << open << true;
 }
 
 void TestGoodsTab::confirmations()
@@ -335,6 +342,10 @@ void TestGoodsTab::confirmations()
         QTest::keyClick(&w.view, Qt::Key_X, Qt::ControlModifier);
     } else if (command == QLatin1String("menuClearAll")) {
         w.tab.clearAll();
+    } else if (command == QLatin1String("openCsv")) {
+        w.tab.openCsv();
+    } else if (command == QLatin1String("openWorkbook")) {
+        w.tab.openWorkbook();
     } else {
         QVERIFY(w.command(qPrintable(command)));
     }
@@ -349,6 +360,9 @@ void TestGoodsTab::confirmations()
         QCOMPARE(sim.requestLog().last().header("X-HTTP-Method-Override"), QByteArray("  PUT"));
     } else if (command == QLatin1String("Ctrl+X")) {
         QCOMPARE(w.grid.cell(0, 1), QString());
+    } else if (command.startsWith(QLatin1String("open"))) {
+        // The file dialog comes next (cancelled here).
+        QCOMPARE(w.prompts.prompts.at(1).kind, RecordingPrompts::Prompt::OpenFile);
     } else {
         QCOMPARE(w.grid.rowTexts(1).mid(0, 1), QStringList({u"1"_s}));
     }

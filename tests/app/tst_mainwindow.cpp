@@ -3,16 +3,21 @@
 #include "TestParts.h"
 #include "app/main/ApplicationSetup.h"
 #include "app/main/MainWindow.h"
+#include "app/main/UserSettings.h"
+#include "app/widgets/GoodsGridView.h"
 #include "core/MhtDocument.h"
 #include "core/Worker.h"
+#include "goods/GoodsGrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -44,7 +49,11 @@ private Q_SLOTS:
         RunState run;
         MainWindow form(run.context(), run.start);
         QCOMPARE(form.windowTitle(), QStringLiteral("РРО «ОРНЕТА» v1.0 (2021) "));
-        QCOMPARE(form.centralWidget()->size(), QSize(1167, 652));
+        // The designed size is the first and the least.
+        form.show();
+        QCOMPARE(form.size(), QSize(1167, 671));
+        QCOMPARE(form.minimumSize(), QSize(1167, 671));
+        QVERIFY(form.maximumWidth() > 4000 && form.maximumHeight() > 4000);
         QTabWidget *tabs = part<QTabWidget>(&form, "PageControl1");
         const QStringList captions = {u"Кодировка РРО"_s,   u"Чтение КЛЭФ"_s, u"Отчёт Продаж"_s, u"Отчёт Приказ 49"_s,
                                       u"Регистрация PPO"_s, u"Код УКТ ВЭД"_s, u"Справочник"_s};
@@ -218,6 +227,155 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!commands->isRunning(), 2000);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(run.prompts.messages().isEmpty());
+    }
+
+    // The window grows, and the goods grid with it (its name column takes the
+    // room); the size, the place and a column width the user dragged come back
+    // in the next window, and so does a maximised window.
+    void windowGrowsAndComesBackAsLeft()
+    {
+        RunState run;
+        const QSize grown(1600, 900);
+        int codeWidth = 0;
+        {
+            MainWindow form(run.context(), run.start);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            auto *goods = part<QTableView>(&form, "StringGrid1");
+            const int gridWidth = goods->width();
+            const int nameWidth = goods->columnWidth(GoodsGrid::Name);
+            form.resize(grown);
+            QTRY_COMPARE(form.size(), grown);
+            QTRY_COMPARE(goods->width(), gridWidth + grown.width() - 1167);
+            // The name column takes what the others leave.
+            auto columnsWidth = [goods] {
+                int sum = 0;
+                for (int c = 0; c < goods->model()->columnCount(); ++c)
+                    sum += goods->columnWidth(c);
+                return sum;
+            };
+            QTRY_COMPARE(columnsWidth(), goods->viewport()->width());
+            QVERIFY(goods->columnWidth(GoodsGrid::Name) > nameWidth + 300);
+
+            QHeaderView *titles = goods->horizontalHeader();
+            const QPoint edge(titles->sectionViewportPosition(GoodsGrid::Code) + titles->sectionSize(GoodsGrid::Code) -
+                                  1,
+                              titles->height() / 2);
+            QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, edge);
+            QTest::mouseMove(titles->viewport(), edge + QPoint(60, 0));
+            QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+            codeWidth = goods->columnWidth(GoodsGrid::Code);
+            QVERIFY2(codeWidth >= 180, qPrintable(QString::number(codeWidth)));
+            form.close();
+        }
+        {
+            MainWindow again(run.context(), run.start);
+            again.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&again));
+            QCOMPARE(again.size(), grown);
+            QTRY_COMPARE(part<QTableView>(&again, "StringGrid1")->columnWidth(GoodsGrid::Code), codeWidth);
+            again.showMaximized();
+            QTRY_VERIFY(again.isMaximized());
+            again.close();
+        }
+        {
+            MainWindow maximised(run.context(), run.start);
+            maximised.show();
+            QTRY_VERIFY(maximised.isMaximized());
+        }
+        // The next windows of this test start as designed.
+        UserSettings::open()->clear();
+    }
+
+    // Closing over goods edits asks first: "Отмена" keeps the window and the
+    // grid, "Не сохранять" closes without a word to the register, "Сохранить"
+    // writes the goods and closes once the register took every one of them.
+    void closingAsksAboutUnsavedGoods_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Отмена") << 2 << true << false << false;
+        QTest::newRow("Не сохранять") << 1 << true << true << false;
+        QTest::newRow("Сохранить") << 0 << true << true << true;
+        QTest::newRow("Сохранить, РРО не отвечает") << 0 << false << false << false;
+    }
+
+    void closingAsksAboutUnsavedGoods()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, reachable);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        QTemporaryDir dir;
+        RunState run;
+        MainWindow form(run.context(), run.start);
+        QVERIFY(form.openDatabase(dir.filePath(u"bazess.accdb"_s)));
+        const RegisterTarget target{u"SM4101000001"_s, reachable ? sim.address() : u"127.0.0.1:1"_s, sim.password()};
+        form.setActiveRegisterSource([target] { return target; });
+        form.show();
+        GoodsGrid &grid = part<GoodsGridView>(&form, "StringGrid1")->goods();
+        const QStringList goods = {u"9"_s, u""_s, u"Торт"_s, u"12.50"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s, u""_s};
+        grid.setRowTexts(1, goods);
+        run.prompts.choiceAnswers.enqueue(answer);
+
+        form.close();
+        QCOMPARE(run.prompts.prompts.first().kind, RecordingPrompts::Prompt::Choose);
+        QCOMPARE(run.prompts.prompts.first().text, u"Сохранить изменения таблицы кодов?"_s);
+        QCOMPARE(run.prompts.prompts.first().answers, QStringList({u"Сохранить"_s, u"Не сохранять"_s, u"Отмена"_s}));
+        QTRY_VERIFY(!form.commandsRunning());
+        QCOMPARE(!form.isVisible(), closed);
+        bool posted = false;
+        for (const LoggedRequest &request : sim.requestLog())
+            posted = posted || request.method == "POST";
+        QCOMPARE(posted, written);
+        // The write may fill cells the model adds; the goods stay.
+        QCOMPARE(grid.cell(GoodsGrid::Code, 1), goods[GoodsGrid::Code]);
+        QCOMPARE(grid.cell(GoodsGrid::Name, 1), goods[GoodsGrid::Name]);
+        if (!closed) {
+            QCOMPARE(grid.rowTexts(1), goods);
+            // Closed again, the question comes again.
+            run.prompts.choiceAnswers.enqueue(2);
+            form.close();
+            QVERIFY(form.isVisible());
+            QCOMPARE(run.prompts.prompts.last().kind, RecordingPrompts::Prompt::Choose);
+        }
+    }
+
+    // Nothing to lose: no question.
+    void closingWithoutEditsAsksNothing()
+    {
+        RunState run;
+        MainWindow form(run.context(), run.start);
+        form.show();
+        form.close();
+        QVERIFY(!form.isVisible());
+        QVERIFY(run.prompts.prompts.isEmpty());
+    }
+
+    // A cancelled restore leaves the database in use open, its rows in the views.
+    void cancelledRestoreKeepsTheDatabase()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bazess.accdb"_s);
+        {
+            Database db;
+            db.open(path);
+            db.exec(u"INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1:1', 'p')"_s);
+        }
+        RunState run;
+        run.start.startFolder = dir.path();
+        MainWindow form(run.context(), run.start);
+        QVERIFY(form.openDatabase(path));
+        run.prompts.confirmAnswers.enqueue(true); // the archive dialog is then cancelled
+        part<QAction>(&form, "N29")->trigger();
+        QCOMPARE(run.prompts.prompts.last().kind, RecordingPrompts::Prompt::OpenFile);
+        QVERIFY(form.database().isOpen());
+        QCOMPARE(form.database().path(), path);
+        QCOMPARE(part<QComboBox>(&form, "DBLookupComboBox1")->currentText(), u"AB1"_s);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "RunState.h"
 #include "TestParts.h"
 #include "app/main/RegisterSelection.h"
+#include "app/main/UserSettings.h"
 #include "app/models/RegisterListModel.h"
 #include "app/models/SalesLinesModel.h"
+#include "app/reports/Order49Period.h"
 #include "app/reports/ReportMenu.h"
 #include "app/reports/ReportPreview.h"
 #include "app/reports/ReportWindow.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 // The sales tab and the report commands on real widgets over a real database file.
 class TestReportMenu : public QObject {
@@ -226,14 +231,54 @@ private Q_SLOTS:
         QVERIFY(m_state->prompts.prompts.isEmpty());
     }
 
-    void order49InForeground()
+    // "Приказ 49" asks for its period first (the earlier date first, whatever
+    // picker holds it) and sums that period only; the next time the pickers
+    // show it again, also in a new window.
+    void order49AsksForItsPeriod()
     {
+        m_db->exec(QStringLiteral(
+            "INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn) VALUES"
+            " (30, 2, '2026-12-05 09:00:00', '30', 'Сок', 4, 40, 160, '1', 'AB1')"));
+        m_db->exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES ('Сок', 'напитки', 0.5)"));
         m_menu->order49();
+        auto *period = m_window->findChild<QDialog *>(QStringLiteral("Order49Period"));
+        QVERIFY(period && period->isVisible());
+        QVERIFY(!m_form3->isVisible());
+        // No period kept yet: the month of the start so far.
+        const QDate today = m_state->start.started.date();
+        QCOMPARE(part<QDateEdit>(period, "DateTimePicker1")->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(part<QDateEdit>(period, "DateTimePicker2")->date(), today);
+
+        part<QDateEdit>(period, "DateTimePicker1")->setDate(QDate(2026, 12, 4));
+        part<QDateEdit>(period, "DateTimePicker2")->setDate(QDate(2026, 12, 1));
+        part<QPushButton>(period, "order49Prepare")->click();
+        QVERIFY(!period->isVisible());
         QVERIFY(m_form3->isVisible());
         QVERIFY(!m_form3->indicator->animate()); // shown: nothing is being prepared
-        QVERIFY(texts().contains(QStringLiteral("за период с 01-01-16 по ") +
-                                 Formats::shortDateText(m_state->start.started.date())));
         QVERIFY(texts().contains(QStringLiteral("Сводный отчёт по Приказу 49")));
+        QVERIFY(texts().contains(QStringLiteral("за период с 01-12-26 по 04-12-26")));
+        // Сок: 1 sold in the period (the 4 of 05-12-26 are not), times 0.5.
+        const QStringList printed = texts();
+        const qsizetype row = printed.indexOf(QStringLiteral("Сок"));
+        QVERIFY2(row > 0, qPrintable(printed.join(u'|')));
+        QCOMPARE(printed.mid(row + 1, 3), QStringList({u"1.000"_s, u"0.500"_s, u"0.500"_s}));
+
+        Order49Period next(today, nullptr);
+        QCOMPARE(part<QDateEdit>(&next, "DateTimePicker1")->date(), QDate(2026, 12, 1));
+        QCOMPARE(part<QDateEdit>(&next, "DateTimePicker2")->date(), QDate(2026, 12, 4));
+        QVERIFY(!m_form3->report.prepared().pages.empty());
+        UserSettings::open()->clear();
+    }
+
+    // "Отмена" prepares nothing.
+    void order49Cancelled()
+    {
+        m_menu->order49();
+        auto *period = m_window->findChild<QDialog *>(QStringLiteral("Order49Period"));
+        QVERIFY(period && period->isVisible());
+        period->reject();
+        QVERIFY(!m_form3->isVisible());
+        QVERIFY(m_form3->report.prepared().pages.empty());
     }
 
     void closingAfterReceiptsReportRestoresReceipts()

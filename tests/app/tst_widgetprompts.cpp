@@ -84,6 +84,48 @@ private Q_SLOTS:
         });
         QVERIFY(prompts.confirm(QStringLiteral("Подтверждение"), QStringLiteral("Удалить?")));
     }
+
+    // The buttons in the order given; Enter takes the first, Escape the last.
+    void choiceByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 2;
+    }
+
+    void choiceByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        WidgetPrompts prompts;
+        QStringList buttons;
+        whenShown(
+            [&](QMessageBox &box) {
+                for (QAbstractButton *b : box.buttons())
+                    buttons << b->text();
+            },
+            Qt::Key(key));
+        const QStringList answers = {u"Сохранить"_s, u"Не сохранять"_s, u"Отмена"_s};
+        QCOMPARE(prompts.choose(u"Подтверждение"_s, u"Сохранить изменения таблицы кодов?"_s, answers), answer);
+        buttons.sort();
+        QStringList sorted = answers;
+        sorted.sort();
+        QCOMPARE(buttons, sorted);
+    }
+
+    void choiceByClick()
+    {
+        WidgetPrompts prompts;
+        QTimer::singleShot(0, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == u"Не сохранять"_s)
+                    b->click();
+        });
+        QCOMPARE(prompts.choose(u"Подтверждение"_s, u"?"_s, {u"Сохранить"_s, u"Не сохранять"_s, u"Отмена"_s}), 1);
+    }
 };
 
 QTEST_MAIN(TestWidgetPrompts)

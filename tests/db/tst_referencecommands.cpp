@@ -113,11 +113,15 @@ private Q_SLOTS:
     void abbreviationsAreRemovedByKey()
     {
         addRegister(u"ПБ1"_s);
-        exec(u"insert into tb_pr(di_pr, name_pr, qty_pr, zn) values (1, 'Пиво', 2, 'ПБ1')"_s);
+        exec(
+            u"insert into tb_pr(di_pr, data_pr, name_pr, qty_pr, zn) values (1, '2026-12-01 10:00:00', 'Пиво', 2, 'ПБ1')"_s);
         exec(u"insert into tb_k(name_pr, type, kf) values ('Пиво', 'пив', 2203000000)"_s);
         exec(u"insert into tb_k(name_pr, type, kf) values (NULL, 'хлеб', 1905)"_s); // made on the tab: no name
         ReferenceRepository references(*m_db);
-        auto order49 = [this] { return QueryRows::read(*m_db, JournalQueries::typeTotals(u"ПБ1"_s)).rowCount(); };
+        auto order49 = [this] {
+            const QDate day(2026, 12, 1);
+            return QueryRows::read(*m_db, JournalQueries::typeTotals(u"ПБ1"_s, day, day)).rowCount();
+        };
         QCOMPARE(order49(), 1);
 
         QList<AbbreviationRow> rows = references.abbreviationRows();

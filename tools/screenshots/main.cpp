@@ -1,6 +1,7 @@
-// Renders the README's screenshots: the main window over the demo register,
-// after a register check, a goods read and a journal download, one picture per
-// tab, the goods tab's comparison with the register, and the report window.
+// Renders the README's screenshots: the main window, maximised, over the demo
+// register after a register check, a goods read and a journal download, one
+// picture per tab, the goods tab's comparison with the register, and the
+// report window.
 // Usage: orneta-screenshots OUTPUT_FOLDER
 // (run from the program folder, with QT_QPA_PLATFORM=offscreen).
 #include "app/main/ApplicationSetup.h"
@@ -42,6 +43,10 @@ void save(QWidget &widget, const QString &file)
 
 int main(int argc, char **argv)
 {
+    // The window as a first start shows it, whatever the user's own settings
+    // keep (its size, the columns' widths): settings of this run's own.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
     QApplication app(argc, argv);
     setUpApplication(app);
     if (argc != 2) {
@@ -79,7 +84,8 @@ int main(int argc, char **argv)
     // Read again with the rows above, the demo register the active one.
     form1.openDatabase(run.databaseFile);
     form1.chooseRegister(QString::fromLatin1(DemoRegister::Serial));
-    form1.show();
+    // As wide as the screen, as the window is mostly used.
+    form1.showMaximized();
 
     // The commands run as a user clicks them, each once the one before has
     // ended: the check, the header, the goods read, the journal download and

@@ -1,11 +1,13 @@
 #include "app/main/MainWindow.h"
 
 #include "app/main/RegisterSelection.h"
+#include "app/main/UserSettings.h"
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
 #include "app/tabs/RegistersTab.h"
 #include "app/tabs/SalesTab.h"
 #include "app/widgets/CommandBar.h"
+#include "app/widgets/GridWidths.h"
 #include "app/widgets/HelpWindow.h"
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
@@ -30,6 +32,7 @@ namespace
 {
 const QString DeveloperPage = QStringLiteral("https://orneta.example/");
 const QString VideoLink = QStringLiteral("https://orneta.example/video");
+const QSize DesignedSize(1167, 671);
 
 // A plain area that reports clicks.
 class ClickArea : public QWidget
@@ -69,7 +72,6 @@ MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("ClientArea"));
-    central->setFixedSize(1167, 652);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -101,8 +103,10 @@ MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *
         if (PageControl1->currentWidget() != TabRegisters)
             registersTab->postPendingRow();
     });
-    // A fixed window: the client area as designed, whatever the panel's texts ask for.
-    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The designed size is the least; the grids take what the user gives more.
+    setMinimumSize(DesignedSize);
+    resize(DesignedSize);
+    restoreWindowSettings();
 
     connect(m_commands, &Worker::runningChanged, this, &MainWindow::commandRunningChanged);
     connect(goodsTab, &GoodsTab::registerChecking, this, &MainWindow::panelChecking);
@@ -239,7 +243,8 @@ void MainWindow::buildTabs()
     TabGoods = page("TabGoods", QStringLiteral("Кодировка РРО"), true);
     TabJournal = page("TabJournal", QStringLiteral("Чтение КЛЭФ"), true);
     TabSales = page("TabSales", QStringLiteral("Отчёт Продаж"), true);
-    TabOrder49 = page("TabOrder49", QStringLiteral("Отчёт Приказ 49"), false);
+    // Never shown: "Приказ 49" asks for its period when it is chosen.
+    page("TabOrder49", QStringLiteral("Отчёт Приказ 49"), false);
     TabRegisters = page("TabRegisters", QStringLiteral("Регистрация PPO"), true);
     TabCodes = page("TabCodes", QStringLiteral("Код УКТ ВЭД"), true);
     page("TabTypes", QStringLiteral("Справочник"), false);
@@ -336,18 +341,63 @@ RegisterTarget MainWindow::activeRegister()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
     registersTab->postPendingRow();
     // A register command still running is stopped; the window waits for its end.
     m_commands->cancel();
+    saveWindowSettings();
     event->accept();
+}
+
+// Unsaved goods are written, left or kept with the window open. The window
+// closes after a write only once every goods went to the register.
+bool MainWindow::mayClose()
+{
+    if (!goodsTab->hasUnsavedEdits())
+        return true;
+    enum Answer { Save, Discard, Cancel };
+    switch (m_prompts.choose(QStringLiteral("Подтверждение"), QStringLiteral("Сохранить изменения таблицы кодов?"),
+                             {QStringLiteral("Сохранить"), QStringLiteral("Не сохранять"), QStringLiteral("Отмена")})) {
+    case Save:
+        goodsTab->writeGoods([this](bool complete) {
+            if (complete)
+                close();
+        });
+        return false;
+    case Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where and how large the window was, and the widths the user gave the grids'
+// columns, from the user's settings.
+void MainWindow::restoreWindowSettings()
+{
+    const auto settings = UserSettings::open();
+    restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray());
+    GridWidths::restore(this, *settings);
+}
+
+void MainWindow::saveWindowSettings()
+{
+    const auto settings = UserSettings::open();
+    settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
+    GridWidths::save(this, *settings);
 }
 
 void MainWindow::restartClick()
 {
     if (!QDir::setCurrent(m_start.startFolder))
         throw AppError(QStringLiteral("Не удалось перейти в папку %1").arg(m_start.startFolder));
-    if (startInstance(QCoreApplication::applicationFilePath(), m_start.startFolder))
+    if (startInstance(QCoreApplication::applicationFilePath(), m_start.startFolder)) {
+        saveWindowSettings();
         QCoreApplication::quit();
+    }
 }
 
 // Help files are read from the current folder at the moment of the click.

@@ -79,6 +79,11 @@ private:
     void clearViews();
     // "Восстановить БД".
     void restoreClick();
+    // Closing over unsaved goods asks what becomes of them: false keeps the window.
+    bool mayClose();
+    // The window's size, place and grid columns in the user's settings.
+    void restoreWindowSettings();
+    void saveWindowSettings();
     // The register list's serial numbers in the lookup box, the active one chosen.
     void reloadLookup();
 
@@ -130,8 +135,6 @@ private:
     // Tab pages, in the order of the tab set, and the tabs the window talks to.
     QTabWidget *PageControl1;
     QWidget *TabGoods, *TabJournal, *TabSales, *TabRegisters, *TabCodes;
-    // The hidden page of the Order 49 dates.
-    QWidget *TabOrder49;
     GoodsTab *goodsTab;
     RegistersTab *registersTab;
     CodesTab *codesTab;

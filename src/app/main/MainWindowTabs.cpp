@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -49,6 +50,13 @@ void MainWindow::fillTabs()
     connect(codesTab, &CodesTab::uktZedCodesChanged, goodsTab, &GoodsTab::setUktZedCodes);
     // The sales lines follow the active register; a journal deletion takes its lines away.
     connect(m_selection, &RegisterSelection::activeChanged, salesTab, &SalesTab::showRegister);
+    // The codes tab lists the active register's sold goods without a type,
+    // read again whenever the tab is shown (a download may have brought more).
+    connect(m_selection, &RegisterSelection::activeChanged, codesTab, &CodesTab::showRegister);
+    connect(PageControl1, &QTabWidget::currentChanged, codesTab, [this] {
+        if (PageControl1->currentWidget() == TabCodes && m_database.isOpen())
+            codesTab->showRegister(m_selection->activeZn());
+    });
     connect(journalTab, &JournalTab::journalDeleted, salesTab, &SalesTab::reload);
     // The download keeps to the register it started with: no other is chosen
     // meanwhile. Its checks show in the top panel.
@@ -95,8 +103,8 @@ void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, m_start.startFolder, this);
-    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, TabOrder49,
-                                   m_start.started.date(), m_start.templateFolder, this);
+    auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, this, m_start.started.date(),
+                                   m_start.templateFolder, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},
                                                                        {N24, &ReportMenu::salesByGoods},
                                                                        {N25, &ReportMenu::salesByGoodsShort},
@@ -163,7 +171,6 @@ void MainWindow::restoreClick()
     CommandContext context = this->context();
     switch (RestoreCommand::restoreDatabase(context, m_start.startFolder, inUse)) {
     case RestoreCommand::Outcome::Cancelled:
-        return; // the views stay empty until the next start
     case RestoreCommand::Outcome::Refused:
         // The program runs on with the database it had.
         if (wasOpen)

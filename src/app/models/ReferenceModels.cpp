@@ -30,7 +30,7 @@ AbbreviationRow abbreviationOf(const RecordTableModel::Record &record)
 } // namespace
 
 AbbreviationsModel::AbbreviationsModel(Database &database, QObject *parent)
-    : RecordTableModel({{{NameField, QStringLiteral("Наименование"), 64, Qt::AlignLeft}, {}, false},
+    : RecordTableModel({{{NameField, QStringLiteral("Наименование"), 180, Qt::AlignLeft}, {}, false},
                         {{TypeField, QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter}, {}, false},
                         {{CodeField, QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter}, {}, false}},
                        parent),

@@ -1,5 +1,6 @@
 #include "app/reports/ReportMenu.h"
 
+#include "app/reports/Order49Period.h"
 #include "app/reports/ReportWindow.h"
 #include "app/tabs/JournalTab.h"
 #include "app/tabs/SalesTab.h"
@@ -9,27 +10,18 @@
 #include "reports/ReportSettings.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QPointer>
-#include <QVBoxLayout>
 
 ReportMenu::ReportMenu(CommandContext context, Database &database, ReportWindow &form3, SalesTab &sales,
-                       JournalTab &journal, QWidget *order49Page, const QDate &startDate, const QString &templateFolder,
+                       JournalTab &journal, QWidget *window, const QDate &startDate, const QString &templateFolder,
                        QObject *parent)
     : QObject(parent), m_database(database), m_form3(form3), m_sales(sales), m_journal(journal),
-      m_templateFolder(templateFolder),
+      m_templateFolder(templateFolder), m_order49Period(new Order49Period(startDate, window)),
       m_job(new ReportJob(
           context, [this](ReportJob::Result &result) { m_form3.takeJobResult(result); }, this))
 {
     setObjectName(QStringLiteral("ReportMenu"));
-    auto *layout = new QVBoxLayout(order49Page);
-    DateTimePicker1 = new QDateEdit(QDate(2016, 1, 1), order49Page);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(startDate, order49Page);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    layout->addWidget(DateTimePicker1);
-    layout->addWidget(DateTimePicker2);
-    layout->addStretch(1);
+    connect(m_order49Period, &QDialog::accepted, this, &ReportMenu::prepareOrder49);
 
     form3.bindings = [this](const ReportTemplate &tpl) {
         const ReportCommands::UserDates dates = userDates();
@@ -44,14 +36,14 @@ ReportMenu::ReportMenu(CommandContext context, Database &database, ReportWindow 
         m_form3.setPreparing(false);
         if (m_order49Waiting) {
             m_order49Waiting = false;
-            order49();
+            prepareOrder49();
         }
     });
 }
 
 ReportCommands::UserDates ReportMenu::userDates() const
 {
-    return {DateTimePicker1->date(), DateTimePicker2->date(), m_sales.fromDate(), m_sales.toDate()};
+    return {m_order49Period->from(), m_order49Period->to(), m_sales.fromDate(), m_sales.toDate()};
 }
 
 ReportCommands::Inputs ReportMenu::inputs() const
@@ -62,7 +54,8 @@ ReportCommands::Inputs ReportMenu::inputs() const
 ReportCommands::ReportData ReportMenu::reportData(const RowQuery &salesLines) const
 {
     const QString zn = m_journal.registerZn();
-    return {salesLines, JournalQueries::typeTotals(zn), m_journal.shownDocuments(), JournalQueries::zReports(zn)};
+    return {salesLines, JournalQueries::typeTotals(zn, m_order49Period->from(), m_order49Period->to()),
+            m_journal.shownDocuments(), JournalQueries::zReports(zn)};
 }
 
 void ReportMenu::runInBackground(ReportCommands::Command command)
@@ -94,6 +87,12 @@ void ReportMenu::runInBackground(ReportCommands::Command command)
 }
 
 void ReportMenu::order49()
+{
+    m_order49Period->showLastPeriod();
+    m_order49Period->open();
+}
+
+void ReportMenu::prepareOrder49()
 {
     if (m_job->isBusy()) {
         m_order49Waiting = true;

@@ -7,7 +7,7 @@
 
 class Database;
 class JournalTab;
-class QDateEdit;
+class Order49Period;
 class QWidget;
 class ReportJob;
 class ReportWindow;
@@ -22,13 +22,10 @@ class ReportMenu : public QObject
 {
     Q_OBJECT
 public:
-    // The period pickers of "Приказ 49" go on `order49Page` (the second starts
-    // at `startDate`); the templates are read from `templateFolder`.
+    // The period of "Приказ 49" is asked in a dialog over `window` (the
+    // program's start is its "today"); the templates are read from `templateFolder`.
     ReportMenu(CommandContext context, Database &database, ReportWindow &form3, SalesTab &sales, JournalTab &journal,
-               QWidget *order49Page, const QDate &startDate, const QString &templateFolder, QObject *parent);
-
-    // The period pickers of the never-shown tab "Отчёт Приказ 49".
-    QDateEdit *DateTimePicker1, *DateTimePicker2;
+               QWidget *window, const QDate &startDate, const QString &templateFolder, QObject *parent);
 
     void salesFull() { runInBackground(ReportCommands::Command::SalesFull); }
     void salesByGoods() { runInBackground(ReportCommands::Command::SalesByGoods); }
@@ -36,12 +33,15 @@ public:
     void salesByGoodsForDate() { runInBackground(ReportCommands::Command::SalesByGoodsForDate); }
     void receipts() { runInBackground(ReportCommands::Command::Receipts); }
     void userTemplate() { runInBackground(ReportCommands::Command::UserTemplate); }
+    // Asks for the period; the report follows once it is given.
     void order49();
 
     ReportCommands::UserDates userDates() const;
 
 private:
     void runInBackground(ReportCommands::Command command);
+    // "Приказ 49" over the period given.
+    void prepareOrder49();
     ReportCommands::Inputs inputs() const;
     // The data as the tabs show it now; the sales lines as given.
     ReportCommands::ReportData reportData(const RowQuery &salesLines) const;
@@ -50,6 +50,7 @@ private:
     SalesTab &m_sales;
     JournalTab &m_journal;
     const QString m_templateFolder;
+    Order49Period *m_order49Period;
     // The background preparations; the window's buttons come back when the last ends.
     ReportJob *m_job;
     // "Приказ 49" waits until no background preparation runs: the report is shared.

@@ -1,16 +1,28 @@
 #include "app/tabs/CodesTab.h"
 
+#include "app/models/QueryTableModel.h"
 #include "app/models/ReferenceModels.h"
 #include "app/widgets/RecordGridView.h"
 #include "app/widgets/RecordNavigator.h"
 #include "core/ActivityLog.h"
+#include "core/UserPrompts.h"
 #include "db/Database.h"
+#include "db/repositories/JournalQueries.h"
 #include "db/repositories/ReferenceRepository.h"
 
-#include <QGridLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace
 {
@@ -24,7 +36,8 @@ QFont gridFont()
 
 CodesTab::CodesTab(CommandContext context, Database &database, QWidget *parent)
     : QWidget(parent), m_context(context), m_database(database),
-      m_abbreviations(new AbbreviationsModel(database, this)), m_codeTable(new UktZedCodesModel(database, this))
+      m_abbreviations(new AbbreviationsModel(database, this)), m_codeTable(new UktZedCodesModel(database, this)),
+      m_untyped(new QueryTableModel(database, {{QStringLiteral("name_pr"), QStringLiteral("Наименование"), 230}}, this))
 {
     setObjectName(QStringLiteral("CodesTab"));
     auto label = [this](const char *name, const QString &text) {
@@ -39,17 +52,28 @@ CodesTab::CodesTab(CommandContext context, Database &database, QWidget *parent)
                                        "    сохранить изменения"));
     buildAbbreviationGrid();
     buildCodeGrid();
+    buildUntypedGoods();
 
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(Label7, 0, 0);
-    layout->addWidget(DBNavigator4, 1, 0, Qt::AlignLeft);
-    layout->addWidget(DBGrid5, 2, 0);
-    layout->addWidget(Label9, 2, 1, Qt::AlignTop);
-    layout->addWidget(Label8, 0, 2);
-    layout->addWidget(DBNavigator3, 1, 2, Qt::AlignLeft);
-    layout->addWidget(DBGrid7, 2, 2);
-    layout->setColumnStretch(0, 3);
-    layout->setColumnStretch(2, 2);
+    // Four columns side by side: the abbreviations, the sold goods without a
+    // type, the editing hint, the codes. The grids take the height.
+    auto *layout = new QHBoxLayout(this);
+    auto gridColumn = [layout](QLabel *title, RecordNavigator *navigator, QWidget *grid, int stretch) {
+        auto *box = new QVBoxLayout;
+        box->addWidget(title);
+        if (navigator)
+            box->addWidget(navigator, 0, Qt::AlignLeft);
+        box->addWidget(grid, 1);
+        layout->addLayout(box, stretch);
+        return box;
+    };
+    gridColumn(Label7, DBNavigator4, DBGrid5, 3);
+    auto *typing = new QFormLayout;
+    typing->addRow(QStringLiteral("Тип"), typeBox);
+    typing->addRow(QStringLiteral("Коэффициент"), coefficientEdit);
+    typing->addRow(addTypeButton);
+    gridColumn(untypedLabel, nullptr, DBGrid4, 2)->addLayout(typing);
+    layout->addWidget(Label9, 0, Qt::AlignTop);
+    gridColumn(Label8, DBNavigator3, DBGrid7, 2);
     if (database.isOpen())
         reload();
 }
@@ -58,8 +82,12 @@ void CodesTab::reload()
 {
     m_abbreviations->reload();
     m_codeTable->reload();
+    reloadUntypedGoods();
     // The abbreviation pick list is read here only, the codes again on every refresh of their table.
-    m_abbreviations->setPickList(AbbreviationsModel::Abbreviation, ReferenceRepository(m_database).goodsTypes());
+    const QStringList types = ReferenceRepository(m_database).goodsTypes();
+    m_abbreviations->setPickList(AbbreviationsModel::Abbreviation, types);
+    typeBox->clear();
+    typeBox->addItems(types);
     reloadCodeLists();
 }
 
@@ -67,6 +95,73 @@ void CodesTab::clear()
 {
     m_abbreviations->clear();
     m_codeTable->clear();
+    m_untyped->clear();
+}
+
+void CodesTab::showRegister(const QString &zn)
+{
+    m_zn = zn;
+    if (m_database.isOpen())
+        reloadUntypedGoods();
+}
+
+void CodesTab::reloadUntypedGoods()
+{
+    m_untyped->setQuery(JournalQueries::untypedGoods(m_zn));
+}
+
+void CodesTab::buildUntypedGoods()
+{
+    untypedLabel = new QLabel(QStringLiteral("Проданные товары без типа (Приказ 49)"), this);
+    untypedLabel->setObjectName(QStringLiteral("untypedLabel"));
+    DBGrid4 = new QTableView(this);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid4->setFont(gridFont());
+    DBGrid4->setModel(m_untyped);
+    DBGrid4->setColumnWidth(0, m_untyped->column(0).width);
+    DBGrid4->horizontalHeader()->setStretchLastSection(true);
+    DBGrid4->verticalHeader()->hide();
+    DBGrid4->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid4->setToolTip(QStringLiteral("выберите товары, укажите тип и коэффициент и нажмите «Добавить»"));
+    typeBox = new QComboBox(this);
+    typeBox->setObjectName(QStringLiteral("typeBox"));
+    typeBox->setEditable(true);
+    typeBox->setInsertPolicy(QComboBox::NoInsert);
+    coefficientEdit = new QLineEdit(QStringLiteral("1"), this);
+    coefficientEdit->setObjectName(QStringLiteral("coefficientEdit"));
+    addTypeButton = new QPushButton(QStringLiteral("Добавить"), this);
+    addTypeButton->setObjectName(QStringLiteral("addType"));
+    connect(addTypeButton, &QPushButton::clicked, this, &CodesTab::addTypeClick);
+}
+
+void CodesTab::addTypeClick()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : DBGrid4->selectionModel()->selectedRows())
+        rows.append(index.row());
+    if (rows.isEmpty() && DBGrid4->currentIndex().isValid())
+        rows.append(DBGrid4->currentIndex().row());
+    const QString type = typeBox->currentText().trimmed();
+    bool number = false;
+    const double coefficient =
+        QString(coefficientEdit->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+    QString refusal;
+    if (rows.isEmpty())
+        refusal = QStringLiteral("Выберите товары в списке проданных товаров без типа.");
+    else if (type.isEmpty())
+        refusal = QStringLiteral("Укажите тип товара.");
+    else if (!number || !(coefficient > 0) || !std::isfinite(coefficient))
+        refusal = QStringLiteral("Коэффициент должен быть числом больше 0, а не \"%1\".").arg(coefficientEdit->text());
+    if (!refusal.isEmpty()) {
+        m_context.prompts.message(QStringLiteral("Ошибка"), refusal);
+        return;
+    }
+    ReferenceRepository references(m_database);
+    for (int row : rows)
+        references.add(
+            AbbreviationRow{0, m_untyped->value(row, QStringLiteral("name_pr")).toString(), type, coefficient});
+    m_abbreviations->reload();
+    reloadUntypedGoods();
 }
 
 void CodesTab::buildAbbreviationGrid()
@@ -79,8 +174,8 @@ void CodesTab::buildAbbreviationGrid()
     DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
     DBGrid5->setFont(gridFont());
     DBGrid5->setToolTip(QStringLiteral("нажать ПКМ - Удалить"));
+    // The goods' name shows which rows give a sold goods its type.
     DBGrid5->setRecordModel(m_abbreviations);
-    DBGrid5->setColumnHidden(AbbreviationsModel::Name, true);
 
     PopupMenu5 = new QMenu(this);
     PopupMenu5->setObjectName(QStringLiteral("PopupMenu5"));
@@ -120,10 +215,12 @@ void CodesTab::reloadCodeLists()
 void CodesTab::deleteClick()
 {
     const QModelIndex focused = DBGrid5->currentIndex();
+    if (m_abbreviations->currentRow() < 0 || !RecordNavigator::confirmDelete(m_context.prompts))
+        return;
     m_context.log.append(focused.isValid() ? focused.data().toString() : QString());
-    if (m_abbreviations->currentRow() >= 0)
-        m_abbreviations->removeCurrent();
+    m_abbreviations->removeCurrent();
     m_abbreviations->reload();
+    reloadUntypedGoods();
 }
 
 bool CodesTab::eventFilter(QObject *watched, QEvent *event)

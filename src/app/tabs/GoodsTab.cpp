@@ -203,10 +203,10 @@ GoodsProgress GoodsTab::progressOnThisThread()
     return progress;
 }
 
-void GoodsTab::startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done)
+bool GoodsTab::startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done)
 {
     if (!m_commands.start(std::move(work)))
-        return;
+        return false;
     setGridBusy(true);
     connect(
         &m_commands, &Worker::finished, this,
@@ -215,6 +215,7 @@ void GoodsTab::startGridCommand(std::function<void(CommandContext &)> work, std:
             done();
         },
         Qt::SingleShotConnection);
+    return true;
 }
 
 void GoodsTab::setGridBusy(bool busy)
@@ -237,11 +238,7 @@ void GoodsTab::setCommandRunning(bool running)
 void GoodsTab::readGoodsClick()
 {
     const RegisterTarget register_ = m_activeRegister();
-    if (grid->isModified() && grid->goodsEnd() > 1 &&
-        !m_context.prompts.confirm(QStringLiteral("Подтверждение"),
-                                   QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
-                                                  "Считать коды из РРО %1?")
-                                       .arg(register_.zn)))
+    if (!mayReplaceEdits(QStringLiteral("Считать коды из РРО %1").arg(register_.zn)))
         return;
     StringGrid1->setEditingEnabled(false);
     auto read = std::make_shared<GoodsGrid>();
@@ -258,9 +255,28 @@ void GoodsTab::readGoodsClick()
         });
 }
 
+bool GoodsTab::hasUnsavedEdits() const
+{
+    return grid->isModified() && grid->goodsEnd() > 1;
+}
+
+bool GoodsTab::mayReplaceEdits(const QString &replacement)
+{
+    return !hasUnsavedEdits() ||
+           m_context.prompts.confirm(QStringLiteral("Подтверждение"),
+                                     QStringLiteral("Изменения таблицы кодов не сохранены в файл и будут потеряны. "
+                                                    "%1?")
+                                         .arg(replacement));
+}
+
+bool GoodsTab::writeGoods(std::function<void(bool complete)> ended)
+{
+    return writeGoodsClick(false, std::move(ended));
+}
+
 // The write works on a copy of the grid; what it changed in the cells (the
 // model's columns, UKT ZED codes it filled in) comes back when it has ended.
-void GoodsTab::writeGoodsClick(bool changedOnly)
+bool GoodsTab::writeGoodsClick(bool changedOnly, std::function<void(bool complete)> ended)
 {
     const RegisterTarget register_ = m_activeRegister();
     // Every write is kept in the database's history.
@@ -268,7 +284,7 @@ void GoodsTab::writeGoodsClick(bool changedOnly)
         m_context.prompts.message(QStringLiteral("Ошибка"),
                                   QStringLiteral("База данных не открыта: запись не сохранилась бы в истории записи. "
                                                  "Ничего не записано."));
-        return;
+        return false;
     }
     StringGrid1->setEditingEnabled(false); // the register check ends grid editing
     comparison->hide(); // the write changes what the register holds
@@ -280,8 +296,9 @@ void GoodsTab::writeGoodsClick(bool changedOnly)
     // The window's connection stays on the window's thread: the write keeps
     // its history through a connection of its own to the same file.
     const QString databasePath = m_database->path();
-    startGridCommand(
-        [register_, copy, request, progress, databasePath](CommandContext &context) {
+    auto complete = std::make_shared<bool>(false);
+    return startGridCommand(
+        [register_, copy, request, progress, databasePath, complete](CommandContext &context) {
             Database history;
             try {
                 history.open(databasePath);
@@ -292,9 +309,16 @@ void GoodsTab::writeGoodsClick(bool changedOnly)
                                             e.text());
                 return;
             }
-            GoodsWrite::run(context, register_, *copy, request, progress, history);
+            GoodsWrite::run(context, register_, *copy, request, progress, history, complete.get());
         },
-        [this, copy] { grid->follow(*copy); });
+        [this, copy, complete, ended = std::move(ended)] {
+            grid->follow(*copy);
+            // The register holds the grid as it is now.
+            if (*complete)
+                grid->setModified(false);
+            if (ended)
+                ended(*complete);
+        });
 }
 
 void GoodsTab::pointAtCell(int column, int row)
@@ -355,7 +379,8 @@ void GoodsTab::showGoodsCount()
 
 void GoodsTab::openCsv()
 {
-    if (!m_gridBusy && GoodsCsvCommands::open(m_context, *grid, m_panel))
+    if (!m_gridBusy && mayReplaceEdits(QStringLiteral("Открыть кодировку из файла")) &&
+        GoodsCsvCommands::open(m_context, *grid, m_panel))
         showGoodsCount();
 }
 
@@ -368,7 +393,7 @@ void GoodsTab::saveCsv()
 // loaded into the grid once read.
 void GoodsTab::openWorkbook()
 {
-    if (m_gridBusy)
+    if (m_gridBusy || !mayReplaceEdits(QStringLiteral("Открыть кодировку из файла")))
         return;
     const QString file = GoodsWorkbookCommands::chooseFile(m_context, m_panel);
     if (file.isEmpty())

@@ -46,6 +46,12 @@ public:
     // Whether a command of the tab works on the grid (read, write, workbook
     // opening): the grid and the commands that change it wait.
     bool isGridBusy() const { return m_gridBusy; }
+    // Whether the grid holds goods changed since it last matched a goods file,
+    // a read or a complete write: what a read, a file or closing would lose.
+    bool hasUnsavedEdits() const;
+    // "Записать Коды"; `ended` gets whether every goods went to the register
+    // (the grid then counts as saved). False when the write could not start.
+    bool writeGoods(std::function<void(bool complete)> ended = {});
 
 public Q_SLOTS:
     // The entries of the window's file and edit menus.
@@ -80,14 +86,17 @@ private:
     void sortByCode();
     void fillUktZed();
     void readGoodsClick();
-    void writeGoodsClick(bool changedOnly);
+    bool writeGoodsClick(bool changedOnly, std::function<void(bool complete)> ended = {});
+    // Whether the user lets `replacement` take the place of unsaved edits
+    // (asked only when there are some).
+    bool mayReplaceEdits(const QString &replacement);
     void compareClick();
     void writeHistoryClick();
     void pointAtCell(int column, int row);
     void clearRegisterGoods();
     void pasteCells();
     // A command on the grid starts on the worker; `done` runs once it has ended.
-    void startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done);
+    bool startGridCommand(std::function<void(CommandContext &)> work, std::function<void()> done);
     void setGridBusy(bool busy);
     // The goods progress whose calls reach the tab's controls on its thread.
     GoodsProgress progressOnThisThread();

@@ -272,7 +272,7 @@ void JournalTab::deleteJournalClick()
 void JournalTab::deleteDocumentClick()
 {
     const int row = currentRow(dbgrd1);
-    if (job->isRunning() || row < 0)
+    if (job->isRunning() || row < 0 || !RecordNavigator::confirmDelete(m_context.prompts))
         return;
     const qint64 number = m_documents->value(row, QStringLiteral("di_chek")).toLongLong();
     JournalRepository(m_database).deleteDocument(m_registers.activeZn(), number);

@@ -34,6 +34,27 @@ bool WidgetPrompts::confirm(const QString &caption, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+int WidgetPrompts::choose(const QString &caption, const QString &text, const QStringList &answers)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, dialogOwner());
+    QList<QAbstractButton *> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const QMessageBox::ButtonRole role = i == 0                    ? QMessageBox::AcceptRole
+                                             : i == answers.size() - 1 ? QMessageBox::RejectRole
+                                                                       : QMessageBox::DestructiveRole;
+        buttons.append(box.addButton(answers[i], role));
+    }
+    if (buttons.isEmpty())
+        return -1;
+    // Enter gives the first answer; Escape and the box's own close the last,
+    // the one that changes nothing.
+    box.setDefaultButton(static_cast<QPushButton *>(buttons.constFirst()));
+    box.setEscapeButton(buttons.constLast());
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen >= 0 ? chosen : int(answers.size()) - 1;
+}
+
 QString WidgetPrompts::openFileName(const QString &caption, const QString &folder, const QString &filter,
                                     const QString &fileName)
 {

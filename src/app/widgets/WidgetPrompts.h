@@ -12,6 +12,7 @@ public:
 
     void message(const QString &caption, const QString &text) override;
     bool confirm(const QString &caption, const QString &text) override;
+    int choose(const QString &caption, const QString &text, const QStringList &answers) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter,
                          const QString &fileName = {}) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter,

@@ -86,18 +86,31 @@ RowQuery allLines()
     return keyed("tb_pr", "pr", QString(), QStringLiteral("pr"), {}, goodsLineFields());
 }
 
-RowQuery typeTotals(const QString &zn)
+RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to)
 {
     RowQuery q;
     q.sql = QStringLiteral("SELECT   T2.name_pr , T2.type ,SUM (T1.qty_pr)  as summa, T2.kf ,SUM (T1.qty_pr)*T2.kf "
                            " as kolvo  FROM tb_pr T1 INNER JOIN tb_k T2 ON T2.name_pr = T1.name_pr WHERE T1.zn "
-                           "=:zn group by T2.name_pr,T2.type,T2.kf  ORDER BY  T2.type ASC");
-    q.values = {{QStringLiteral("zn"), serial(zn)}};
+                           "=:zn AND T1.data_pr >= :datN AND T1.data_pr < :datK group by T2.name_pr,T2.type,T2.kf "
+                           " ORDER BY  T2.type ASC");
+    // Times are stored as "yyyy-MM-dd hh:mm:ss": the days compare as text.
+    q.values = {
+        {QStringLiteral("zn"), serial(zn)}, {QStringLiteral("datN"), from}, {QStringLiteral("datK"), to.addDays(1)}};
     q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}},
                 {QStringLiteral("type"), RowQuery::Text, {}},
                 {QStringLiteral("summa"), RowQuery::Double, QStringLiteral("0.00")},
                 {QStringLiteral("kf"), RowQuery::Double, QStringLiteral("0.000")},
                 {QStringLiteral("kolvo"), RowQuery::Double, QStringLiteral("0.000")}};
+    return q;
+}
+
+RowQuery untypedGoods(const QString &zn)
+{
+    RowQuery q;
+    q.sql = QStringLiteral("SELECT T1.name_pr FROM tb_pr T1 LEFT JOIN tb_k T2 ON T1.name_pr = T2.name_pr WHERE T1.zn "
+                           "=:zn and T1.di_pr IS NOT NULL and T2.type IS NULL group by T1.name_pr ORDER BY T1.name_pr");
+    q.values = {{QStringLiteral("zn"), serial(zn)}};
+    q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}}};
     return q;
 }
 

@@ -24,8 +24,11 @@ RowQuery documentLines(const QString &zn, qint64 document);
 RowQuery noDocumentLines();
 // Every goods line of every register.
 RowQuery allLines();
-// Quantities by goods name and type (tb_k) of the register, by type.
-RowQuery typeTotals(const QString &zn);
+// Quantities by goods name and type (tb_k) of the register sold on the days
+// from `from` to `to`, both included, by type.
+RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to);
+// The names of the register's sold goods that tb_k gives no type, by name.
+RowQuery untypedGoods(const QString &zn);
 // The fields of a goods line: codes and names as text, quantities "0.000",
 // prices and sums "0.00".
 QList<RowQuery::Field> goodsLineFields();
