@@ -65,8 +65,9 @@ void DatabaseBackup::prepare(const std::function<void(const QString &)> &createD
                            .arg(QDir::toNativeSeparators(m_databaseFile), file.errorString()));
 }
 
-QString DatabaseBackup::backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
-                              const std::function<void(const QString &)> &createDatabase)
+DatabaseBackup::StartPlan DatabaseBackup::planStart(const QString &databaseFile, const QString &startDir,
+                                                   const QDateTime &stamp,
+                                                   const std::function<void(const QString &)> &createDatabase)
 {
     DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
     const int keepDays = BackupSettings::keepDays(databaseFile);
@@ -74,13 +75,31 @@ QString DatabaseBackup::backUp(const QString &databaseFile, const QString &start
     Formats::applyBackupFormats();
     const QString archive =
         archiveFile(startDir, Formats::shortDateText(stamp.date()), Formats::shortTimeText(stamp.time()));
-    backup.write(archive);
-    if (keepDays > 0)
-        ArchiveRetention::removeOlderThan(startDir, stamp.date(), keepDays);
-    return archive;
+    // A folder that cannot be made fails the start here, not later on another thread.
+    const QString folder = QFileInfo(archive).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw AppError(QStringLiteral("Не удалось записать архив базы данных %1: %2")
+                           .arg(QDir::toNativeSeparators(archive),
+                                QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(folder))));
+    return StartPlan(backup, startDir, stamp.date(), keepDays, archive);
 }
 
-void DatabaseBackup::write(const QString &archiveFile) const
+void DatabaseBackup::StartPlan::write(const Progress &progress) const
+{
+    m_backup.write(m_archiveFile, progress);
+    if (m_keepDays > 0)
+        ArchiveRetention::removeOlderThan(m_startDir, m_day, m_keepDays);
+}
+
+QString DatabaseBackup::backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
+                              const std::function<void(const QString &)> &createDatabase)
+{
+    const StartPlan plan = planStart(databaseFile, startDir, stamp, createDatabase);
+    plan.write();
+    return plan.archiveFile();
+}
+
+void DatabaseBackup::write(const QString &archiveFile, const Progress &progress) const
 {
     // Folders that exist already are fine; a failure shows when the archive is saved.
     QDir().mkpath(QFileInfo(archiveFile).absolutePath());
@@ -108,7 +127,7 @@ void DatabaseBackup::write(const QString &archiveFile) const
         }
     }
     // Declared before the archive, which reads through it until closed or discarded.
-    DeflatedFileSource deflated(source, CompressionLevel);
+    DeflatedFileSource deflated(source, CompressionLevel, progress.percent, progress.stopped);
     int code = 0;
     zip_t *archive = zip_open(QFile::encodeName(archiveFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {

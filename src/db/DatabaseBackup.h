@@ -22,22 +22,56 @@ public:
     // <startDir>/Arch/<dateText>/<timeText>.zip, e.g. Arch/14-12-26/09 05 07.zip.
     static QString archiveFile(const QString &startDir, const QString &dateText, const QString &timeText);
 
+    // Who follows a write: `percent` of the database compressed so far, and
+    // `stopped`, asked now and then, which ends the write when true. A stopped
+    // or failed write leaves no file under the archive's name.
+    struct Progress {
+        std::function<void(int percent)> percent;
+        std::function<bool()> stopped;
+    };
+
     // Checks that the database file can be read. At the very first start there is
     // none yet: `createDatabase` is then called with its path to make it.
     void prepare(const std::function<void(const QString &)> &createDatabase = {});
     // Creates the archive folders and writes the archive, replacing a file of the
     // same name (a second start within one second).
-    void write(const QString &archiveFile) const;
+    void write(const QString &archiveFile, const Progress &progress = {}) const;
 
-    // The backup of a start: prepares (see prepare()), switches to the archive's
-    // date and time formats and writes <startDir>/Arch/<date>/<time>.zip for
-    // `stamp`, with the archive password of the settings. Then, when the setting
-    // keep_days is above 0, removes the archives of older days (ArchiveRetention).
-    // Returns the archive.
+    // The backup of a start, in two halves. The plan, on the starting thread:
+    // prepares (see prepare()), switches to the archive's date and time formats,
+    // names <startDir>/Arch/<date>/<time>.zip for `stamp` and makes its folder,
+    // with the archive password and keep_days of the settings. Then write(), on
+    // any thread, while the database is in use.
+    class StartPlan;
+    static StartPlan planStart(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
+                               const std::function<void(const QString &)> &createDatabase = {});
+    // Both halves at once; returns the archive.
     static QString backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
                           const std::function<void(const QString &)> &createDatabase = {});
 
 private:
     QString m_databaseFile;
     QString m_password;
+};
+
+class DatabaseBackup::StartPlan
+{
+public:
+    QString archiveFile() const { return m_archiveFile; }
+    // Writes the archive; then, when the setting keep_days is above 0, removes
+    // the archives of older days (ArchiveRetention).
+    void write(const Progress &progress = {}) const;
+
+private:
+    friend class DatabaseBackup;
+    StartPlan(const DatabaseBackup &backup, const QString &startDir, const QDate &day, int keepDays,
+              const QString &archiveFile)
+        : m_backup(backup), m_startDir(startDir), m_day(day), m_keepDays(keepDays), m_archiveFile(archiveFile)
+    {
+    }
+    DatabaseBackup m_backup;
+    QString m_startDir;
+    QDate m_day;
+    int m_keepDays = 0;
+    QString m_archiveFile;
 };

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-DeflatedFileSource::DeflatedFileSource(const QString &file, int level) : m_file(file), m_level(level)
+DeflatedFileSource::DeflatedFileSource(const QString &file, int level, std::function<void(int percent)> percent,
+                                       std::function<bool()> stopped)
+    : m_file(file), m_level(level), m_percent(std::move(percent)), m_stopped(std::move(stopped))
 {
     zip_error_init(&m_error);
 }
@@ -79,6 +81,8 @@ zip_int64_t DeflatedFileSource::read(char *data, zip_uint64_t length)
     try {
         while (given < length && !m_ended) {
             if (m_taken == m_piece.size()) {
+                if (m_stopped && m_stopped())
+                    return fail(ZIP_ER_CANCELLED, QStringLiteral("остановлено"));
                 m_piece = m_deflater->next();
                 m_taken = 0;
                 if (m_piece.isEmpty()) {
@@ -86,6 +90,7 @@ zip_int64_t DeflatedFileSource::read(char *data, zip_uint64_t length)
                     m_size = m_deflater->size();
                     m_crc = m_deflater->crc();
                 }
+                reportProgress();
                 continue;
             }
             const qsizetype count =
@@ -98,6 +103,18 @@ zip_int64_t DeflatedFileSource::read(char *data, zip_uint64_t length)
         return fail(ZIP_ER_READ, e.text());
     }
     return zip_int64_t(given);
+}
+
+void DeflatedFileSource::reportProgress()
+{
+    if (!m_percent)
+        return;
+    const qint64 size = m_file.size();
+    const int percent = m_ended || size <= 0 ? 100 : int(std::min<qint64>(100, m_file.pos() * 100 / size));
+    if (percent != m_percentShown) {
+        m_percentShown = percent;
+        m_percent(percent);
+    }
 }
 
 void DeflatedFileSource::stat(zip_stat_t &stat) const

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <zip.h>
@@ -17,7 +18,10 @@
 class DeflatedFileSource
 {
 public:
-    DeflatedFileSource(const QString &file, int level);
+    // `percent` hears how much of the file is compressed; a true `stopped` ends
+    // the reading with a failure (both optional).
+    DeflatedFileSource(const QString &file, int level, std::function<void(int percent)> percent = {},
+                       std::function<bool()> stopped = {});
     ~DeflatedFileSource();
     DeflatedFileSource(const DeflatedFileSource &) = delete;
     DeflatedFileSource &operator=(const DeflatedFileSource &) = delete;
@@ -32,12 +36,17 @@ private:
     static zip_int64_t call(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command);
     zip_int64_t open();
     zip_int64_t read(char *data, zip_uint64_t length);
+    // Tells `m_percent` how far the reading of the file has come, when it moved.
+    void reportProgress();
     void stat(zip_stat_t &stat) const;
     zip_int64_t fileAttributes(zip_file_attributes_t &attributes);
     zip_int64_t fail(int zipError, const QString &text);
 
     QFile m_file;
     const int m_level;
+    const std::function<void(int percent)> m_percent;
+    const std::function<bool()> m_stopped;
+    int m_percentShown = -1;
     std::optional<ParallelDeflater> m_deflater;
     QByteArray m_piece;
     qsizetype m_taken = 0;

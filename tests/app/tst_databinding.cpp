@@ -2,6 +2,7 @@
 #include "SimulatedRegister.h"
 #include "TestParts.h"
 #include "app/main/MainWindow.h"
+#include "app/models/QueryTableModel.h"
 #include "app/models/RecordTableModel.h"
 #include "app/reports/ReportWindow.h"
 #include "app/tabs/CodesTab.h"
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void deletionsAskFirst_data();
     void deletionsAskFirst();
     void untypedGoodsGetATypeOnTheCodesTab();
+    void salesLinesAreReadWhenTheTabIsShown();
 
 private:
     // Makes the listed register `zn` the active one, at the simulator's address.
@@ -479,4 +481,26 @@ void TestDataBinding::untypedGoodsGetATypeOnTheCodesTab()
 }
 
 QTEST_MAIN(TestDataBinding)
+// Years of sales lines cost nothing while the sales tab lies behind another:
+// they are read when it is shown, all of them counted.
+void TestDataBinding::salesLinesAreReadWhenTheTabIsShown()
+{
+    m_form1->database().exec(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)"
+                       " insert into tb_pr (di_pr, di_chek, data_pr, name_pr, qty_pr, price_pr, sum_pr, zn)"
+                       " select i, i, '2026-12-01 10:00:00', 'Хліб', 1, 2, 2, 'AB1' from n"));
+    m_form1->chooseRegister(QStringLiteral("CD2"));
+    m_form1->chooseRegister(QStringLiteral("AB1"));
+    auto *tabs = part<QTabWidget>(m_form1.get(), "PageControl1");
+    QWidget *sales = part<QWidget>(m_form1.get(), "TabSales");
+    QVERIFY(tabs->currentWidget() != sales);
+    auto *lines = qobject_cast<QueryTableModel *>(part<QTableView>(m_form1.get(), "dbgrd3")->model());
+    QVERIFY(lines);
+    QCOMPARE(lines->totalRows(), 0);
+
+    tabs->setCurrentWidget(sales);
+    QCOMPARE(lines->totalRows(), 1000);
+    QVERIFY(rowsOf("dbgrd3") > 0);
+}
+
 #include "tst_databinding.moc"

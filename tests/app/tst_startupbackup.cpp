@@ -1,13 +1,16 @@
 #include "RunState.h"
 #include "app/main/StartUp.h"
+#include "app/main/StartupArchive.h"
 #include "core/Formats.h"
+#include "db/Database.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 // The start of a run, before the window: its log lines and the database
-// archive that every start writes under the start folder.
+// archive that every start writes under the start folder, once the window is
+// up.
 class TestStartupBackup : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ private:
     {
         auto run = std::make_unique<Run>();
         run->start = StartInfo::at(m_startDir->path(), m_databaseFile);
-        run->archived = StartUp::run(run->context(), run->start);
+        const std::optional<DatabaseBackup::StartPlan> plan = StartUp::run(run->context(), run->start);
+        if (plan)
+            plan->write();
+        run->archived = plan.has_value();
         return run;
     }
 
@@ -77,6 +83,53 @@ private Q_SLOTS:
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char('.'));
         // The password never reaches the log.
         QVERIFY(!run->log.lines().join(u'\n').contains(u"3791"_s));
+    }
+
+    // The archive is written off the window's thread: the window's timers keep
+    // firing, the progress reads "Архивирование базы: n %" up to 100, and the
+    // archive is there at the end. Ended early (the window closes), the write
+    // leaves no archive.
+    void archiveIsWrittenWhileTheWindowAnswers()
+    {
+        RunState state;
+        state.start = StartInfo::at(m_startDir->path(), m_databaseFile);
+        std::optional<DatabaseBackup::StartPlan> plan = StartUp::run(state.context(), state.start);
+        QVERIFY(plan);
+        {
+            Database db;
+            db.open(m_databaseFile);
+            db.exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000) "
+                    "insert into tb_type(type) select hex(randomblob(24)) from n"_s);
+        }
+        {
+            StartupArchive stopped(state.context());
+            QSignalSpy progress(&stopped, &StartupArchive::progressChanged);
+            stopped.start(*plan);
+            QVERIFY(progress.wait(10000));
+        }
+        QVERIFY(!QFileInfo::exists(plan->archiveFile()));
+
+        StartupArchive archive(state.context());
+        QSignalSpy progress(&archive, &StartupArchive::progressChanged);
+        QSignalSpy finished(&archive, &StartupArchive::finished);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(5);
+        archive.start(*plan);
+        QVERIFY(archive.isRunning());
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.at(0).at(0).toString(), plan->archiveFile());
+        QVERIFY(QFileInfo::exists(plan->archiveFile()));
+        QVERIFY(ticks > 0);
+        QStringList texts; // the worker clears its progress text when it starts
+        for (const QList<QVariant> &signal : progress)
+            if (!signal.at(0).toString().isEmpty())
+                texts << signal.at(0).toString();
+        QVERIFY(texts.size() > 2);
+        QCOMPARE(texts.first(), StartupArchive::progressText(0));
+        QCOMPARE(texts.last(), QStringLiteral("Архивирование базы: 100 %"));
+        QCOMPARE(state.prompts.messages().size(), 0);
     }
 
     void twoStartsShareTheDayFolder()

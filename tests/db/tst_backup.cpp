@@ -10,7 +10,12 @@
 
 #include "RawInflate.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -426,6 +431,82 @@ private Q_SLOTS:
         makeDatabase(databaseFile(), QStringLiteral("later"));
         DatabaseRestore::restore(archive, databaseFile(), QStringLiteral("3791"));
         QCOMPARE(linesOf(databaseFile()), rows);
+    }
+
+    // The start's archive is made while the window and other programs write:
+    // it holds one moment of the database, every document with all of its
+    // lines (each written in one transaction), and restores.
+    void archiveOfADatabaseBeingWrittenRestores()
+    {
+        {
+            Database db;
+            db.open(databaseFile());
+            // Enough to keep the archive busy while the writer runs.
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+                               "insert into tb_type(type) select hex(randomblob(24)) from n"));
+        }
+        std::atomic_bool archived{false};
+        std::atomic_int documents{0};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            Database db;
+            db.open(databaseFile());
+            while (!archived) {
+                const int document = documents + 1;
+                Transaction transaction(db);
+                const QVariantMap values{{QStringLiteral("d"), document}};
+                db.exec(QStringLiteral("insert into tb_ch(di_chek, zn, z) values(:d, 'W', 1)"), values);
+                for (int line = 0; line < 3; ++line)
+                    db.exec(QStringLiteral("insert into tb_pr(di_chek, zn, qty_pr) values(:d, 'W', 1)"), values);
+                transaction.commit();
+                documents = document;
+            }
+        }));
+        writer->start();
+        while (documents < 10)
+            QThread::msleep(1);
+        const QString archive = backup(QStringLiteral("14-12-26"), QStringLiteral("09 05 07"));
+        const int writtenBefore = documents;
+        archived = true;
+        writer->wait();
+        QVERIFY(documents > writtenBefore || writtenBefore > 10);
+
+        const QString restored = m_dir.filePath(u"restored/bazess.accdb"_s);
+        QDir().mkpath(QFileInfo(restored).path());
+        DatabaseRestore::restore(archive, restored, QStringLiteral("3791"));
+        QCOMPARE(rowsOf(restored, "PRAGMA integrity_check"), QStringList{u"ok"_s});
+        const int inArchive = rowsOf(restored, "SELECT COUNT(*) FROM tb_ch").value(0).toInt();
+        QVERIFY2(inArchive >= 10 && inArchive <= documents, qPrintable(QString::number(inArchive)));
+        QCOMPARE(rowsOf(restored, "SELECT COUNT(*) FROM tb_pr").value(0).toInt(), 3 * inArchive);
+        QCOMPARE(rowsOf(restored, "SELECT MAX(di_chek) FROM tb_ch").value(0).toInt(), inArchive);
+    }
+
+    // A write stopped half-way (the program closes) leaves nothing under the
+    // archive's name, and the progress went up to where it stopped.
+    void stoppedWriteLeavesNoArchive()
+    {
+        {
+            Database db;
+            db.open(databaseFile());
+            db.exec(
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000) "
+                               "insert into tb_type(type) select hex(randomblob(24)) from n"));
+        }
+        QList<int> percents;
+        DatabaseBackup::Progress progress;
+        progress.percent = [&](int percent) { percents << percent; };
+        progress.stopped = [&] { return !percents.isEmpty() && percents.last() > 0; };
+        DatabaseBackup backup(databaseFile(), QStringLiteral("3791"));
+        const QString archive = DatabaseBackup::archiveFile(startDir(), u"14-12-26"_s, u"09 05 07"_s);
+        QVERIFY_THROWS_EXCEPTION(AppError, backup.write(archive, progress));
+        QVERIFY(!percents.isEmpty() && percents.last() < 100);
+        QCOMPARE(QDir(QFileInfo(archive).path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+
+        percents.clear();
+        progress.stopped = {};
+        backup.write(archive, progress);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
     }
 
     void startsShareTheDayFolder()

@@ -1,6 +1,7 @@
 #include "app/main/MainWindow.h"
 
 #include "app/main/RegisterSelection.h"
+#include "app/main/StartupArchive.h"
 #include "app/main/UserSettings.h"
 #include "app/models/RegisterListModel.h"
 #include "app/tabs/GoodsTab.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -337,6 +339,21 @@ RegisterTarget MainWindow::activeRegister()
     // them closed, so the sales grid does not stay empty.
     salesTab->reopenIfClosed();
     return m_activeRegister ? m_activeRegister() : m_selection->target();
+}
+
+void MainWindow::archiveAtStart(const DatabaseBackup::StartPlan &plan)
+{
+    auto *archive = new StartupArchive(context(), this);
+    archive->setObjectName(QStringLiteral("StartupArchive"));
+    auto *status = new QLabel(statusBar());
+    status->setObjectName(QStringLiteral("ArchiveStatus"));
+    statusBar()->addWidget(status);
+    connect(archive, &StartupArchive::progressChanged, status, &QLabel::setText);
+    connect(archive, &StartupArchive::finished, this, [archive, status] {
+        status->deleteLater();
+        archive->deleteLater();
+    });
+    archive->start(plan);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "core/CommandContext.h"
 #include "core/StartInfo.h"
 #include "db/Database.h"
+#include "db/DatabaseBackup.h"
 #include "register/RegisterPanel.h"
 #include "register/RegisterTarget.h"
 
@@ -45,6 +46,10 @@ public:
     // list becomes the active one. A failure shows "Ошибка Базы данных (MS
     // Access)" titled "Тевалор", and the tabs stay empty.
     bool openDatabase(const QString &path);
+
+    // Writes the start's archive off the window's thread, its progress in the
+    // status bar; closing the window stops it, leaving no archive.
+    void archiveAtStart(const DatabaseBackup::StartPlan &plan);
 
     // The window's connection to the database.
     Database &database() { return m_database; }

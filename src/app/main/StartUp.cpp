@@ -5,12 +5,11 @@
 #include "core/Formats.h"
 #include "core/UserPrompts.h"
 #include "db/Database.h"
-#include "db/DatabaseBackup.h"
 
 namespace StartUp
 {
 
-bool run(CommandContext context, const StartInfo &start)
+std::optional<DatabaseBackup::StartPlan> run(CommandContext context, const StartInfo &start)
 {
     context.log.append(QStringLiteral("запуск программы"));
     // Still the user's own formats at this point.
@@ -23,13 +22,14 @@ bool run(CommandContext context, const StartInfo &start)
             database.open(path);
             database.close();
         };
-        DatabaseBackup::backUp(start.databaseFile, start.startFolder, start.started, create);
+        const DatabaseBackup::StartPlan plan =
+            DatabaseBackup::planStart(start.databaseFile, start.startFolder, start.started, create);
+        Formats::applyRunningFormats();
+        return plan;
     } catch (const AppError &e) {
         context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());
-        return false;
+        return std::nullopt;
     }
-    Formats::applyRunningFormats();
-    return true;
 }
 
 } // namespace StartUp

@@ -41,11 +41,11 @@ int main(int argc, char **argv)
     // started from; the archives and the report templates go under the start
     // folder. Resolved once, here.
     const StartInfo start = StartInfo::at(QDir::currentPath(), DatabaseFile::defaultPath());
-    StartUp::run(context, start);
+    const std::optional<DatabaseBackup::StartPlan> archive = StartUp::run(context, start);
     MainWindow form1(context, start);
     prompts.setParent(&form1);
-    // The database opens after the start-up, so that no connection is open
-    // while it is archived.
+    // Shown first: the tabs then read only what they show.
+    form1.show();
     form1.openDatabase(start.databaseFile);
     // --demo: a simulated register beside the program becomes the active register.
     DemoRegister demo;
@@ -61,6 +61,8 @@ int main(int argc, char **argv)
             prompts.message(QStringLiteral("Ошибка"), failure.arg(e.text()));
         }
     }
-    form1.show();
+    // The archive is made from a snapshot while the window is in use.
+    if (archive)
+        form1.archiveAtStart(*archive);
     return app.exec();
 }

@@ -27,9 +27,14 @@ SalesLinesModel::SalesLinesModel(Database &database, QObject *parent)
 
 void SalesLinesModel::showRegister(const QString &zn)
 {
+    setRegister(zn);
+    reload();
+}
+
+void SalesLinesModel::setRegister(const QString &zn)
+{
     m_zn = zn;
     m_sales.dropSort();
-    reload();
 }
 
 void SalesLinesModel::reload()

@@ -17,6 +17,8 @@ public:
 
     // The register whose lines are listed; its lines are read afresh, unsorted.
     void showRegister(const QString &zn);
+    // The same, the lines read at the next reload().
+    void setRegister(const QString &zn);
     QString registerZn() const { return m_zn; }
 
     SalesQuery &sales() { return m_sales; }

@@ -137,19 +137,19 @@ void SalesTab::applyFilter()
 {
     SalesFilter::apply(m_model->sales(), {fromBound(), toBound(), cbb1->currentText(), edt3->text(), edt4->text()},
                        m_log);
-    m_model->reload();
+    readLines();
 }
 
 void SalesTab::nameFilterChanged()
 {
     m_model->sales().setNameFilter(edt5->text());
-    m_model->reload();
+    readLines();
 }
 
 void SalesTab::titleClicked(int column)
 {
     m_filter.titleClick(m_model->sales(), m_model->column(column).field);
-    m_model->reload();
+    readLines();
 }
 
 RowQuery SalesTab::listedLines() const
@@ -160,19 +160,34 @@ RowQuery SalesTab::listedLines() const
 RowQuery SalesTab::linesForReport(ReportCommands::Command command)
 {
     ReportCommands::prepareSales(command, m_model->sales(), reportInputs());
-    m_model->reload();
+    readLines();
     return m_model->rows();
 }
 
 void SalesTab::showRegister(const QString &zn)
 {
-    m_model->showRegister(zn);
+    m_model->setRegister(zn);
+    readLines();
+}
+
+void SalesTab::readLines()
+{
+    m_linesPending = !isVisible() && window()->isVisible();
+    if (!m_linesPending)
+        m_model->reload();
+}
+
+void SalesTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_linesPending)
+        readLines();
 }
 
 void SalesTab::reload()
 {
     m_model->sales().dropSort();
-    m_model->reload();
+    readLines();
 }
 
 void SalesTab::clear()
@@ -185,7 +200,7 @@ void SalesTab::reopenIfClosed()
     if (m_model->sales().isOpen())
         return;
     m_model->sales().reopen();
-    m_model->reload();
+    readLines();
 }
 
 bool SalesTab::eventFilter(QObject *watched, QEvent *event)

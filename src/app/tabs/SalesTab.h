@@ -55,6 +55,7 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The pickers' full bounds: the date shown with the time each keeps.
@@ -64,6 +65,10 @@ private:
     QString columnField(int visualColumn) const;
     void nameFilterChanged();
     void titleClicked(int column);
+    // Reads the grid's lines, or, while the tab lies hidden behind another in
+    // the shown window, once it is shown: years of sales lines cost nothing
+    // until they are looked at.
+    void readLines();
 
     ActivityLog &m_log;
     QTableView *dbgrd3;
@@ -73,6 +78,7 @@ private:
     QLineEdit *edt4, *edt3;
     QComboBox *cbb1;
     QCheckBox *CheckBox1;
+    bool m_linesPending = false;
     QPushButton *Button4;
     SalesLinesModel *m_model;
     SalesFilter m_filter;
