@@ -2,6 +2,7 @@
 
 #include "core/ActivityLog.h"
 #include "core/AppError.h"
+#include "core/FailureText.h"
 #include "core/UserPrompts.h"
 
 #include <QMutex>
@@ -116,9 +117,9 @@ bool Worker::start(Work work)
         } catch (const AppError &error) {
             // What the stop cut short is no failure to report.
             if (!m_token.isCancelled())
-                context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), error.text());
+                context.prompts.message(QStringLiteral("Ошибка"), error.text());
         } catch (const std::exception &error) {
-            context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QString::fromLocal8Bit(error.what()));
+            context.prompts.message(QStringLiteral("Ошибка"), failureText(error));
         }
         post([this] { ended(); });
     }));

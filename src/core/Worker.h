@@ -14,7 +14,7 @@ class QThread;
 // work talks back only through its context, whose log lines and prompts are
 // handed over to the thread that owns the worker (a prompt waits there for its
 // answer), and through post(), whose calls run there in the same order. An
-// error that ends the work is shown as the window shows errors of its
+// error that ends the work is shown captioned "Ошибка", as the window shows errors of its
 // commands; one caused by the stop is not. finished() follows the work's last
 // word. A worker that is destroyed stops its work, waits for its end and drops
 // what the work still had to say.

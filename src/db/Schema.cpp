@@ -84,6 +84,32 @@ const QStringList addWriteHistory = {
     QStringLiteral("CREATE INDEX ix_write_zn ON tb_write (zn, data_write)"),
     QStringLiteral("CREATE INDEX ix_write_pr ON tb_write_pr (id_write)"),
 };
+
+// Version 4: UKT ZED codes as text, so that a code keeps every digit as typed
+// (0401201100 is not 401201100). A code stored earlier as a number becomes its
+// decimal text: a whole number without decimals, no leading zero guessed; a
+// coefficient of the Order 49 summary (tb_k) keeps its fraction. SQLite
+// cannot change a column's type: each table is copied into a new one.
+QString codeAsText(const char *column)
+{
+    return QStringLiteral("CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER)"
+                          " THEN CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE CAST(%1 AS TEXT) END")
+        .arg(QLatin1String(column));
+}
+
+const QStringList uktZedCodesAsText = {
+    QStringLiteral("CREATE TABLE tb_k_text (id_k INTEGER PRIMARY KEY AUTOINCREMENT, name_pr VARCHAR(30),"
+                   " type VARCHAR(30), kf VARCHAR(32))"),
+    QStringLiteral("INSERT INTO tb_k_text (id_k, name_pr, type, kf) SELECT id_k, name_pr, type, %1 FROM tb_k")
+        .arg(codeAsText("kf")),
+    QStringLiteral("DROP TABLE tb_k"),
+    QStringLiteral("ALTER TABLE tb_k_text RENAME TO tb_k"),
+    QStringLiteral("CREATE INDEX ix_k_name ON tb_k (name_pr)"),
+    QStringLiteral("CREATE TABLE tb_kf_text (id_kf INTEGER PRIMARY KEY AUTOINCREMENT, kf VARCHAR(32))"),
+    QStringLiteral("INSERT INTO tb_kf_text (id_kf, kf) SELECT id_kf, %1 FROM tb_kf").arg(codeAsText("kf")),
+    QStringLiteral("DROP TABLE tb_kf"),
+    QStringLiteral("ALTER TABLE tb_kf_text RENAME TO tb_kf"),
+};
 } // namespace
 
 const QList<Table> &tables()
@@ -115,7 +141,7 @@ const QList<Table> &tables()
 
 const QList<QStringList> &migrations()
 {
-    static const QList<QStringList> steps = {createTables, uniqueJournalRows, addWriteHistory};
+    static const QList<QStringList> steps = {createTables, uniqueJournalRows, addWriteHistory, uktZedCodesAsText};
     return steps;
 }
 

@@ -3,6 +3,15 @@
 #include "goods/GoodsGrid.h"
 
 namespace GoodsClipboard {
+namespace
+{
+// A pasted cell is an edit as a typed one is: it gets the edited mark.
+void paste(GoodsGrid &grid, int column, int row, const QString &text)
+{
+    grid.setCell(column, row, text);
+    grid.setEdited(column, row, true);
+}
+} // namespace
 
 QString CopyByf(const GoodsGrid &grid, const QRect &selection)
 {
@@ -26,7 +35,7 @@ void PasteCells(GoodsGrid &grid, const QString &text, int left, int top)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\t')) {
-            grid.setCell(column, row, text.mid(start, i - start));
+            paste(grid, column, row, text.mid(start, i - start));
             ++column;
             start = i + 1;
         } else if (c == QLatin1Char('\n')) {
@@ -34,7 +43,7 @@ void PasteCells(GoodsGrid &grid, const QString &text, int left, int top)
             ++row;
             start = i + 1;
         } else if (c == QLatin1Char('\r')) {
-            grid.setCell(column, row, text.mid(start, i - start));
+            paste(grid, column, row, text.mid(start, i - start));
         }
     }
 }
@@ -51,10 +60,10 @@ void pasteByf(GoodsGrid &grid, const QString &text, int left, int top)
         int column = left - 1;
         for (qsizetype tab = line.indexOf(QLatin1Char('\t')); tab >= 0; tab = line.indexOf(QLatin1Char('\t'))) {
             ++column;
-            grid.setCell(column, row, line.left(tab).toString());
+            paste(grid, column, row, line.left(tab).toString());
             line = line.mid(tab + 1);
         }
-        grid.setCell(column + 1, row, line.toString());
+        paste(grid, column + 1, row, line.toString());
         rest = rest.mid(cr + 1);
         if (rest.startsWith(QLatin1Char('\n')))
             rest = rest.mid(1);

@@ -6,7 +6,8 @@
 class GoodsGrid;
 
 // Clipboard texts of the goods grid. Rectangles are in grid numbers (x =
-// column, y = row); cells that would fall outside the grid are dropped.
+// column, y = row); cells that would fall outside the grid are dropped. Every
+// pasted cell gets the edited mark, as a typed edit does.
 namespace GoodsClipboard {
 
 // "Копировать": the selected cells, Tab between the cells of a row, CR LF

@@ -135,7 +135,9 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
 {
     const bool uktZedKey = GoodsWire::usesUktZedKey(known.deviceVersion);
     const int total = int(rows.size());
-    progress.showWritten(0, total);
+    // Nothing to send shows no progress: the closing message says it all.
+    if (total > 0)
+        progress.showWritten(0, total);
     int &done = written.done;
     while (done < total) {
         const Written before = written;
@@ -154,7 +156,6 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
             (known.codes.contains(code) ? changes : added).add(object, row);
             written.lastCode = code;
         }
-        progress.showCounter(done);
         changes.close();
         added.close();
         context.log.append(QStringLiteral(") s ") + changes.text);
@@ -177,6 +178,8 @@ bool writeBatches(CommandContext &context, const RegisterTarget &target, GoodsGr
             }
             written.sentRows += batch->rows;
         }
+        // The counter follows what the register has taken, as the progress does.
+        progress.showCounter(done);
         progress.showWritten(done, total);
         if (done < total && stopped(context)) {
             written.stopped = true;

@@ -102,7 +102,7 @@ void JournalJob::ended()
     case JournalUpdate::NotStarted:
         // The command line's run reports it as its own error.
         if (!m_waiting)
-            m_context.prompts.message(Program, m_result.error);
+            m_context.prompts.message(QStringLiteral("Ошибка"), m_result.error);
         break;
     case JournalUpdate::Failed:
     case JournalUpdate::NotStored:

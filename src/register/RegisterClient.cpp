@@ -1,11 +1,11 @@
 #include "register/RegisterClient.h"
 
 #include "register/AnswerText.h"
+#include "register/LinkFailure.h"
 #include "register/RegisterError.h"
 
 #include <QElapsedTimer>
 #include <atomic>
-#include <cerrno>
 #include <curl/curl.h>
 #include <mutex>
 #include <sys/socket.h>
@@ -88,57 +88,6 @@ int onProgress(void *user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         return 1;
     }
     return 0;
-}
-
-// What went wrong in a transfer that curl ended, in the program's words (curl's
-// own texts are English); its code stays as the technical detail.
-RegisterError transferError(CURL *curl, CURLcode code, const QString &address)
-{
-    long systemError = 0;
-    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
-    QString text;
-    switch (code) {
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        text = QStringLiteral("адрес РРО «%1» задан неверно").arg(address);
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        text = QStringLiteral("имя %1 не найдено в сети").arg(address);
-        break;
-    case CURLE_COULDNT_CONNECT:
-        if (systemError == ECONNREFUSED)
-            text = QStringLiteral("по адресу %1 никто не принимает соединение").arg(address);
-        else if (systemError == EHOSTUNREACH || systemError == ENETUNREACH)
-            text = QStringLiteral("адрес %1 недоступен из этой сети").arg(address);
-        else
-            text = QStringLiteral("соединение с %1 не установлено").arg(address);
-        break;
-    case CURLE_GOT_NOTHING:
-        text = QStringLiteral("РРО закрыл соединение, ничего не ответив");
-        break;
-    case CURLE_SEND_ERROR:
-        text = QStringLiteral("соединение оборвалось при отправке запроса");
-        break;
-    case CURLE_RECV_ERROR:
-        text = QStringLiteral("соединение оборвалось при получении ответа");
-        break;
-    case CURLE_PARTIAL_FILE:
-        text = QStringLiteral("ответ оборван: пришла только его часть");
-        break;
-    case CURLE_WEIRD_SERVER_REPLY:
-        text = QStringLiteral("ответ не похож на ответ HTTP");
-        break;
-    case CURLE_OUT_OF_MEMORY: // what curl says of a header line over its own limit
-        return RegisterError(QStringLiteral("заголовок ответа больше, чем можно принять (код curl %1)").arg(int(code)),
-                             RegisterError::AnswerTooLarge);
-    default:
-        text = QStringLiteral("обмен с РРО не удался");
-        break;
-    }
-    QString detail = QStringLiteral("код curl %1").arg(int(code));
-    if (systemError != 0)
-        detail += QStringLiteral(", код системы %1").arg(systemError);
-    return RegisterError(QStringLiteral("%1 (%2)").arg(text, detail));
 }
 
 QString statusError(const QByteArray &statusLine, long status)
@@ -354,12 +303,14 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     }
 
     Transfer t;
+    char curlText[CURL_ERROR_SIZE] = {};
     t.limitMs = timeoutMs.load();
     t.deadlineMs = deadlineMs.load();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; orneta)");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlText);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(t.limitMs));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
@@ -402,13 +353,23 @@ RegisterClient::Response RegisterClient::send(const Request &request, const QStr
     if (t.tooLarge)
         throw RegisterError(QStringLiteral("ответ больше %1 МБ").arg(MaxAnswerSize / (1024 * 1024)),
                             RegisterError::AnswerTooLarge);
-    if (t.pastDeadline)
-        throw RegisterError(
-            QStringLiteral("ответ не получен за %1 с").arg(QString::number(t.sinceStart.elapsed() / 1000.0, 'f', 1)));
-    if (t.timedOut || code == CURLE_OPERATION_TIMEDOUT)
-        throw RegisterError(QStringLiteral("РРО не отвечает %1 с").arg(QString::number(t.limitMs / 1000.0, 'f', 1)));
-    if (code != CURLE_OK)
-        throw transferError(curl, code, m_baseUrl.mid(m_baseUrl.indexOf(QLatin1String("://")) + 3));
+    if (code != CURLE_OK || t.pastDeadline || t.timedOut) {
+        // Our own waits end the transfer through the progress callback: they
+        // give the detail themselves.
+        LinkFailure::Transfer failed;
+        failed.curlCode = t.pastDeadline || t.timedOut ? CURLE_OPERATION_TIMEDOUT : code;
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+        failed.connected = connectTime > 0 || t.headerBytes > 0 || t.seen > 0;
+        if (t.pastDeadline)
+            failed.detail = QStringLiteral("ответ не получен за %1 с")
+                                .arg(QString::number(t.sinceStart.elapsed() / 1000.0, 'f', 1));
+        else if (t.timedOut)
+            failed.detail = QStringLiteral("ни байта за %1 с").arg(QString::number(t.limitMs / 1000.0, 'f', 1));
+        else
+            failed.detail = QString::fromUtf8(curlText[0] ? curlText : curl_easy_strerror(code)).trimmed();
+        throw LinkFailure::error(failed, m_baseUrl.mid(m_baseUrl.indexOf(QLatin1String("://")) + 3));
+    }
     Response response;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     response.statusLine = t.statusLine;

@@ -27,6 +27,13 @@ public:
         return RegisterError(heading(WrongPassword) + QLatin1Char(' ') + registerName, detail, WrongPassword);
     }
 
+    // A link failure whose first line says what happened ("РРО не отвечает по
+    // адресу 10.0.0.5") in place of the general heading.
+    static RegisterError noLink(const QString &headingText, const QString &detail)
+    {
+        return RegisterError(headingText, detail, NoLink);
+    }
+
     // "Нет связи с РРО. Проверте настройки", "Ответ РРО слишком велик", "Ответ РРО повреждён",
     // "Неверный пароль оператора РРО", "Запрос к РРО остановлен".
     static QString heading(Kind kind);

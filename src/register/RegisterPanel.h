@@ -15,6 +15,14 @@ struct RegisterPanel {
     QString foundSerial;
 
     void checking() { serial = QStringLiteral("PPO"); }
+    // Another register became the active one: what the last check read was
+    // another register's. The serial found last still names the goods folder.
+    void registerChanged()
+    {
+        const QString found = foundSerial;
+        *this = RegisterPanel();
+        foundSerial = found;
+    }
     // Values the state does not name keep their text; the message is replaced.
     void take(const RegisterState &state)
     {

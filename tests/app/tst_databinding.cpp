@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -45,9 +46,12 @@ private Q_SLOTS:
     void tabsAreFilled();
     void headerLandsInTheActiveRegistersRow();
     void choosingARegisterRestartsTheJournalAtOne();
+    void anotherRegisterClearsTheTopPanel_data();
+    void anotherRegisterClearsTheTopPanel();
     void noOtherRegisterWhileTheJournalDownloads();
     void uktZedFillReadsTheAbbreviationTable();
     void codeRefreshReachesBothPickLists();
+    void uktZedCodeKeepsItsLeadingZero();
     void popupDeleteRemovesTheFocusedAbbreviation();
     void restoreAsksFirst();
     void deletionsAskFirst_data();
@@ -315,6 +319,44 @@ void TestDataBinding::choosingARegisterRestartsTheJournalAtOne()
     QCOMPARE(from->text(), QStringLiteral("1"));
 }
 
+// The model, serial and message the check read belong to the register it
+// checked: choosing another one, in the lookup box or the register grid,
+// brings the top panel back to its empty texts.
+void TestDataBinding::anotherRegisterClearsTheTopPanel_data()
+{
+    QTest::addColumn<bool>("inGrid");
+    QTest::newRow("lookup box") << false;
+    QTest::newRow("register grid") << true;
+}
+
+void TestDataBinding::anotherRegisterClearsTheTopPanel()
+{
+    QFETCH(bool, inGrid);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--serial"_s, u"AB1"_s, u"--password"_s, u"p1"_s, u"--model"_s, u"MG-07.02"_s, u"--message"_s,
+                        u"Зміна"_s}),
+             qPrintable(sim.errorString()));
+    pointActiveAt(QStringLiteral("AB1"), sim);
+    part<QPushButton>(m_form1.get(), "подключить")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form1->commandsRunning(), 20000);
+    auto label = [this](const char *name) { return part<QLabel>(m_form1.get(), name)->text(); };
+    QCOMPARE(label("Label1"), QStringLiteral("MG-07.02"));
+    QCOMPARE(label("Label3"), QStringLiteral("AB1"));
+    QCOMPARE(label("LabelStat"), QStringLiteral("  сообщение Зміна"));
+
+    if (inGrid) {
+        QVERIFY(records("DBGrid2").locate(QStringLiteral("zn"), QStringLiteral("CD2")));
+    } else {
+        auto *lookup = part<QComboBox>(m_form1.get(), "DBLookupComboBox1");
+        const int other = lookup->findText(QStringLiteral("CD2"));
+        lookup->setCurrentIndex(other);
+        Q_EMIT lookup->activated(other);
+    }
+    QCOMPARE(label("Label1"), QStringLiteral("Марка"));
+    QCOMPARE(label("Label3"), QStringLiteral("PPO"));
+    QCOMPARE(label("LabelStat"), QString());
+}
+
 // The journal download keeps to its register: while it runs, neither the lookup
 // box nor the register grid can choose another.
 void TestDataBinding::noOtherRegisterWhileTheJournalDownloads()
@@ -370,6 +412,45 @@ void TestDataBinding::codeRefreshReachesBothPickLists()
     QCOMPARE(table.rowCount(), 3);
     const QStringList columnList = part<RecordGridView>(codes, "DBGrid5")->recordModel()->column(2).pickList;
     QCOMPARE(columnList, QStringList({u"2203"_s, u"406"_s, u"2203100000"_s}));
+}
+
+// A code typed with a leading zero is stored, listed, filled into the goods
+// and shown again after the database is opened anew with every digit.
+void TestDataBinding::uktZedCodeKeepsItsLeadingZero()
+{
+    const QString code = QStringLiteral("0401201100");
+    auto *codes = part<CodesTab>(m_form1.get(), "CodesTab");
+    auto type = [&](const char *grid, int column, const QString &text) {
+        QAbstractItemModel *model = part<RecordGridView>(codes, grid)->model();
+        QVERIFY(model->setData(model->index(model->rowCount() - 1, column), text));
+    };
+    part<RecordNavigator>(codes, "DBNavigator3")->click(RecordNavigator::Insert);
+    type("DBGrid7", 0, code);
+    part<RecordNavigator>(codes, "DBNavigator3")->click(RecordNavigator::Post);
+    part<RecordNavigator>(codes, "DBNavigator3")->click(RecordNavigator::Refresh);
+    part<RecordNavigator>(codes, "DBNavigator4")->click(RecordNavigator::Insert);
+    type("DBGrid5", 1, QStringLiteral("МОЛОКО"));
+    type("DBGrid5", 2, code);
+    part<RecordNavigator>(codes, "DBNavigator4")->click(RecordNavigator::Post);
+
+    QComboBox *selector = part<QComboBox>(m_form1.get(), "ComboBox1");
+    QCOMPARE(selector->itemText(selector->count() - 1), code);
+    GoodsGrid &grid = part<GoodsGridView>(m_form1.get(), "StringGrid1")->goods();
+    grid.setCell(GoodsGrid::Code, 1, QStringLiteral("1"));
+    grid.setCell(GoodsGrid::Name, 1, QStringLiteral("МОЛОКО 2,5%"));
+    part<QPushButton>(m_form1.get(), "Button9")->click();
+    QCOMPARE(grid.cell(GoodsGrid::UktZed, 1), code);
+
+    QVERIFY(m_form1->openDatabase(m_dir->filePath(QStringLiteral("bazess.accdb"))));
+    auto shown = [&](const char *grid, int column) {
+        QAbstractItemModel *model = part<RecordGridView>(codes, grid)->model();
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, column).data().toString();
+        return texts;
+    };
+    QCOMPARE(shown("DBGrid7", 0), (QStringList{u"2203"_s, u"406"_s, code}));
+    QVERIFY(shown("DBGrid5", 2).contains(code));
 }
 
 void TestDataBinding::popupDeleteRemovesTheFocusedAbbreviation()

@@ -87,10 +87,9 @@ void TestFirstStart::everyCommandExplainsItself_data()
     const QString noLink =
         QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
     QTest::newRow("check") << "подключить" << noLink;
-    // Exchanges the commands leave unguarded end the command with the
-    // program's own caption.
-    const QString noAddress = QStringLiteral(
-        "РРО «ОРНЕТА»: Нет связи с РРО. Проверте настройки\nне задан IP-адрес РРО (вкладка «Регистрация PPO»)");
+    // Exchanges the commands leave unguarded end the command with a failure
+    // box as well.
+    const QString noAddress = noLink;
     QTest::newRow("read goods") << "считать" << noAddress;
     QTest::newRow("write goods") << "Записать" << noLink;
     QTest::newRow("clear register goods") << "Button3" << noLink;
@@ -150,9 +149,9 @@ void TestFirstStart::escapedFailureSaysWhatHappened_data()
 {
     QTest::addColumn<bool>("memory");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("out of memory") << true << QStringLiteral("РРО «ОРНЕТА»: Не хватает памяти: действие прервано");
+    QTest::newRow("out of memory") << true << QStringLiteral("Ошибка: Не хватает памяти: действие прервано");
     QTest::newRow("range check") << false
-                                 << QStringLiteral("РРО «ОРНЕТА»: Действие прервано из-за внутренней ошибки программы");
+                                 << QStringLiteral("Ошибка: Действие прервано из-за внутренней ошибки программы");
 }
 
 void TestFirstStart::escapedFailureSaysWhatHappened()

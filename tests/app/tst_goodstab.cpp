@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +75,13 @@ private:
             }
         }
         void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); }
+        // Goods 1 to `count`, each one a write takes as it is.
+        void fillGoods(int count)
+        {
+            for (int r = 1; r <= count; ++r)
+                grid.setRowTexts(
+                    r, {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+        }
         // Clicks a button of the tab and waits for the command it started.
         bool command(const char *button)
         {
@@ -106,6 +114,10 @@ private Q_SLOTS:
     void closingTheUktZedListIsNoEntry();
     void clipboardKeysInACellEditor();
     void counterAfterAFileLoad();
+    void counterAfterAFailedRead_data();
+    void counterAfterAFailedRead();
+    void counterKeepsStepWithTheWrite();
+    void emptyTableWriteShowsNoProgress();
     void windowMenusReachTheTab();
 };
 
@@ -250,6 +262,10 @@ void TestGoodsTab::clipboardKeys()
     QTest::keyClick(&w.view, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.grid.rowTexts(300).mid(3, 2), QStringList({u"a"_s, u"b"_s}));
     QCOMPARE(w.grid.rowTexts(301).mid(3, 2), QStringList({u"c"_s, u"d"_s}));
+    // Pasted cells show as edits (yellow), as typed ones do.
+    QVERIFY(w.grid.data(w.grid.index(299, 3), GoodsGrid::EditedRole).toBool());
+    QVERIFY(w.grid.data(w.grid.index(300, 4), GoodsGrid::EditedRole).toBool());
+    QVERIFY(!w.grid.data(w.grid.index(300, 5), GoodsGrid::EditedRole).toBool());
 
     QApplication::clipboard()->setText(QStringLiteral("m\tn\no\tp\n"));
     w.view.selectionModel()->select(QItemSelection(w.grid.index(9, 0), w.grid.index(9, 0)),
@@ -383,9 +399,7 @@ void TestGoodsTab::badCellIsSelected()
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
-    for (int r = 1; r <= 30; ++r)
-        w.grid.setRowTexts(r,
-                           {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    w.fillGoods(30);
     w.grid.setCell(GoodsGrid::Price, 22, QStringLiteral("1,234,5"));
     QVERIFY(w.command(button.toUtf8().constData()));
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Ошибка: Строка 22, «цена»: \"1,234,5\" — не число"));
@@ -522,9 +536,7 @@ void TestGoodsTab::writeStops()
     QVERIFY2(sim.start({u"--sample-goods"_s, u"40"_s, u"--delay-ms"_s, u"300"_s}), qPrintable(sim.errorString()));
     Window w;
     w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
-    for (int r = 1; r <= 40; ++r)
-        w.grid.setRowTexts(r,
-                           {QString::number(r), u""_s, u"x"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s, u"0"_s, u""_s});
+    w.fillGoods(40);
     part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("10"));
     QStringList shown;
     connect(&w.commands, &Worker::progressChanged, this, [&](const QString &text) {
@@ -666,6 +678,77 @@ void TestGoodsTab::counterAfterAFileLoad()
     w.tab.openCsv();
     QCOMPARE(w.prompts.lastMessage(), QStringLiteral("Успешно: Данные считаны"));
     QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("3"));
+}
+
+// A read that fails leaves the user's goods in the grid, and the counter says
+// how many they are (not the "0" the read began with).
+void TestGoodsTab::counterAfterAFailedRead_data()
+{
+    QTest::addColumn<QStringList>("options"); // empty: no register at the address
+    QTest::newRow("no register") << QStringList();
+    QTest::newRow("broken goods answer") << QStringList{u"--garbage"_s, u"/cgi/tbl/PLU"_s};
+    QTest::newRow("goods refused") << QStringList{u"--fail"_s, u"/cgi/tbl/PLU=500"_s};
+}
+
+void TestGoodsTab::counterAfterAFailedRead()
+{
+    QFETCH(QStringList, options);
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(options), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, options.isEmpty() ? u"127.0.0.1:1"_s : sim.address(), sim.password()};
+    for (int r = 1; r <= 300; ++r)
+        w.grid.setRowTexts(r, {QString::number(r), u""_s, u"x"_s});
+    QVERIFY(w.command("считать"));
+    QCOMPARE(w.prompts.messages().last().caption, QStringLiteral("Ошибка"));
+    QCOMPARE(w.grid.goodsEnd(), 301);
+    QCOMPARE(part<QLabel>(&w.tab, "Label2")->text(), QStringLiteral("300"));
+}
+
+// Whenever the write shows "записано n из M", the counter shows n: it never
+// runs ahead to rows still on their way.
+void TestGoodsTab::counterKeepsStepWithTheWrite()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start({u"--delay-ms"_s, u"100"_s}), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
+    w.fillGoods(30);
+    part<QLineEdit>(&w.tab, "EditPLU")->setText(QStringLiteral("10"));
+    // The window looked at every 5 ms while each batch waits 100 ms for its answer.
+    QTimer watch;
+    QLabel *counter = part<QLabel>(&w.tab, "Label2");
+    QString shown;
+    QStringList counted; // "counter/n" at each look
+    connect(&w.commands, &Worker::progressChanged, this, [&](const QString &text) { shown = text; });
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (shown.startsWith(QStringLiteral("записано ")))
+            counted << counter->text() + QLatin1Char('/') + shown.section(QLatin1Char(' '), 1, 1);
+    });
+    watch.start(5);
+    QVERIFY(w.command("Записать"));
+    watch.stop();
+    QVERIFY(!counted.isEmpty());
+    for (const QString &pair : counted)
+        QCOMPARE(pair.section(QLatin1Char('/'), 0, 0), pair.section(QLatin1Char('/'), 1, 1));
+    QCOMPARE(counter->text(), QStringLiteral("30"));
+}
+
+// A write with no goods in the grid shows no "записано 0 из 0" over its
+// closing message.
+void TestGoodsTab::emptyTableWriteShowsNoProgress()
+{
+    SimulatedRegister sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Window w;
+    w.active = RegisterTarget{u"SM4101000001"_s, sim.address(), sim.password()};
+    QStringList shown;
+    connect(&w.commands, &Worker::progressChanged, this, [&](const QString &text) { shown << text; });
+    QVERIFY(w.command("Записать"));
+    QVERIFY2(w.prompts.lastMessage().startsWith(QStringLiteral("РРО «ОРНЕТА»: Записано по № ")),
+             qPrintable(w.prompts.lastMessage()));
+    shown.removeAll(QString());
+    QCOMPARE(shown, QStringList());
 }
 
 // The window's file and edit menus hold the goods grid's entries.

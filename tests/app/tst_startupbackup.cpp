@@ -153,7 +153,7 @@ private Q_SLOTS:
         const auto run = start();
         QVERIFY(!run->archived);
         QCOMPARE(run->prompts.messages().size(), 1);
-        QCOMPARE(run->prompts.messages().at(0).caption, QStringLiteral("РРО «ОРНЕТА»"));
+        QCOMPARE(run->prompts.messages().at(0).caption, QStringLiteral("Ошибка"));
         QVERIFY(run->prompts.messages().at(0).text.contains(u"Arch"_s));
         QCOMPARE(Formats::current().shortTime, QStringLiteral("hh mm ss"));
         QCOMPARE(Formats::current().decimalSeparator, QLatin1Char(','));

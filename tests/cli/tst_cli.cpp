@@ -406,9 +406,9 @@ void TestCli::registerCommands_data()
                        u"LabelStat = "_s,    u"RegisterSerial = "_s}
         << QStringList();
     QTest::newRow("register") << QStringList{u"register"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
-                              << QStringList{u"РРО «ОРНЕТА»: [{\"id\":1,\"IP\":\"127.0.0.1\"}]"_s} << QStringList();
+                              << QStringList{u"РРО «ОРНЕТА»: Разрешённые адреса РРО: 127.0.0.1"_s} << QStringList();
     QTest::newRow("unregister") << QStringList{u"unregister"_s, u"--ip"_s, u"ADDR"_s, u"--password"_s, u"pw7"_s} << 0
-                                << QStringList{u"РРО «ОРНЕТА»: []"_s} << QStringList();
+                                << QStringList{u"РРО «ОРНЕТА»: Разрешённых адресов в РРО нет"_s} << QStringList();
     QTest::newRow("goods clear") << QStringList{u"goods"_s, u"clear"_s, u"--zn"_s, Serial, u"--db"_s, u"DB"_s} << 0
                                  << QStringList{u"РРО «ОРНЕТА»: завершено"_s} << QStringList();
     // A check that reads nothing is a failure for a script.
@@ -551,7 +551,7 @@ void TestCli::checkOfSeveralRegisters_data()
     QTest::addColumn<QStringList>("printed"); // "ERROR" starts a line that goes on with the error text
     const QString model = QStringLiteral("\tMG-07.03\tсообщение Закінчується папір");
     QTest::newRow("all") << QStringList{u"--all"_s} << 1
-                         << QStringList{u"AB1\tошибка: Нет связи с РРО. Проверте настройки"_s, Serial + model,
+                         << QStringList{u"AB1\tошибка: РРО не отвечает по адресу 127.0.0.1"_s, Serial + model,
                                         Other + model,
                                         u"XY9\tошибка: По адресу ADDR отвечает РРО "_s + Serial + u", а не XY9"_s,
                                         u"Ошибка: Не выполнено на 2 РРО из 4"_s};
@@ -577,12 +577,11 @@ void TestCli::checkOfSeveralRegisters()
     QTEST(result.exitCode, "exitCode");
     for (QString &line : printed)
         line.replace(QLatin1String("ADDR"), first.address());
-    // The link's own detail follows the program's words; it names ports and times.
+    // The link's own detail (curl's words) follows the program's; it names ports and times.
     QStringList lines = result.lines;
-    const QString words = QStringLiteral("Проверте настройки");
     for (QString &line : lines)
-        if (const qsizetype at = line.indexOf(words + QLatin1Char(' ')); at >= 0)
-            line.truncate(at + words.size());
+        if (const qsizetype at = line.indexOf(QStringLiteral(" Failed to connect")); at >= 0)
+            line.truncate(at);
     QCOMPARE(lines, printed);
 }
 
@@ -755,8 +754,8 @@ void TestCli::journalOfEveryRegister()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.lines.size(), 4);
     // The failure with its detail.
-    QVERIFY2(result.lines.at(0).startsWith(QStringLiteral("AB1\tошибка: Нет связи с РРО. Проверте настройки ")) &&
-                 result.lines.at(0).contains(QStringLiteral("127.0.0.1")),
+    QVERIFY2(result.lines.at(0).startsWith(QStringLiteral("AB1\tошибка: РРО не отвечает по адресу 127.0.0.1 ")) &&
+                 result.lines.at(0).contains(QStringLiteral("Failed to connect")),
              qPrintable(result.lines.at(0)));
     for (int i : {1, 2}) {
         const QString zn = i == 1 ? Serial : Other;
@@ -794,7 +793,7 @@ void TestCli::journalUpdateResumesAStoppedRegister()
     const Result stopped = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_db});
     QCOMPARE(stopped.exitCode, 1);
     QCOMPARE(stopped.lines.size(), 4);
-    QVERIFY2(stopped.lines.at(2).startsWith(stopping + u"\tошибка: Нет связи с РРО"_s),
+    QVERIFY2(stopped.lines.at(2).startsWith(stopping + u"\tошибка: Соединение с РРО по адресу "_s),
              qPrintable(stopped.lines.at(2)));
     QCOMPARE(count(u"tb_z"_s, Serial), QStringLiteral("6"));
     QCOMPARE(count(u"tb_z"_s, Other), QStringLiteral("6"));

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void nestedTransactionUndoesOnlyItself();
     void preparedStatementsLetTheFileGo();
     void migrationRemovesDuplicates();
+    void uktZedCodesBecomeText();
     void readerNeverBlocksAWriter();
     void snapshotHoldsWhatIsCommitted();
     void storedCodeNeverRuns();
@@ -262,6 +263,42 @@ void TestDatabase::migrationRemovesDuplicates()
     ActivityLog again;
     db.open(path, &again);
     QVERIFY(again.lines().mid(1).isEmpty());
+}
+
+// A file of version 3 stored UKT ZED codes as numbers: they become their
+// decimal text (no leading zero guessed, the coefficient keeps its fraction),
+// every row keeps its key and its other columns, and from now on a code keeps
+// every digit as typed.
+void TestDatabase::uktZedCodesBecomeText()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bazess.accdb"));
+    QStringList statements;
+    for (int step = 0; step < 3; ++step)
+        statements += Schema::migrations().at(step);
+    statements << QStringLiteral("PRAGMA user_version = 3")
+               << QStringLiteral("INSERT INTO tb_k (id_k, name_pr, type, kf) VALUES (3, 'Пиво', 'ПИВО', 2203000000),"
+                                 " (7, NULL, 'СИР', 406), (8, 'Вага', 'ВАГ', 0.5), (9, 'Без коду', 'БК', NULL)")
+               << QStringLiteral("INSERT INTO tb_kf (id_kf, kf) VALUES (2, 401201100), (5, 2203000000.0)")
+               << QStringLiteral("INSERT INTO tb_pr (di_pr, name_pr, qty_pr, zn) VALUES (1, 'Вага', 3, 'A')");
+    makeFile(path, statements);
+
+    Database db;
+    db.open(path);
+    QCOMPARE(rowsOf(db.handle(), "SELECT id_k, name_pr, type, kf, typeof(kf) FROM tb_k ORDER BY id_k"),
+             (QStringList{u"3|Пиво|ПИВО|2203000000|text"_s, u"7||СИР|406|text"_s, u"8|Вага|ВАГ|0.5|text"_s,
+                          u"9|Без коду|БК||null"_s}));
+    QCOMPARE(rowsOf(db.handle(), "SELECT id_kf, kf FROM tb_kf ORDER BY id_kf"),
+             (QStringList{u"2|401201100"_s, u"5|2203000000"_s}));
+    QCOMPARE(rowsOf(db.handle(), "PRAGMA user_version"), QStringList{QString::number(Schema::latestVersion())});
+    // The name index came back with the table; the Order 49 summary still multiplies.
+    QCOMPARE(rowsOf(db.handle(), "SELECT name FROM sqlite_master WHERE tbl_name = 'tb_k' AND type = 'index'"),
+             QStringList{u"ix_k_name"_s});
+    QCOMPARE(rowsOf(db.handle(), "SELECT SUM(T1.qty_pr) * T2.kf FROM tb_pr T1 JOIN tb_k T2 ON T2.name_pr = T1.name_pr"),
+             QStringList{u"1.5"_s});
+
+    db.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf)"), {{QStringLiteral("kf"), u"0401201100"_s}});
+    QCOMPARE(rowsOf(db.handle(), "SELECT id_kf, kf FROM tb_kf WHERE id_kf > 5"), QStringList{u"6|0401201100"_s});
 }
 
 // The window's grids read while a download writes: with the write-ahead log a

@@ -147,6 +147,10 @@ void TestGoodsGrid::paste()
         GoodsClipboard::PasteCells(grid, text, 1, 1);
     QCOMPARE(grid.rowTexts(1).mid(1, 3), row1);
     QCOMPARE(grid.rowTexts(2).mid(1, 3), row2);
+    // Every pasted cell is marked as edited, and no other.
+    for (int row : {1, 2})
+        for (int column = 0; column <= 4; ++column)
+            QCOMPARE(grid.isEdited(column, row), !grid.cell(column, row).isEmpty());
 }
 
 void TestGoodsGrid::pasteOutsideIsDropped()

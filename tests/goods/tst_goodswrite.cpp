@@ -182,6 +182,7 @@ void TestGoodsWrite::emptyGridSendsNothing()
     QVERIFY(goodsWrites(sim).isEmpty());
     QVERIFY(run.logHas(u"запись кодов РРО"_s));
     QVERIFY(run.logHas(u"BarCode = 0"_s) == false);
+    QVERIFY(run.written.isEmpty()); // no "записано 0 из 0"
 }
 
 void TestGoodsWrite::skippedRowsAndBatches()
@@ -205,7 +206,9 @@ void TestGoodsWrite::skippedRowsAndBatches()
     QCOMPARE(lines.at(first + 2), QStringLiteral(") s ]"));
     QVERIFY(lines.at(first + 3).startsWith(u" N [{\"Code\":23,"_s));
     QCOMPARE(goodsWrites(sim).size(), 2); // batches 2 and 3
+    // The counter moves with the progress, once a batch is with the register.
     QCOMPARE(run.counter, QStringList({u"0"_s, u"2"_s, u"4"_s, u"5"_s}));
+    QCOMPARE(run.written, QStringList({u"0/5"_s, u"2/5"_s, u"4/5"_s, u"5/5"_s}));
     QVERIFY(run.logHas(u"загрузка 4"_s));
     QVERIFY(run.logHas(u"загрузка 5"_s));
     QVERIFY(lines.contains(u"BarCode = 0"_s) == false);
@@ -249,11 +252,14 @@ void TestGoodsWrite::linkFailureBetweenBatches()
     QVERIFY2(sim.start({u"--drop-after"_s, QString::number(answered)}), qPrintable(sim.errorString()));
     GoodsRun run;
     QCOMPARE(run.write(targetOf(sim), grid, u"1"_s), QString());
-    QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QCOMPARE(run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Ошибка: Соединение с РРО по адресу %1 прервано").arg(sim.address()));
     QVERIFY(run.logHas(u"загрузка 1"_s));
     QVERIFY(!run.logHas(u"загрузка 2"_s));
     QCOMPARE(goodsWrites(sim).size(), 1);
-    QCOMPARE(run.counter.last(), QStringLiteral("2"));
+    // The second batch never reached the register: the counter stays at the first.
+    QCOMPARE(run.counter.last(), QStringLiteral("1"));
+    QCOMPARE(run.written.last(), QStringLiteral("1/2"));
 }
 
 void TestGoodsWrite::unreachableRegisterOneMessage()
@@ -266,7 +272,7 @@ void TestGoodsWrite::unreachableRegisterOneMessage()
     // The program's words first, the link's own detail on a second line.
     const QStringList lines = run.prompts.lastMessage().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(0), QStringLiteral("Ошибка: Нет связи с РРО. Проверте настройки"));
+    QCOMPARE(lines.at(0), QStringLiteral("Ошибка: РРО не отвечает по адресу 127.0.0.1:1"));
     QVERIFY(lines.at(1).contains(QStringLiteral("127.0.0.1")));
     QVERIFY(!run.logHas(u"запись кодов РРО"_s));
 }

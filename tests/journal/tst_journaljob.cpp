@@ -189,10 +189,11 @@ private Q_SLOTS:
         SimulatedRegister sim;
         QVERIFY(sim.start({u"--z-reports"_s, u"1"_s}));
         JobRig rig(sim);
+        const QString address = sim.address();
         sim.stop();
         rig.run();
         QCOMPARE(rig.job->outcome(), JournalUpdate::LinkFailed);
-        QCOMPARE(rig.messages(), QStringList{u"Ошибка: Нет связи с РРО. Проверте настройки"_s});
+        QCOMPARE(rig.messages(), QStringList{u"Ошибка: РРО не отвечает по адресу "_s + address});
     }
 
     // A journal answer that breaks in the middle leaves no row of its Z report; the
@@ -369,16 +370,16 @@ private Q_SLOTS:
             JournalUpdateAll::run(db.dir.filePath(QStringLiteral("bazess.accdb")), targets, 1, stop);
         RegisterClient::setTimeout(std::chrono::milliseconds(3000));
         RegisterClient::setDeadline(std::chrono::milliseconds(60000));
-        QStringList errors;
+        const QStringList kinds{u"РРО не отвечает по адресу "_s + absent,
+                                u"Соединение с РРО по адресу %1 прервано"_s.arg(dropping.address()),
+                                u"Время ожидания ответа РРО по адресу %1 истекло"_s.arg(trickling.address()),
+                                u"Нет связи с РРО. Проверте настройки"_s};
         for (int i = 0; i < 4; ++i) {
             const JournalUpdate::Result &r = results.at(i);
             QVERIFY(r.failed);
-            QVERIFY2(r.error.startsWith(QStringLiteral("Нет связи с РРО. Проверте настройки ")), qPrintable(r.error));
-            errors << r.error;
+            QVERIFY2(r.error.startsWith(kinds.at(i) + u' '), qPrintable(r.error));
         }
-        errors.removeDuplicates();
-        QCOMPARE(errors.size(), 4);
-        QVERIFY2(errors.at(3).contains(QStringLiteral("500")), qPrintable(errors.at(3)));
+        QVERIFY2(results.at(3).error.contains(QStringLiteral("500")), qPrintable(results.at(3).error));
         QVERIFY(!results.at(4).failed);
     }
 

@@ -6,6 +6,7 @@
 #include "app/tabs/UpdateAllDialog.h"
 #include "core/Formats.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,11 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-// Two simulated registers listed beside one that answers nowhere, and the journal tab.
+// Two simulated registers listed after those that answer nowhere, and the journal tab.
 struct UpdateRig : JournalTabPage {
-    explicit UpdateRig(const QStringList &options)
+    explicit UpdateRig(const QStringList &options, const QStringList &unreachable = {u"AB1"_s})
     {
-        db.addRegister(QStringLiteral("AB1"), QStringLiteral("127.0.0.1:1"));
+        for (const QString &zn : unreachable)
+            db.addRegister(zn, QStringLiteral("127.0.0.1:1"));
         const QStringList serials{QStringLiteral("SM4101000001"), QStringLiteral("SM4101000002")};
         for (int i = 0; i < 2; ++i) {
             if (!sims[i].start(QStringList{u"--serial"_s, serials[i], u"--seed"_s, QString::number(i + 3)} + options))
@@ -49,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(part<QPushButton>(rig.tab, "Button2")->isEnabled());
         // The failure with its detail: what the connection said.
         const QString failure = part<UpdateAllDialog>(rig.tab)->status(0);
-        QVERIFY2(failure.startsWith(QStringLiteral("ошибка: Нет связи с РРО. Проверте настройки ")),
+        QVERIFY2(failure.startsWith(QStringLiteral("ошибка: РРО не отвечает по адресу 127.0.0.1:1 ")),
                  qPrintable(failure));
         for (int row : {1, 2}) {
             QVERIFY2(part<UpdateAllDialog>(rig.tab)->status(row).startsWith(QStringLiteral("готово: Z-отчётов 3, документов ")),
@@ -60,15 +62,45 @@ private Q_SLOTS:
                  QStringLiteral("Ошибка: Не выполнено на 1 РРО из 3\nAB1: ") + failure.mid(8));
     }
 
+    // The summary and the closing message name every register that failed,
+    // each with its error; "Закрыть" closes the list once all have ended.
+    void everyFailureIsNamed()
+    {
+        UpdateRig rig({u"--z-reports"_s, u"1"_s, u"--docs-per-z"_s, u"1"_s}, {u"AB1"_s, u"AB2"_s});
+        QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
+        auto *dialog = part<UpdateAllDialog>(rig.tab);
+        QVERIFY(!part<QPushButton>(dialog, "UpdateAllClose")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), 30000);
+        QCOMPARE(part<QLabel>(dialog, "UpdateAllSummary")->text(),
+                 QStringLiteral("Не выполнено на 2 РРО из 4: AB1, AB2"));
+        const QStringList message = rig.db.prompts.lastMessage().split(QLatin1Char('\n'));
+        QCOMPARE(message.size(), 3);
+        QCOMPARE(message.at(0), QStringLiteral("Ошибка: Не выполнено на 2 РРО из 4"));
+        for (int row : {0, 1}) {
+            QCOMPARE(message.at(row + 1), QStringLiteral("AB%1: ").arg(row + 1) + dialog->status(row).mid(8));
+            QVERIFY2(message.at(row + 1).contains(QStringLiteral("РРО не отвечает по адресу 127.0.0.1:1")),
+                     qPrintable(message.at(row + 1)));
+        }
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(part<QPushButton>(dialog, "UpdateAllClose"), Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    // "Стоп" ends every download; the user's own stop is no failure: each line
+    // says "остановлено" and the closing message carries no error.
     void stopEndsEveryDownload()
     {
-        UpdateRig rig({u"--z-reports"_s, u"40"_s, u"--docs-per-z"_s, u"2"_s, u"--delay-ms"_s, u"200"_s});
+        UpdateRig rig({u"--z-reports"_s, u"40"_s, u"--docs-per-z"_s, u"2"_s, u"--delay-ms"_s, u"200"_s}, {});
         QTest::mouseClick(part<QPushButton>(rig.tab, "UpdateAll"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(part<UpdateAllDialog>(rig.tab)->status(1).startsWith(QStringLiteral("Z-отчёт ")), 20000);
+        auto *dialog = part<UpdateAllDialog>(rig.tab);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->status(0).startsWith(QStringLiteral("Z-отчёт ")), 20000);
         QTest::mouseClick(part<QPushButton>(rig.tab, "Button8"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!part<UpdateAllDialog>(rig.tab)->isRunning(), 5000);
-        for (int row : {1, 2})
-            QCOMPARE(part<UpdateAllDialog>(rig.tab)->status(row), QStringLiteral("ошибка: остановлено"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isRunning(), 5000);
+        for (int row : {0, 1})
+            QCOMPARE(dialog->status(row), QStringLiteral("остановлено"));
+        QCOMPARE(part<QLabel>(dialog, "UpdateAllSummary")->text(), QStringLiteral("остановлено"));
+        QCOMPARE(rig.db.prompts.lastMessage(), QStringLiteral("РРО «ОРНЕТА»: остановлено"));
+        QVERIFY(rig.db.prompts.firstError().isEmpty());
         QVERIFY(rig.db.count(QStringLiteral("tb_z"), QStringLiteral("SM4101000001")) == 40);
         QVERIFY(rig.db.rows(QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn='SM4101000001'")).value(0).toInt() < 40);
     }

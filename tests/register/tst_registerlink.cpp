@@ -5,6 +5,7 @@
 #include "core/RecordingPrompts.h"
 #include "register/AnswerText.h"
 #include "register/ClearGoodsTable.h"
+#include "register/LinkFailure.h"
 #include "register/PcRegistration.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterClient.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -51,7 +53,7 @@ struct Run {
     }
 };
 
-const QString LinkFailure = QStringLiteral("Нет связи с РРО. Проверте настройки");
+const QString GeneralLinkFailure = QStringLiteral("Нет связи с РРО. Проверте настройки");
 const QString Password = QStringLiteral("4321");
 
 // A register given by its address alone, as `--ip` gives it: the exchanges as they are.
@@ -224,33 +226,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label3");
         QTest::addColumn<QString>("labelStat");
         QTest::addColumn<QString>("serial");
-        QTest::addColumn<bool>("linkFailure");
+        QTest::addColumn<QString>("linkFailure"); // the message's first line, %1 the address
         const QString a1 = QStringLiteral("A-model"), aSerial = QStringLiteral("A-serial"),
                       aStat = QStringLiteral("  сообщение A"), ppo = QStringLiteral("PPO");
         const QStringList b{QStringLiteral("--model"), QStringLiteral("MG-02"), QStringLiteral("--serial"),
                             QStringLiteral("ПН0001")};
         QTest::newRow("reports model, serial and no message") << b << true << "MG-02"
-                                                              << "ПН0001" << QString() << "ПН0001" << false;
+                                                              << "ПН0001" << QString() << "ПН0001" << QString();
         QTest::newRow("MD5-sess") << b + QStringList{u"--algorithm"_s, u"MD5-sess"_s} << true << "MG-02"
-                                  << "ПН0001" << QString() << "ПН0001" << false;
+                                  << "ПН0001" << QString() << "ПН0001" << QString();
         QTest::newRow("two messages: the second shows")
             << b + QStringList{u"--message"_s, u"перша"_s, u"--message"_s, u"друга"_s} << true << "MG-02"
             << "ПН0001"
             << "  сообщение друга"
-            << "ПН0001" << false;
+            << "ПН0001" << QString();
         QTest::newRow("serial as last key is not taken")
-            << b + QStringList{u"--serial-last"_s} << true << "MG-02" << ppo << QString() << aSerial << false;
+            << b + QStringList{u"--serial-last"_s} << true << "MG-02" << ppo << QString() << aSerial << QString();
         QTest::newRow("empty status stops quietly")
-            << b + QStringList{u"--empty"_s, u"/cgi/status"_s} << true << a1 << ppo << aStat << aSerial << false;
+            << b + QStringList{u"--empty"_s, u"/cgi/status"_s} << true << a1 << ppo << aStat << aSerial << QString();
         QTest::newRow("state not JSON") << b + QStringList{u"--garbage"_s, u"/cgi/state"_s} << true << a1 << ppo
-                                        << QString() << aSerial << false;
+                                        << QString() << aSerial << QString();
         QTest::newRow("status 500") << b + QStringList{u"--fail"_s, u"/cgi/status=500"_s} << true << a1 << ppo << aStat
-                                    << aSerial << true;
+                                    << aSerial << GeneralLinkFailure;
         QTest::newRow("state 500") << b + QStringList{u"--fail"_s, u"/cgi/state=500"_s} << true << a1 << ppo << aStat
-                                   << aSerial << true;
-        QTest::newRow("connection dropped")
-            << b + QStringList{u"--drop-after"_s, u"1"_s} << true << a1 << ppo << aStat << aSerial << true;
-        QTest::newRow("unreachable") << b << false << a1 << ppo << aStat << aSerial << true;
+                                   << aSerial << GeneralLinkFailure;
+        QTest::newRow("connection dropped") << b + QStringList{u"--drop-after"_s, u"1"_s} << true << a1 << ppo << aStat
+                                            << aSerial << u"Соединение с РРО по адресу %1 прервано"_s;
+        QTest::newRow("unreachable") << b << false << a1 << ppo << aStat << aSerial
+                                     << u"РРО не отвечает по адресу %1"_s;
     }
     void check()
     {
@@ -260,7 +263,7 @@ private Q_SLOTS:
         QFETCH(QString, label3);
         QFETCH(QString, labelStat);
         QFETCH(QString, serial);
-        QFETCH(bool, linkFailure);
+        QFETCH(QString, linkFailure);
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
                  qPrintable(sim.errorString()));
@@ -275,8 +278,9 @@ private Q_SLOTS:
         QCOMPARE(run.panel.serial, label3);
         QCOMPARE(run.panel.message, labelStat);
         QCOMPARE(run.panel.foundSerial, serial);
-        QCOMPARE(run.errorMessages(), linkFailure ? QStringList{LinkFailure} : QStringList{});
-        QCOMPARE(run.logHas(QStringLiteral("Нет связи с РРО")), linkFailure);
+        QCOMPARE(run.errorMessages(),
+                 linkFailure.isEmpty() ? QStringList{} : QStringList{linkFailure.replace(u"%1"_s, target.ip)});
+        QCOMPARE(run.logHas(QStringLiteral("Нет связи с РРО")), !linkFailure.isEmpty());
     }
 
     // A register that does not answer within the time-out ends in the
@@ -290,7 +294,8 @@ private Q_SLOTS:
                  qPrintable(sim.errorString()));
         Run run;
         QVERIFY(!checkRegister(run.context, targetOf(sim, Password)).read());
-        QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+        QCOMPARE(run.errorMessages(),
+                 QStringList{QStringLiteral("Время ожидания ответа РРО по адресу %1 истекло").arg(sim.address())});
     }
 
     // "Стоп" ends the exchange in flight at once, whatever the register does
@@ -342,7 +347,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("log");
         QTest::addColumn<QString>("detail"); // how the second line begins
-        const QString noLink = QStringLiteral("Нет связи с РРО");
         const QString tooLarge = QStringLiteral("Ответ РРО слишком велик");
         const QString damaged = QStringLiteral("Ответ РРО повреждён");
         // 80 KB on the wire that inflate to 80 MiB.
@@ -358,12 +362,6 @@ private Q_SLOTS:
         // One line of a megabyte, over curl's own limit.
         QTest::newRow("huge challenge") << QStringList{u"--huge-challenge"_s} << "/cgi/state" << false << tooLarge
                                         << tooLarge << "заголовок ответа больше";
-        // A byte every 300 ms never trips the read time-out; the deadline ends it.
-        QTest::newRow("trickle") << QStringList{u"--trickle"_s, u"/cgi/state"_s} << "/cgi/state" << false << LinkFailure
-                                 << noLink << "ответ не получен за";
-        QTest::newRow("dropped") << QStringList{u"--drop-after"_s, u"0"_s} << "/cgi/state" << false << LinkFailure
-                                 << noLink << "РРО закрыл соединение, ничего не ответив";
-        QTest::newRow("no server") << QStringList{} << "" << false << LinkFailure << noLink << "по адресу 127.0.0.1:";
     }
     void hostileAnswers()
     {
@@ -373,20 +371,16 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, log);
         QFETCH(QString, detail);
-        // Time enough for the simulator to make a large answer on a busy machine;
-        // the trickle still ends at the deadline.
+        // Time enough for the simulator to make a large answer on a busy machine.
         RegisterClient::setTimeout(8s);
         RegisterClient::setDeadline(8s);
         SimulatedRegister sim;
         QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
                  qPrintable(sim.errorString()));
-        RegisterTarget target = targetOf(sim, Password);
-        if (path.isEmpty())
-            target.ip = QStringLiteral("127.0.0.1:%1").arg(closedPort());
         Run run;
-        auto client = httpsetup(run.context, target);
+        auto client = httpsetup(run.context, targetOf(sim, Password));
         QVERIFY(!guardedExchange(run.context, [&] {
-            const QByteArray body = client->RegisterGetRaw(path.isEmpty() ? QStringLiteral("/cgi/state") : path);
+            const QByteArray body = client->RegisterGetRaw(path);
             if (inflate)
                 InflateToText(body);
         }));
@@ -398,6 +392,77 @@ private Q_SLOTS:
         static const QRegularExpression englishWord(QStringLiteral("\\b(?!curl\\b|zlib\\b)[A-Za-z]{3,}"));
         QVERIFY2(!lines.at(1).contains(englishWord), qPrintable(lines.at(1)));
         QVERIFY(run.logHas(log));
+    }
+
+    // A transfer that ends without an answer says first, in the program's
+    // words, what happened at the register's address; curl's own text (or the
+    // limit our wait ran into) is the detail on the second line.
+    void linkFailures_data()
+    {
+        QTest::addColumn<QStringList>("options"); // empty: nobody listens at the address
+        QTest::addColumn<QString>("heading");     // %1 the register's address
+        QTest::addColumn<QString>("detail");      // how the second line begins
+        QTest::newRow("register switched off") << QStringList() << "РРО не отвечает по адресу %1"
+                                               << "Failed to connect to 127.0.0.1 port ";
+        QTest::newRow("connection dropped")
+            << QStringList{u"--drop-after"_s, u"0"_s} << "Соединение с РРО по адресу %1 прервано"
+            << "Empty reply from server";
+        QTest::newRow("no answer in time")
+            << QStringList{u"--delay-ms"_s, u"5000"_s} << "Время ожидания ответа РРО по адресу %1 истекло"
+            << "ни байта за 0.5 с";
+        // A byte every 300 ms never trips the read time-out; the deadline ends it.
+        QTest::newRow("trickling answer")
+            << QStringList{u"--trickle"_s, u"/cgi/state"_s} << "Время ожидания ответа РРО по адресу %1 истекло"
+            << "ответ не получен за";
+    }
+    void linkFailures()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, heading);
+        QFETCH(QString, detail);
+        RegisterClient::setTimeout(500ms);
+        RegisterClient::setDeadline(1500ms);
+        SimulatedRegister sim;
+        QVERIFY2(sim.start(QStringList(options + QStringList{QStringLiteral("--password"), Password})),
+                 qPrintable(sim.errorString()));
+        RegisterTarget target = targetOf(sim, Password);
+        if (options.isEmpty())
+            target.ip = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+        Run run;
+        QCOMPARE(checkRegister(run.context, target).outcome, CheckResult::LinkFailed);
+        QCOMPARE(run.prompts.messages().size(), 1);
+        QCOMPARE(run.prompts.messages().constFirst().caption, QStringLiteral("Ошибка"));
+        const QStringList lines = run.prompts.messages().constFirst().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), heading.arg(target.ip));
+        QVERIFY2(lines.at(1).startsWith(detail), qPrintable(lines.at(1)));
+        QVERIFY(run.logHas(QStringLiteral("Нет связи с РРО")));
+    }
+
+    // The kinds no loopback register can show: a name the network does not
+    // know, and a connection that was never taken within the time-out.
+    void linkFailureHeadings_data()
+    {
+        QTest::addColumn<int>("curlCode");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("name not found") << int(CURLE_COULDNT_RESOLVE_HOST) << false
+                                        << "Адрес РРО «kassa.local» не найден";
+        QTest::newRow("connecting timed out")
+            << int(CURLE_OPERATION_TIMEDOUT) << false << "РРО не отвечает по адресу kassa.local";
+        QTest::newRow("answer timed out")
+            << int(CURLE_OPERATION_TIMEDOUT) << true << "Время ожидания ответа РРО по адресу kassa.local истекло";
+        QTest::newRow("other fault") << int(CURLE_SSL_CONNECT_ERROR) << true << GeneralLinkFailure;
+    }
+    void linkFailureHeadings()
+    {
+        QFETCH(int, curlCode);
+        QFETCH(bool, connected);
+        QFETCH(QString, heading);
+        const RegisterError error = LinkFailure::error({curlCode, connected, QStringLiteral("curl's own words")},
+                                                       QStringLiteral("kassa.local"));
+        QCOMPARE(error.kind(), RegisterError::NoLink);
+        QCOMPARE(error.text(), heading + QStringLiteral("\ncurl's own words"));
     }
 
     // A body of more than a megabyte is read whole.
@@ -434,12 +499,67 @@ private Q_SLOTS:
         const QList<RecordingPrompts::Prompt> messages = run.prompts.messages();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].caption, QStringLiteral("РРО «ОРНЕТА»"));
-        QCOMPARE(messages[0].text.contains(QStringLiteral("127.0.0.1")), !cancel);
+        // The addresses as a list, one a line; the log keeps the answer as it came.
+        QCOMPARE(messages[0].text, cancel ? QStringLiteral("Разрешённых адресов в РРО нет")
+                                          : QStringLiteral("Разрешённые адреса РРО:\n127.0.0.1"));
         QCOMPARE(run.log.lines().count(QStringLiteral("проверка связи с рро")), 3);
         QVERIFY(run.logHas(cancel ? QStringLiteral("Get запрос /cgi/proc/register?clear ")
                                   : QStringLiteral("Get запрос /cgi/proc/register ")));
         QVERIFY(run.logHas(QStringLiteral("Get запрос /cgi/tbl/whiteIP ")));
-        QVERIFY(run.logHas(messages[0].text));
+        QVERIFY(run.logHas(cancel ? QStringLiteral("[]") : QStringLiteral("[{\"id\":1,\"IP\":\"127.0.0.1\"}]")));
+    }
+
+    // The permitted-address list read from what the register sent: a broken
+    // or hostile answer is refused with what is wrong, never shown raw.
+    void permittedAddresses_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QString>("error"); // how the error begins ("*": any error); empty: read
+        QTest::newRow("two") << R"([{"id":1,"IP":"127.0.0.1"},{"id":2,"IP":"192.168.0.17"}])"
+                             << QStringList{u"127.0.0.1"_s, u"192.168.0.17"_s} << QString();
+        QTest::newRow("none") << "[]" << QStringList() << QString();
+        QTest::newRow("not JSON") << "<html>" << QStringList() << "*";
+        QTest::newRow("an object") << R"({"IP":"127.0.0.1"})" << QStringList() << "ожидался массив JSON";
+        QTest::newRow("entry without IP")
+            << R"([{"id":1,"IP":"127.0.0.1"},{"id":2}])" << QStringList() << "запись 2 не содержит адреса";
+        QTest::newRow("IP a number") << R"([{"id":1,"IP":127}])" << QStringList() << "запись 1 не содержит адреса";
+        QTest::newRow("IP with a line break")
+            << R"([{"id":1,"IP":"1.2.3.4\nЗаписано"}])" << QStringList() << "запись 1 не содержит адреса";
+        QTest::newRow("IP of a kilobyte") << QStringLiteral(R"([{"id":1,"IP":"%1"}])").arg(QString(1024, u'9'))
+                                          << QStringList() << "запись 1 не содержит адреса";
+        QStringList many;
+        for (int i = 0; i < 1001; ++i)
+            many << QStringLiteral(R"({"IP":"10.0.0.1"})");
+        QTest::newRow("1001 entries") << QLatin1Char('[') + many.join(QLatin1Char(',')) + QLatin1Char(']')
+                                      << QStringList() << "адресов в ответе 1001";
+    }
+    void permittedAddresses()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, addresses);
+        QFETCH(QString, error);
+        QStringList read;
+        QString why;
+        QCOMPARE(readPermittedAddresses(answer, &read, &why), error.isEmpty());
+        QCOMPARE(read, addresses);
+        if (error.isEmpty())
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        else
+            QVERIFY2(!why.isEmpty() && (error == u"*"_s || why.startsWith(error)), qPrintable(why));
+    }
+
+    // A list the register sent broken ends in a message captioned "Ошибка" that
+    // says so, not in the raw text.
+    void brokenPermittedAddresses()
+    {
+        SimulatedRegister sim;
+        QVERIFY2(sim.start({u"--password"_s, Password, u"--garbage"_s, u"/cgi/tbl/whiteIP"_s}),
+                 qPrintable(sim.errorString()));
+        Run run;
+        registerComputer(run.context, targetOf(sim, Password));
+        QCOMPARE(run.prompts.messages().size(), 1);
+        QCOMPARE(run.errorMessages(), QStringList{u"Список разрешённых адресов РРО не прочитан"_s});
     }
 
     // The first request is guarded, the permitted-address read is not: its
@@ -463,7 +583,7 @@ private Q_SLOTS:
                      qPrintable(sim.errorString()));
             Run run;
             registerComputer(run.context, targetOf(sim, Password));
-            QCOMPARE(run.errorMessages(), QStringList{LinkFailure});
+            QCOMPARE(run.errorMessages(), QStringList{GeneralLinkFailure});
             QVERIFY(!run.logHas(QStringLiteral("Get запрос /cgi/tbl/whiteIP ")));
         }
     }
@@ -539,8 +659,8 @@ private Q_SLOTS:
         Run run;
         clearGoodsTable(run.context, targetOf(sim, Password));
         const QString last = run.prompts.lastMessage().section(QLatin1Char('\n'), 0, 0);
-        QCOMPARE(last,
-                 completed ? QStringLiteral("РРО «ОРНЕТА»: завершено") : QStringLiteral("Ошибка: ") + LinkFailure);
+        QCOMPARE(last, completed ? QStringLiteral("РРО «ОРНЕТА»: завершено")
+                                 : QStringLiteral("Ошибка: ") + GeneralLinkFailure);
         QCOMPARE(run.logHas(QStringLiteral("ответ РРО:")), completed);
         if (completed && options.isEmpty()) {
             Run after;

@@ -76,9 +76,9 @@ int main(int argc, char **argv)
     }
     // A few reference rows, as a shop would keep them.
     ReferenceRepository references(form1.database());
-    for (const auto &[abbreviation, code] : {std::pair{"Молоко", 401}, {"Сир", 406}, {"Хліб", 1905}}) {
-        references.add(UktZedCodeRow{0, double(code)});
-        references.add(AbbreviationRow{0, {}, QString::fromUtf8(abbreviation), double(code)});
+    for (const auto &[abbreviation, code] : {std::pair{"Молоко", "0401"}, {"Сир", "0406"}, {"Хліб", "1905"}}) {
+        references.add(UktZedCodeRow{0, QString::fromLatin1(code)});
+        references.add(AbbreviationRow{0, {}, QString::fromUtf8(abbreviation), QString::fromLatin1(code)});
     }
     demo.enterInto(form1.database());
     // Read again with the rows above, the demo register the active one.

@@ -18,7 +18,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &error) {
         text = failureText(error);
     }
-    const QString caption = QStringLiteral("РРО «ОРНЕТА»");
+    const QString caption = QStringLiteral("Ошибка");
     if (m_prompts)
         m_prompts->message(caption, text);
     else

@@ -65,6 +65,11 @@ void MainWindow::fillTabs()
         updateRegisterChoice();
     });
     connect(journalTab, &JournalTab::registerChecking, this, &MainWindow::panelChecking);
+    // The top panel shows what a check read of the active register only.
+    connect(m_selection, &RegisterSelection::activeChanged, this, [this] {
+        m_panel.registerChanged();
+        showPanel();
+    });
     connect(journalTab, &JournalTab::registerStateRead, this, &MainWindow::panelStateRead);
     bindTopPanel();
     bindReportMenu();

@@ -27,7 +27,7 @@ std::optional<DatabaseBackup::StartPlan> run(CommandContext context, const Start
         Formats::applyRunningFormats();
         return plan;
     } catch (const AppError &e) {
-        context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), e.text());
+        context.prompts.message(QStringLiteral("Ошибка"), e.text());
         return std::nullopt;
     }
 }

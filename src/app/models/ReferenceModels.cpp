@@ -1,8 +1,9 @@
 #include "app/models/ReferenceModels.h"
 
 #include "core/AppError.h"
-#include "core/Formats.h"
 #include "db/repositories/ReferenceRepository.h"
+
+#include <QRegularExpression>
 
 namespace
 {
@@ -10,22 +11,24 @@ const QString NameField = QStringLiteral("name_pr");
 const QString TypeField = QStringLiteral("type");
 const QString CodeField = QStringLiteral("kf");
 
-// A code typed into a cell: a number with the program's decimal point; empty is none.
-QVariant codeOf(const QString &text)
+// A code typed into a cell, kept as typed: a UKT ZED code keeps its leading
+// zeros; in the abbreviation table it is also the Order 49 coefficient, so a
+// decimal fraction (with the program's decimal point) is taken too. Empty is none.
+QVariant codeOf(const QString &typed)
 {
+    const QString text = typed.trimmed();
     if (text.isEmpty())
         return {};
-    bool ok = false;
-    const double value = Formats::toDouble(text, &ok);
-    if (!ok)
-        throw AppError(QStringLiteral("\"%1\" не число").arg(text));
-    return value;
+    static const QRegularExpression code(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (!code.match(text).hasMatch())
+        throw AppError(QStringLiteral("\"%1\" не число").arg(typed));
+    return text;
 }
 
 AbbreviationRow abbreviationOf(const RecordTableModel::Record &record)
 {
     return {record.key, record.values.value(NameField).toString(), record.values.value(TypeField).toString(),
-            record.values.value(CodeField)};
+            record.values.value(CodeField).toString()};
 }
 } // namespace
 
@@ -66,11 +69,6 @@ QVariant AbbreviationsModel::fromText(const QString &field, const QString &text)
     return field == CodeField ? codeOf(text) : QVariant(text);
 }
 
-QString AbbreviationsModel::displayText(const QString &field, const QVariant &value) const
-{
-    return field == CodeField ? Formats::fromDouble(value.toDouble()) : value.toString();
-}
-
 UktZedCodesModel::UktZedCodesModel(Database &database, QObject *parent)
     : RecordTableModel({{{CodeField, QStringLiteral("Код УКТ ВЭД"), 204, Qt::AlignCenter}, {}, false}}, parent),
       m_database(database)
@@ -87,12 +85,12 @@ QList<RecordTableModel::Record> UktZedCodesModel::readAll()
 
 qint64 UktZedCodesModel::add(const Record &record)
 {
-    return ReferenceRepository(m_database).add(UktZedCodeRow{record.key, record.values.value(CodeField)});
+    return ReferenceRepository(m_database).add(UktZedCodeRow{record.key, record.values.value(CodeField).toString()});
 }
 
 void UktZedCodesModel::save(const Record &record)
 {
-    ReferenceRepository(m_database).save(UktZedCodeRow{record.key, record.values.value(CodeField)});
+    ReferenceRepository(m_database).save(UktZedCodeRow{record.key, record.values.value(CodeField).toString()});
 }
 
 void UktZedCodesModel::remove(const Record &record)
@@ -103,9 +101,4 @@ void UktZedCodesModel::remove(const Record &record)
 QVariant UktZedCodesModel::fromText(const QString &, const QString &text) const
 {
     return codeOf(text);
-}
-
-QString UktZedCodesModel::displayText(const QString &, const QVariant &value) const
-{
-    return Formats::formatFloat(QStringLiteral("0"), value.toDouble());
 }

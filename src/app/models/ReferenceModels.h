@@ -19,13 +19,12 @@ protected:
     void save(const Record &record) override;
     void remove(const Record &record) override;
     QVariant fromText(const QString &field, const QString &text) const override;
-    QString displayText(const QString &field, const QVariant &value) const override;
 
 private:
     Database &m_database;
 };
 
-// The UKT ZED codes offered for choice (tb_kf), shown without decimals.
+// The UKT ZED codes offered for choice (tb_kf), shown as typed.
 class UktZedCodesModel : public RecordTableModel
 {
     Q_OBJECT
@@ -39,7 +38,6 @@ protected:
     void save(const Record &record) override;
     void remove(const Record &record) override;
     QVariant fromText(const QString &field, const QString &text) const override;
-    QString displayText(const QString &field, const QVariant &value) const override;
 
 private:
     Database &m_database;

@@ -157,9 +157,11 @@ void CodesTab::addTypeClick()
         return;
     }
     ReferenceRepository references(m_database);
+    // The coefficient goes where the abbreviation table keeps its code, as text.
+    const QString coefficientText = QString::number(coefficient, 'g', 15);
     for (int row : rows)
         references.add(
-            AbbreviationRow{0, m_untyped->value(row, QStringLiteral("name_pr")).toString(), type, coefficient});
+            AbbreviationRow{0, m_untyped->value(row, QStringLiteral("name_pr")).toString(), type, coefficientText});
     m_abbreviations->reload();
     reloadUntypedGoods();
 }

@@ -252,6 +252,8 @@ void GoodsTab::readGoodsClick()
         [this, read, replaced] {
             if (*replaced)
                 grid->assign(*read);
+            // A read that failed or stopped left the grid as it was.
+            showGoodsCount();
         });
 }
 

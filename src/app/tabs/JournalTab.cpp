@@ -239,16 +239,18 @@ void JournalTab::updateAllClick()
     enableCommands();
 }
 
-void JournalTab::updateAllFinished(int failed, int total, const QString &firstError)
+void JournalTab::updateAllFinished(int failed, int total, const QString &failures, bool stopped)
 {
     enableCommands();
     // What the others stored shows in the grids.
     showZReports(SameRows);
-    if (failed == 0)
-        m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"), QStringLiteral("завершено"));
+    if (failed > 0)
+        m_context.prompts.message(
+            QStringLiteral("Ошибка"),
+            QStringLiteral("Не выполнено на %1 РРО из %2\n%3").arg(failed).arg(total).arg(failures));
     else
-        m_context.prompts.message(QStringLiteral("Ошибка"),
-                                  QStringLiteral("Не выполнено на %1 РРО из %2\n%3").arg(failed).arg(total).arg(firstError));
+        m_context.prompts.message(QStringLiteral("РРО «ОРНЕТА»"),
+                                  stopped ? QStringLiteral("остановлено") : QStringLiteral("завершено"));
 }
 
 void JournalTab::deleteJournalClick()

@@ -85,7 +85,7 @@ private:
     void deleteCurrentRow(QTableView *grid);
     // Commands that change the journal wait while the job or a save runs.
     void enableCommands();
-    void updateAllFinished(int failed, int total, const QString &firstError);
+    void updateAllFinished(int failed, int total, const QString &failures, bool stopped);
 
     // The grids read again from the Z reports down. Each keeps its current row
     // on the same stored row where it can (`keep`), else takes the first.

@@ -4,15 +4,26 @@
 #include "journal/JournalUpdateAll.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace
+{
+// The user's own "Стоп" is no failure.
+bool stoppedByTheUser(const JournalUpdate::Result &result)
+{
+    return result.outcome == JournalUpdate::Stopped;
+}
+} // namespace
+
 UpdateAllDialog::UpdateAllDialog(CommandContext context, QWidget *parent)
     : QDialog(parent), m_list(new QTableWidget(0, 2, this)), m_summary(new QLabel(this)),
-      m_stopButton(new QPushButton(QStringLiteral("Стоп"), this)), m_worker(new Worker(context, this))
+      m_stopButton(new QPushButton(QStringLiteral("Стоп"), this)),
+      m_closeButton(new QPushButton(QStringLiteral("Закрыть"), this)), m_worker(new Worker(context, this))
 {
     setObjectName(QStringLiteral("UpdateAllDialog"));
     setWindowTitle(QStringLiteral("Обновить все"));
@@ -23,13 +34,22 @@ UpdateAllDialog::UpdateAllDialog(CommandContext context, QWidget *parent)
     m_list->setColumnWidth(0, 130);
     m_list->verticalHeader()->hide();
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_summary->setObjectName(QStringLiteral("UpdateAllSummary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_stopButton->setObjectName(QStringLiteral("UpdateAllStop"));
+    m_closeButton->setObjectName(QStringLiteral("UpdateAllClose"));
     connect(m_worker, &Worker::finished, this, [this] { ended(m_results); });
     connect(m_stopButton, &QPushButton::clicked, this, &UpdateAllDialog::stop);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_summary);
-    layout->addWidget(m_stopButton, 0, Qt::AlignRight);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_stopButton);
+    buttons->addWidget(m_closeButton);
+    layout->addLayout(buttons);
 }
 
 UpdateAllDialog::~UpdateAllDialog()
@@ -55,6 +75,7 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
     }
     m_summary->setText(QStringLiteral("РРО: %1").arg(targets.size()));
     m_stopButton->setEnabled(true);
+    m_closeButton->setEnabled(false);
 
     // Every callback comes from a worker thread and is shown on the window's.
     JournalUpdateAll::Callbacks callbacks;
@@ -65,8 +86,9 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
         m_worker->post([this, row, n, m] { setStatus(row, QStringLiteral("Z-отчёт %1 из %2").arg(n).arg(m)); });
     };
     callbacks.finished = [this](int row, const JournalUpdate::Result &r) {
-        const QString text = r.failed ? QStringLiteral("ошибка: ") + r.error
-                             : r.busy ? r.error
+        const QString text = stoppedByTheUser(r) ? QStringLiteral("остановлено")
+                             : r.failed              ? QStringLiteral("ошибка: ") + r.error
+                             : r.busy                ? r.error
                                       : QStringLiteral("готово: Z-отчётов %1, документов %2, строк %3")
                                             .arg(r.zReports)
                                             .arg(r.documents)
@@ -99,17 +121,27 @@ void UpdateAllDialog::setStatus(int row, const QString &text)
 void UpdateAllDialog::ended(const QList<JournalUpdate::Result> &results)
 {
     m_stopButton->setEnabled(false);
-    int failed = 0;
-    QString firstError;
+    m_closeButton->setEnabled(true);
+    QStringList failedNames, failures;
+    bool stopped = false;
     for (int row = 0; row < results.size(); ++row) {
-        if (!results.at(row).failed)
+        stopped = stopped || stoppedByTheUser(results.at(row));
+        if (!results.at(row).failed || stoppedByTheUser(results.at(row)))
             continue;
-        if (failed++ == 0)
-            firstError = m_list->item(row, 0)->text() + QStringLiteral(": ") + results.at(row).error;
+        const QString zn = m_list->item(row, 0)->text();
+        failedNames << zn;
+        failures << zn + QStringLiteral(": ") + results.at(row).error;
     }
-    m_summary->setText(failed ? QStringLiteral("Не выполнено на %1 РРО из %2").arg(failed).arg(results.size())
-                              : QStringLiteral("завершено"));
-    Q_EMIT finished(failed, int(results.size()), firstError);
+    QStringList summary;
+    if (stopped)
+        summary << QStringLiteral("остановлено");
+    if (!failedNames.isEmpty())
+        summary << QStringLiteral("Не выполнено на %1 РРО из %2: %3")
+                       .arg(failedNames.size())
+                       .arg(results.size())
+                       .arg(failedNames.join(QStringLiteral(", ")));
+    m_summary->setText(summary.isEmpty() ? QStringLiteral("завершено") : summary.join(QLatin1Char('\n')));
+    Q_EMIT finished(int(failedNames.size()), int(results.size()), failures.join(QLatin1Char('\n')), stopped);
 }
 
 // Closing the list while downloads run stops them; the list goes once they have ended.

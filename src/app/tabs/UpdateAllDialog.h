@@ -13,8 +13,10 @@ class Worker;
 
 // The journal download of every listed register ("Обновить все"), a few at a
 // time on a worker, with a line per register: waiting, the Z
-// report being read ("Z-отчёт n из M"), done with what was stored, or the
-// error. One "Стоп" ends them all.
+// report being read ("Z-отчёт n из M"), done with what was stored, stopped, or
+// the error; under them a summary that names every register that failed. One
+// "Стоп" ends them all (the user's stop is no failure); "Закрыть" closes the
+// list once they have ended.
 class UpdateAllDialog : public QDialog
 {
     Q_OBJECT
@@ -33,8 +35,9 @@ public:
     static constexpr int Jobs = 4;
 
 Q_SIGNALS:
-    // `failed` of `total` registers failed; `firstError` is the first of them.
-    void finished(int failed, int total, const QString &firstError);
+    // `failed` of `total` registers failed, each named with its error on a
+    // line of `failures` ("AB1: ..."); `stopped`: the user stopped some.
+    void finished(int failed, int total, const QString &failures, bool stopped);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -46,6 +49,7 @@ private:
     QTableWidget *m_list;
     QLabel *m_summary;
     QPushButton *m_stopButton;
+    QPushButton *m_closeButton;
     Worker *m_worker;
     std::atomic_bool m_stop{false};
     QList<JournalUpdate::Result> m_results; // written by the worker, read once it has finished

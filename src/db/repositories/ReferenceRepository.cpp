@@ -27,13 +27,12 @@ RowQuery wholeTable(const char *table, const char *key, const QString &orderBy, 
 RowQuery ReferenceRepository::abbreviations()
 {
     return wholeTable("tb_k", "id_k", QStringLiteral("name_pr ASC, id_k"),
-                      {{QStringLiteral("kf"), RowQuery::Double, {}}});
+                      {{QStringLiteral("kf"), RowQuery::Text, {}}});
 }
 
 RowQuery ReferenceRepository::codes()
 {
-    return wholeTable("tb_kf", "id_kf", QStringLiteral("id_kf"),
-                      {{QStringLiteral("kf"), RowQuery::Double, QStringLiteral("0")}});
+    return wholeTable("tb_kf", "id_kf", QStringLiteral("id_kf"), {{QStringLiteral("kf"), RowQuery::Text, {}}});
 }
 
 QList<QPair<QString, QString>> ReferenceRepository::uktZedRecords() const
@@ -72,7 +71,7 @@ QList<AbbreviationRow> ReferenceRepository::abbreviationRows() const
     for (qsizetype r = 0; r < rows.rowCount(); ++r)
         out.append({rows.value(r, QStringLiteral("id_k")).toLongLong(),
                     rows.value(r, QStringLiteral("name_pr")).toString(),
-                    rows.value(r, QStringLiteral("type")).toString(), rows.value(r, QStringLiteral("kf"))});
+                    rows.value(r, QStringLiteral("type")).toString(), rows.text(r, QStringLiteral("kf"))});
     return out;
 }
 
@@ -81,7 +80,7 @@ qint64 ReferenceRepository::add(const AbbreviationRow &row)
     m_database.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES (:name, :type, :kf)"),
                     {{QStringLiteral("name"), orNull(row.name)},
                      {QStringLiteral("type"), orNull(row.type)},
-                     {QStringLiteral("kf"), row.kf}});
+                     {QStringLiteral("kf"), orNull(row.kf)}});
     return sqlite3_last_insert_rowid(m_database.handle());
 }
 
@@ -90,7 +89,7 @@ void ReferenceRepository::save(const AbbreviationRow &row)
     m_database.exec(QStringLiteral("UPDATE tb_k SET name_pr=:name, type=:type, kf=:kf WHERE id_k=:id"),
                     {{QStringLiteral("name"), orNull(row.name)},
                      {QStringLiteral("type"), orNull(row.type)},
-                     {QStringLiteral("kf"), row.kf},
+                     {QStringLiteral("kf"), orNull(row.kf)},
                      {QStringLiteral("id"), row.id}});
 }
 
@@ -104,20 +103,20 @@ QList<UktZedCodeRow> ReferenceRepository::codeRows() const
     const QueryRows rows = QueryRows::read(m_database, codes());
     QList<UktZedCodeRow> out;
     for (qsizetype r = 0; r < rows.rowCount(); ++r)
-        out.append({rows.value(r, QStringLiteral("id_kf")).toLongLong(), rows.value(r, QStringLiteral("kf"))});
+        out.append({rows.value(r, QStringLiteral("id_kf")).toLongLong(), rows.text(r, QStringLiteral("kf"))});
     return out;
 }
 
 qint64 ReferenceRepository::add(const UktZedCodeRow &row)
 {
-    m_database.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf)"), {{QStringLiteral("kf"), row.kf}});
+    m_database.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf)"), {{QStringLiteral("kf"), orNull(row.kf)}});
     return sqlite3_last_insert_rowid(m_database.handle());
 }
 
 void ReferenceRepository::save(const UktZedCodeRow &row)
 {
     m_database.exec(QStringLiteral("UPDATE tb_kf SET kf=:kf WHERE id_kf=:id"),
-                    {{QStringLiteral("kf"), row.kf}, {QStringLiteral("id"), row.id}});
+                    {{QStringLiteral("kf"), orNull(row.kf)}, {QStringLiteral("id"), row.id}});
 }
 
 void ReferenceRepository::removeCode(qint64 id)

@@ -15,19 +15,20 @@ struct AbbreviationRow {
     qint64 id = 0;
     QString name;
     QString type;
-    QVariant kf; // a double, or null
+    QString kf; // null when none
 };
 
 // One row of tb_kf.
 struct UktZedCodeRow {
     qint64 id = 0;
-    QVariant kf; // a double, or null
+    QString kf; // null when none
 };
 
 // The reference tables: goods-group abbreviations with their UKT ZED codes
 // (tb_k), the UKT ZED codes offered for choice (tb_kf) and the goods types
-// (tb_type). Codes read as text in their shortest form ("2203000000").
-// Failures throw DbError.
+// (tb_type). UKT ZED codes are text, kept with every digit as typed
+// ("0401201100"); a code stored as a number by an older build reads as its
+// decimal text. Failures throw DbError.
 class ReferenceRepository
 {
 public:
