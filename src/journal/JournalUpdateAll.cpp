@@ -2,6 +2,7 @@
 
 #include "core/ActivityLog.h"
 #include "core/RecordingPrompts.h"
+#include "register/RegisterError.h"
 
 #include <QMutex>
 #include <QThreadPool>
@@ -26,7 +27,7 @@ JournalUpdate::Result runQuietly(JournalUpdate &update, const JournalUpdate::Lis
     if (result.error.isEmpty() && result.failed)
         result.error = prompts.firstError();
     if (result.error.isEmpty() && result.failed)
-        result.error = QStringLiteral("Нет связи с РРО. Проверте настройки");
+        result.error = RegisterError::heading(RegisterError::NoLink);
     result.error = result.error.simplified();
     return result;
 }
