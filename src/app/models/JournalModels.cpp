@@ -1,11 +1,10 @@
 #include "app/models/JournalModels.h"
 
+using namespace CellAlignment;
+
 namespace
 {
 using Column = QueryTableModel::Column;
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment Centre = Qt::AlignCenter;
-constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
 constexpr int DefaultWidth = 64;
 
 Column col(const char *field, const char *title, int width, Qt::Alignment alignment)

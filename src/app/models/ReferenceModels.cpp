@@ -34,8 +34,8 @@ AbbreviationRow abbreviationOf(const RecordTableModel::Record &record)
 
 AbbreviationsModel::AbbreviationsModel(Database &database, QObject *parent)
     : RecordTableModel({{{NameField, QStringLiteral("Наименование"), 180, Qt::AlignLeft}, {}, false},
-                        {{TypeField, QStringLiteral("Сокращение"), 151, Qt::AlignLeft | Qt::AlignVCenter}, {}, false},
-                        {{CodeField, QStringLiteral("Код УКТ ВЭД"), 141, Qt::AlignLeft | Qt::AlignVCenter}, {}, false}},
+                        {{TypeField, QStringLiteral("Сокращение"), 151, CellAlignment::Left}, {}, false},
+                        {{CodeField, QStringLiteral("Код УКТ ВЭД"), 141, CellAlignment::Left}, {}, false}},
                        parent),
       m_database(database)
 {

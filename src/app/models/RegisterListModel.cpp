@@ -10,7 +10,7 @@ QList<RecordTableModel::Column> registerColumns()
     columns[RegisterListModel::Serial] = {QStringLiteral("zn"), QStringLiteral("заводской номер"), 181,
                                           Qt::AlignCenter,      RegisterListModel::SerialPrefixes, false};
     columns[RegisterListModel::Password] = {
-        QStringLiteral("pass"), QStringLiteral("пароль"), 98, Qt::AlignRight | Qt::AlignVCenter, {}, true};
+        QStringLiteral("pass"), QStringLiteral("пароль"), 98, CellAlignment::Right, {}, true};
     columns[RegisterListModel::Address] = {QStringLiteral("ip"), QStringLiteral("ip"), 226, Qt::AlignCenter, {}, false};
     return columns;
 }

@@ -2,10 +2,10 @@
 
 #include "core/AppError.h"
 
+using CellAlignment::Left;
+
 namespace
 {
-constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
-
 QList<QueryTableModel::Column> salesColumns()
 {
     QList<QueryTableModel::Column> columns(SalesLinesModel::ColumnCount);
