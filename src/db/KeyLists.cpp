@@ -2,11 +2,12 @@
 
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "db/TextKeyedMap.h"
 
 #include <algorithm>
 #include <numeric>
 #include <sqlite3.h>
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace
@@ -31,76 +32,124 @@ qint64 dataVersion(Database &database)
     Statement statement(database.handle(), QStringLiteral("PRAGMA data_version"));
     return statement.step() ? sqlite3_column_int64(statement.handle(), 0) : -1;
 }
+
+
+// The distinct values of a column, each given an id as it is first met, and
+// their places in the order the database sorts them: NULL, then numbers by
+// value, then texts by their bytes. Values repeat (goods names, prices), so
+// rows are compared by the place of their value.
+class DistinctValues
+{
+public:
+    quint32 idOf(sqlite3_stmt *statement, int column)
+    {
+        switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_NULL:
+            if (m_nullId == NoId)
+                m_nullId = nextId(Kind::Null, 0);
+            return m_nullId;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_column_double(statement, column);
+            const auto found = m_numbers.find(number);
+            if (found != m_numbers.end())
+                return found->second;
+            const quint32 id = nextId(Kind::Number, m_numbers.size());
+            m_numbers.emplace(number, id);
+            m_numberValues.push_back(number);
+            return id;
+        }
+        default: {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            const std::string_view text(bytes, size_t(sqlite3_column_bytes(statement, column)));
+            const auto found = m_texts.find(text);
+            if (found != m_texts.end())
+                return found->second;
+            const quint32 id = nextId(Kind::Text, m_textValues.size());
+            m_textValues.push_back(&m_texts.emplace(text, id).first->first); // a map's keys stay in place
+            return id;
+        }
+        }
+    }
+
+    // The place of each id's value among the distinct values, ascending.
+    std::vector<quint32> placesOfIds() const
+    {
+        std::vector<quint32> ids(m_kinds.size());
+        std::iota(ids.begin(), ids.end(), 0u);
+        std::sort(ids.begin(), ids.end(), [&](quint32 a, quint32 b) {
+            const Entry &x = m_kinds[a], &y = m_kinds[b];
+            if (x.kind != y.kind)
+                return x.kind < y.kind;
+            if (x.kind == Kind::Number)
+                return m_numberValues[x.index] < m_numberValues[y.index];
+            if (x.kind == Kind::Text)
+                return *m_textValues[x.index] < *m_textValues[y.index];
+            return false;
+        });
+        std::vector<quint32> places(ids.size());
+        for (quint32 place = 0; place < quint32(ids.size()); ++place)
+            places[ids[place]] = place;
+        return places;
+    }
+
+private:
+    enum class Kind : quint8 { Null, Number, Text };
+    struct Entry {
+        Kind kind;
+        size_t index; // into the numbers or the texts
+    };
+    static constexpr quint32 NoId = ~0u;
+
+    quint32 nextId(Kind kind, size_t index)
+    {
+        m_kinds.push_back({kind, index});
+        return quint32(m_kinds.size() - 1);
+    }
+
+    std::vector<Entry> m_kinds; // by id
+    quint32 m_nullId = NoId;
+    std::unordered_map<double, quint32> m_numbers;
+    std::vector<double> m_numberValues;
+    TextKeyedMap<quint32> m_texts;
+    std::vector<const std::string *> m_textValues;
+};
 } // namespace
 
 struct KeyLists::SortColumn {
-    // A value as the database orders it: NULL, then numbers, then texts.
-    struct Value {
-        int kind; // 0 NULL, 1 number, 2 text
-        double number;
-        qsizetype textRank; // the text's place among the column's distinct texts
-    };
-    std::vector<qint64> keys;
-    std::vector<Value> values;
+    std::vector<qint64> keys;    // in the query's order without the sort
+    std::vector<quint32> places; // each row's value's place among the column's distinct values
+    quint32 distinctCount = 0;
 
-    // Texts repeat (goods names): each distinct one is ranked once and the rows
-    // compared by rank.
     static SortColumn read(Database &database, const RowQuery &query)
     {
         Statement statement(database.handle(), query.keyStatement());
         statement.bind(query.values);
         sqlite3_stmt *stmt = statement.handle();
         SortColumn column;
-        std::unordered_map<std::string, qsizetype> idOfText;
-        std::vector<const std::string *> distinct;
+        DistinctValues distinct;
         while (statement.step()) {
             column.keys.push_back(sqlite3_column_int64(stmt, 0));
-            switch (sqlite3_column_type(stmt, 1)) {
-            case SQLITE_NULL:
-                column.values.push_back({0, 0, 0});
-                break;
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                column.values.push_back({1, sqlite3_column_double(stmt, 1), 0});
-                break;
-            default: {
-                std::string text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)),
-                                 sqlite3_column_bytes(stmt, 1));
-                const auto [it, added] = idOfText.try_emplace(std::move(text), qsizetype(distinct.size()));
-                if (added)
-                    distinct.push_back(&it->first);
-                column.values.push_back({2, 0, it->second});
-            }
-            }
+            column.places.push_back(distinct.idOf(stmt, 1));
         }
-        std::vector<qsizetype> byText(distinct.size());
-        std::iota(byText.begin(), byText.end(), 0);
-        std::sort(byText.begin(), byText.end(), [&](qsizetype a, qsizetype b) { return *distinct[a] < *distinct[b]; });
-        std::vector<qsizetype> rankOfId(distinct.size());
-        for (qsizetype i = 0; i < qsizetype(byText.size()); ++i)
-            rankOfId[byText[i]] = i;
-        for (Value &value : column.values)
-            if (value.kind == 2)
-                value.textRank = rankOfId[value.textRank];
+        const std::vector<quint32> placeOfId = distinct.placesOfIds();
+        for (quint32 &place : column.places)
+            place = placeOfId[place];
+        column.distinctCount = quint32(placeOfId.size());
         return column;
     }
 
+    // A counting sort by place: linear, and ties keep the query's order.
     std::vector<qint64> sorted(bool descending) const
     {
-        std::vector<qsizetype> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const Value &x = values[a], &y = values[b];
-            int c = x.kind < y.kind ? -1 : (x.kind > y.kind ? 1 : 0);
-            if (c == 0 && x.kind == 1)
-                c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
-            else if (c == 0 && x.kind == 2)
-                c = x.textRank < y.textRank ? -1 : (x.textRank > y.textRank ? 1 : 0);
-            return descending ? c > 0 : c < 0;
-        });
+        std::vector<size_t> next(size_t(distinctCount) + 1, 0);
+        const auto bucket = [&](quint32 place) { return descending ? distinctCount - 1 - place : place; };
+        for (quint32 place : places)
+            ++next[bucket(place) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
         std::vector<qint64> out(keys.size());
-        for (qsizetype i = 0; i < qsizetype(order.size()); ++i)
-            out[i] = keys[order[i]];
+        for (size_t row = 0; row < keys.size(); ++row)
+            out[next[bucket(places[row])]++] = keys[row];
         return out;
     }
 };

@@ -53,11 +53,14 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_db.open(file());
-        // Names and sums repeat across receipts; one sum is missing.
+        // Names and sums repeat across receipts; one sum is missing, one is
+        // negative and one is stored as text.
         const QStringList names{u"Хліб"_s, u"молоко"_s, u"Molko"_s, u"Хліб"_s, u"сир"_s, u"Молоко"_s};
-        for (int i = 0; i < 24; ++i)
-            addLine(m_db, 100 - i, (i * 7) % 5, names[i % names.size()],
-                    i == 5 ? QVariant() : QVariant(double((i * 13) % 6)));
+        for (int i = 0; i < 24; ++i) {
+            const QVariant sum = i == 5 ? QVariant() : i == 7 ? QVariant(u"7,5"_s) : i == 9 ? QVariant(-2.5)
+                                                                                         : QVariant(double((i * 13) % 6));
+            addLine(m_db, 100 - i, (i * 7) % 5, names[i % names.size()], sum);
+        }
     }
     void cleanup() { m_db.close(); }
 
@@ -85,6 +88,33 @@ private Q_SLOTS:
         if (!field.isEmpty())
             QCOMPARE(lists.keys(m_db, sales(field, !descending)), databaseOrder(sales(field, !descending)));
         QCOMPARE(lists.keys(m_db, query), expected);
+    }
+
+    // The name filter over names that repeat: each line answered as its own
+    // name, also when the part looked for differs from line to line.
+    void nameFilterOverRepeatedNames_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("bound part, any case") << u"contains_text(name_pr, :part)"_s << QVariantMap{{u"part"_s, u"МОЛ"_s}}
+                                              << 8;
+        QTest::newRow("another bound part") << u"contains_text(name_pr, :part)"_s
+                                            << QVariantMap{{u"part"_s, u"ліб"_s}} << 8;
+        QTest::newRow("part from the line") << u"contains_text(name_pr, substr(name_pr, 2, 2))"_s << QVariantMap{}
+                                            << 24;
+        QTest::newRow("part of another line") << u"contains_text(name_pr, substr(:names, pr % 3 + 1, 1))"_s
+                                              << QVariantMap{{u"names"_s, u"Хсм"_s}} << 4;
+    }
+    void nameFilterOverRepeatedNames()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QVariantMap, values);
+        QFETCH(int, lines);
+        Statement count(m_db.handle(), u"select count(*) from tb_pr where "_s + condition);
+        count.bind(values);
+        QVERIFY(count.step());
+        QCOMPARE(count.value(0).toInt(), lines);
     }
 
     // A write through the connection or through another one, even another
