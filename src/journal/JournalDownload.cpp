@@ -10,14 +10,20 @@
 #include <algorithm>
 
 namespace {
-// How many Z reports read but not yet stored the download may hold: enough to
-// keep the network busy while one is stored, and memory bounded when storing
-// lags.
-constexpr int MaxAhead = 4;
+// How many documents read but not yet taken by the storing thread the download
+// may hold: enough to keep the network busy while a batch of them (see
+// JournalBatch) is stored, and memory bounded when storing lags. A Z report
+// with more documents than that goes alone.
+constexpr int MaxDocumentsAhead = 5000;
 } // namespace
 
+int JournalDownload::placesAhead(const ZJournal &journal)
+{
+    return int(std::clamp<qsizetype>(journal.documents.documents.size(), 1, MaxDocumentsAhead));
+}
+
 JournalDownload::JournalDownload(const Plan &plan, const std::atomic_bool &stop)
-    : m_plan(plan), m_stop(stop), m_ahead(MaxAhead)
+    : m_plan(plan), m_stop(stop), m_ahead(MaxDocumentsAhead)
 {
     // The lines go out in batches, together with what they belong to.
     connect(&m_log, &ActivityLog::lineAppended, this, [this](const QString &line) { m_pendingLines.append(line); });
@@ -154,7 +160,7 @@ JournalDownload::Outcome JournalDownload::readJournals()
         m_log.append(answer);
         m_log.append(QStringLiteral(" "));
         const ZJournal journal = ZJournal::read(answer, m_plan.lastStoredDocument, m_log);
-        while (!m_ahead.tryAcquire(1, 100))
+        while (!m_ahead.tryAcquire(placesAhead(journal), 100))
             if (stopRequested())
                 return Stopped;
         flushLog();

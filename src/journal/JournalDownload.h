@@ -18,9 +18,9 @@ class RegisterClient;
 // The network half of the download job, on a thread of its own: the fiscal
 // days from the highest stored Z report, then the journal of every Z report not
 // yet read, one request each. It stores nothing: what it reads goes out through
-// signals, queued to the thread that stores it, and it runs at most a few Z
-// reports ahead of that thread. A raised stop flag aborts even the transfer in
-// flight. Its log lines and messages are those of the window's job, sent
+// signals, queued to the thread that stores it, and it runs a bounded number
+// of documents ahead of that thread. A raised stop flag aborts even the
+// transfer in flight. Its log lines and messages are those of the window's job, sent
 // along in the order they arise.
 class JournalDownload : public QObject {
     Q_OBJECT
@@ -40,8 +40,8 @@ public:
 
     // The work, on the download's thread; ends with finished().
     void run();
-    // The storing thread has stored one Z report's journal.
-    void journalStored() { m_ahead.release(); }
+    // The storing thread has taken a journal that zJournalRead() gave.
+    void journalTaken(const ZJournal &journal) { m_ahead.release(placesAhead(journal)); }
     // After the stop flag is raised: aborts the transfer in flight at once
     // (from any thread).
     void abortTransfer();
@@ -59,6 +59,8 @@ Q_SIGNALS:
     void finished(int outcome, const QList<QPair<QString, QString>> &messages, const QString &failure);
 
 private:
+    // The places a journal takes among the documents read ahead.
+    static int placesAhead(const ZJournal &journal);
     Outcome download();
     Outcome readJournals();
     // GET of `path` on a fresh client into *answer, after the address lines and

@@ -143,7 +143,7 @@ void JournalUpdate::download(CommandContext &context, const Listener &listener, 
             listener.reading(z, n, result.toRead);
     });
     QObject::connect(&download, &JournalDownload::zJournalRead, &loop, [&](const ZJournal &journal) {
-        download.journalStored();
+        download.journalTaken(journal);
         if (!storingFailure.isEmpty())
             return;
         batch.add(journal);
