@@ -1,12 +1,16 @@
 #include "reports/PdfExport.h"
 
 #include "reports/PageRenderer.h"
+#include "reports/PdfJoin.h"
 #include "reports/ReportFile.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 
 namespace {
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
@@ -39,9 +43,9 @@ QByteArray xmp(const QString &title)
         .arg(escapedTitle, ProgramName)
         .toUtf8();
 }
-} // namespace
 
-bool PdfExport::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
+// The pages [first, last) as one PDF document; empty when the writer cannot start.
+QByteArray writeDocument(const PreparedReport &report, size_t first, size_t last, const QString &title)
 {
     // The writer makes many small writes; gathering them in memory first is much
     // faster than sending each to the file.
@@ -54,17 +58,14 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
         writer.setTitle(title);
         writer.setDocumentXmpMetadata(xmp(title));
         const std::vector<ReportPage> &pages = report.pages;
-        if (!pages.empty())
-            writer.setPageLayout(layoutOf(pages.front()));
+        if (first < last)
+            writer.setPageLayout(layoutOf(pages[first]));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = ReportFile::failure(path, QStringLiteral("не удалось начать документ PDF"));
-            return false;
-        }
+        if (!painter.begin(&writer))
+            return {};
         const double scale = Resolution / 96.0;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0) {
+        for (size_t i = first; i < last; ++i) {
+            if (i > first) {
                 writer.setPageLayout(layoutOf(pages[i]));
                 writer.newPage();
             }
@@ -74,6 +75,36 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
         }
         painter.end();
     }
-    buffer.close();
-    return ReportFile::write(path, buffer.data(), error);
+    return buffer.data();
+}
+
+// A long report is written in as many parts as there are cores, each part's
+// pages by a writer of its own on a thread of its own, and the parts joined.
+QList<std::pair<size_t, size_t>> partsOf(size_t pages)
+{
+    constexpr size_t LeastPagesAPart = 50;
+    const size_t count =
+        std::clamp<size_t>(pages / LeastPagesAPart, 1, size_t(std::max(1, QThread::idealThreadCount())));
+    QList<std::pair<size_t, size_t>> parts;
+    for (size_t k = 0; k < count; ++k)
+        parts.append({pages * k / count, pages * (k + 1) / count});
+    return parts;
+}
+} // namespace
+
+bool PdfExport::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
+{
+    const QList<QByteArray> documents =
+        QtConcurrent::blockingMapped(partsOf(report.pages.size()), [&](const std::pair<size_t, size_t> &part) {
+            return writeDocument(report, part.first, part.second, title);
+        });
+    const bool started = std::none_of(documents.begin(), documents.end(), [](const QByteArray &d) { return d.isEmpty(); });
+    const QByteArray pdf = !started ? QByteArray() : documents.size() == 1 ? documents.front() : PdfJoin::join(documents);
+    if (pdf.isEmpty()) {
+        if (error)
+            *error = ReportFile::failure(path, started ? QStringLiteral("не удалось собрать документ PDF")
+                                                       : QStringLiteral("не удалось начать документ PDF"));
+        return false;
+    }
+    return ReportFile::write(path, pdf, error);
 }

@@ -1,8 +1,13 @@
 #include "SalesRows.h"
 #include "core/Formats.h"
 #include "reports/PdfExport.h"
+#include "reports/PdfJoin.h"
 #include "reports/Report.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,6 +61,49 @@ QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A document of pages each showing its text and a frame; a landscape page when asked.
+QByteArray document(const QStringList &pageTexts, const QString &title, int landscapePage = -1)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        QPainter painter(&writer);
+        for (int i = 0; i < pageTexts.size(); ++i) {
+            if (i > 0) {
+                writer.setPageOrientation(i == landscapePage ? QPageLayout::Landscape : QPageLayout::Portrait);
+                writer.newPage();
+            }
+            painter.drawRect(200, 200, 3000, 1500);
+            painter.drawText(400, 1000, pageTexts[i]);
+        }
+    }
+    return buffer.data();
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return file.fileName();
+}
+
+QString pageText(const QString &pdf, int page)
+{
+    const QString n = QString::number(page);
+    return run(u"pdftotext"_s, {u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s}).trimmed();
+}
+
+QImage pageImage(const QTemporaryDir &dir, const QString &pdf, int page)
+{
+    const QString n = QString::number(page);
+    const QString out = dir.filePath(QFileInfo(pdf).baseName() + u"-page"_s + n);
+    run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"40"_s, u"-singlefile"_s, u"-f"_s, n, u"-l"_s, n, pdf, out});
+    return QImage(out + u".png"_s);
 }
 
 } // namespace
@@ -138,6 +186,71 @@ private Q_SLOTS:
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(info.contains(QStringLiteral("РРО «ОРНЕТА»")), qPrintable(info));
         QVERIFY(info.contains(QStringLiteral("A4")));
+    }
+
+    // Documents joined: every page as it was in its document, in order, and
+    // the first document's information, titles with reference-like text untouched.
+    void joinedDocumentKeepsEveryPage()
+    {
+        const QStringList first{u"Первая 1"_s, u"Первая 2 (12 0 R)"_s, u"Первая 3"_s};
+        const QStringList second{u"Вторая 1"_s, u"Вторая 2"_s};
+        const QList<QByteArray> parts{document(first, u"Отчёт (3 0 R)"_s), document(second, u"Другой"_s, 1)};
+        const QByteArray joined = PdfJoin::join(parts);
+        QVERIFY(!joined.isEmpty());
+        QTemporaryDir dir;
+        const QString pdf = writeFile(dir, u"joined.pdf"_s, joined);
+        const QString firstPdf = writeFile(dir, u"first.pdf"_s, parts[0]);
+        const QString secondPdf = writeFile(dir, u"second.pdf"_s, parts[1]);
+        const QString info = run(u"pdfinfo"_s, {pdf});
+        QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+5\\n"_s)), qPrintable(info));
+        QVERIFY2(info.contains(u"Отчёт (3 0 R)"_s), qPrintable(info));
+        const QStringList texts = first + second;
+        for (int page = 1; page <= texts.size(); ++page)
+            QCOMPARE(pageText(pdf, page), texts[page - 1]);
+        const QImage page = pageImage(dir, pdf, 2);
+        QVERIFY(!page.isNull());
+        QCOMPARE(page, pageImage(dir, firstPdf, 2));
+        const QImage landscape = pageImage(dir, pdf, 5);
+        QVERIFY(landscape.width() > landscape.height());
+        QCOMPARE(landscape, pageImage(dir, secondPdf, 2));
+    }
+
+    void joinRefusesWhatItsWriterDidNotWrite_data()
+    {
+        QTest::addColumn<QByteArray>("part");
+        const QByteArray whole = document({u"Страница"_s}, u"Отчёт"_s);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("startxref\n0\n%%EOF\n");
+        QTest::newRow("cut short") << whole.left(whole.size() / 2);
+        QTest::newRow("table past the end") << QByteArray(whole).replace("startxref\n", "startxref\n9");
+    }
+    void joinRefusesWhatItsWriterDidNotWrite()
+    {
+        QFETCH(QByteArray, part);
+        QVERIFY(PdfJoin::join({document({u"Страница"_s}, u"Отчёт"_s), part}).isEmpty());
+    }
+
+    // A long report is written in parts and joined: every page there, in order.
+    void longReportHasEveryPage()
+    {
+        QList<SaleLine> lines;
+        for (int i = 0; i < 6000; ++i)
+            lines.append({double(100000 + i), u"Товар %1"_s.arg(100000 + i), 1, 2.5});
+        ReportBindings bindings = shippedBindings();
+        bindings.dataSets.insert(u"frxDBDataset1"_s, salesRows(lines));
+        Report report;
+        report.loadFromFile(templatePath(u"RepFull.fr3"_s));
+        QVERIFY2(report.prepare(bindings), qPrintable(report.errorText()));
+        const int pages = int(report.prepared().pages.size());
+        QVERIFY(pages >= 100);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"long.pdf"_s);
+        QString error;
+        QVERIFY2(PdfExport::write(report.prepared(), pdf, u"Отчёт"_s, &error), qPrintable(error));
+        QVERIFY(run(u"pdfinfo"_s, {pdf}).contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pages))));
+        QVERIFY(pageText(pdf, 1).contains(u"Товар 100000"_s));
+        QVERIFY(pageText(pdf, pages / 2 + 1).contains(u"Товар 1"_s));
+        QVERIFY(pageText(pdf, pages).contains(u"Товар 105999"_s));
     }
 };
 
