@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 const QString ProgramName = QStringLiteral("РРО «ОРНЕТА»");
@@ -44,8 +45,10 @@ QByteArray xmp(const QString &title)
         .toUtf8();
 }
 
-// The pages [first, last) as one PDF document; empty when the writer cannot start.
-QByteArray writeDocument(const PreparedReport &report, size_t first, size_t last, const QString &title)
+// The pages [first, last) as one PDF document; empty when the writer cannot
+// start or `pageWritten` stops it.
+QByteArray writeDocument(const PreparedReport &report, size_t first, size_t last, const QString &title,
+                         const PageWritten &pageWritten)
 {
     // The writer makes many small writes; gathering them in memory first is much
     // faster than sending each to the file.
@@ -72,6 +75,8 @@ QByteArray writeDocument(const PreparedReport &report, size_t first, size_t last
             painter.resetTransform();
             painter.scale(scale, scale);
             PageRenderer::paintPage(painter, report, int(i));
+            if (pageWritten && !pageWritten())
+                return {};
         }
         painter.end();
     }
@@ -92,12 +97,24 @@ QList<std::pair<size_t, size_t>> partsOf(size_t pages)
 }
 } // namespace
 
-bool PdfExport::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
+bool PdfExport::write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                      const PageWritten &pageWritten)
 {
+    std::atomic_bool stopped = false;
+    const PageWritten written = [&] {
+        if (stopped || (pageWritten && !pageWritten()))
+            stopped = true;
+        return !stopped;
+    };
     const QList<QByteArray> documents =
         QtConcurrent::blockingMapped(partsOf(report.pages.size()), [&](const std::pair<size_t, size_t> &part) {
-            return writeDocument(report, part.first, part.second, title);
+            return writeDocument(report, part.first, part.second, title, written);
         });
+    if (stopped) {
+        if (error)
+            *error = ReportFile::stopped(path);
+        return false;
+    }
     const bool started = std::none_of(documents.begin(), documents.end(), [](const QByteArray &d) { return d.isEmpty(); });
     const QByteArray pdf = !started ? QByteArray() : documents.size() == 1 ? documents.front() : PdfJoin::join(documents);
     if (pdf.isEmpty()) {

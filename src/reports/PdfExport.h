@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PageWritten.h"
 #include "reports/ReportPage.h"
 
 #include <QString>
@@ -9,5 +10,6 @@ class PdfExport {
 public:
     // Names the program as creator and author. False with *error set when the file
     // cannot be written.
-    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error);
+    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                      const PageWritten &pageWritten = {});
 };

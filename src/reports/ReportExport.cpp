@@ -51,33 +51,26 @@ QString proposedName(Format format, const QDate &today)
     return QStringLiteral("%1 (%2).%3").arg(BaseName, Formats::shortDateText(today), extension(format));
 }
 
-bool write(const PreparedReport &report, Format format, const QString &path, QString *error)
+bool write(const PreparedReport &report, Format format, const QString &path, QString *error,
+           const PageWritten &pageWritten)
 {
     const QString title = QFileInfo(path).completeBaseName();
     switch (format) {
-    case Format::Rtf: return RtfWriter::write(report, path, title, error);
-    case Format::Pdf: return PdfExport::write(report, path, title, error);
-    case Format::Xlsx: return XlsxReportWriter::write(report, path, title, error);
+    case Format::Rtf: return RtfWriter::write(report, path, title, error, pageWritten);
+    case Format::Pdf: return PdfExport::write(report, path, title, error, pageWritten);
+    case Format::Xlsx: return XlsxReportWriter::write(report, path, title, error, pageWritten);
     }
     return false;
 }
 
-bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QString &folder,
-                    const QDate &today)
+QString askPath(Format format, UserPrompts &prompts, const QString &folder, const QDate &today)
 {
-    QString path =
+    const QString path =
         prompts.saveFileName(QStringLiteral("Сохранить как"), folder, filter(format), proposedName(format, today));
-    if (path.isEmpty())
-        return false;
     Format chosen;
-    if (!formatOf(path, &chosen) || chosen != format)
-        path += QLatin1Char('.') + extension(format);
-    QString error;
-    if (!write(report, format, path, &error)) {
-        prompts.message(QStringLiteral("Ошибка"), error);
-        return false;
-    }
-    return true;
+    if (path.isEmpty() || (formatOf(path, &chosen) && chosen == format))
+        return path;
+    return path + QLatin1Char('.') + extension(format);
 }
 
 } // namespace ReportExport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PageWritten.h"
 #include "reports/ReportPage.h"
 
 #include <QDate>
@@ -18,11 +19,11 @@ QString extension(Format format); // "rtf", "pdf", "xlsx"
 bool formatOf(const QString &path, Format *format);
 // "Отчёт (14-12-26).rtf": the base name, the date in the short date form, the extension.
 QString proposedName(Format format, const QDate &today);
-// Writes the file; false with *error set when it cannot be written.
-bool write(const PreparedReport &report, Format format, const QString &path, QString *error);
-// Asks where to save (the proposed name offered in `folder`), writes there and
-// reports a failure to the user. False when cancelled or failed.
-bool saveWithPrompt(const PreparedReport &report, Format format, UserPrompts &prompts, const QString &folder,
-                    const QDate &today);
+// Writes the file; false with *error set when it cannot be written or was stopped.
+bool write(const PreparedReport &report, Format format, const QString &path, QString *error,
+           const PageWritten &pageWritten = {});
+// Asks where to save (the proposed name offered in `folder`); the path with
+// the format's extension, empty when cancelled.
+QString askPath(Format format, UserPrompts &prompts, const QString &folder, const QDate &today);
 
 } // namespace ReportExport

@@ -22,4 +22,9 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+QString stopped(const QString &path)
+{
+    return failure(path, QStringLiteral("сохранение остановлено"));
+}
+
 } // namespace ReportFile

@@ -10,5 +10,7 @@ namespace ReportFile {
 // False with *error set to a message for the user.
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 QString failure(const QString &path, const QString &reason);
+// The failure of an export stopped before its end.
+QString stopped(const QString &path);
 
 } // namespace ReportFile

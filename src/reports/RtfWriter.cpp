@@ -110,16 +110,20 @@ struct Row {
 class Document
 {
 public:
-    Document(const PreparedReport &report, const QString &title)
-        : m_report(report), m_title(title), m_fit(report.styles)
+    Document(const PreparedReport &report, const QString &title, const PageWritten &pageWritten)
+        : m_report(report), m_title(title), m_pageWritten(pageWritten), m_fit(report.styles)
     {
     }
 
+    // Empty when stopped.
     QByteArray build()
     {
         QByteArray body;
-        for (size_t i = 0; i < m_report.pages.size(); ++i)
+        for (size_t i = 0; i < m_report.pages.size(); ++i) {
             section(body, m_report.pages[i], i + 1 == m_report.pages.size());
+            if (m_pageWritten && !m_pageWritten())
+                return {};
+        }
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n{\\fonttbl";
         for (int f = 0; f < m_fonts.size(); ++f)
             out += "{\\f" + number(f) + "\\fnil\\fcharset204 " + escaped(m_fonts[f]) + ";}";
@@ -565,6 +569,7 @@ private:
 
     const PreparedReport &m_report;
     QString m_title;
+    const PageWritten &m_pageWritten;
     TextFit m_fit;
     QStringList m_fonts;
     QList<QColor> m_colors;
@@ -576,12 +581,19 @@ private:
 
 } // namespace
 
-QByteArray RtfWriter::toRtf(const PreparedReport &report, const QString &title)
+QByteArray RtfWriter::toRtf(const PreparedReport &report, const QString &title, const PageWritten &pageWritten)
 {
-    return Document(report, title).build();
+    return Document(report, title, pageWritten).build();
 }
 
-bool RtfWriter::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
+bool RtfWriter::write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                      const PageWritten &pageWritten)
 {
-    return ReportFile::write(path, toRtf(report, title), error);
+    const QByteArray rtf = toRtf(report, title, pageWritten);
+    if (rtf.isEmpty()) {
+        if (error)
+            *error = ReportFile::stopped(path);
+        return false;
+    }
+    return ReportFile::write(path, rtf, error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PageWritten.h"
 #include "reports/ReportPage.h"
 
 #include <QByteArray>
@@ -16,8 +17,10 @@
 // condensed rather than wrapped.
 class RtfWriter {
 public:
-    static QByteArray toRtf(const PreparedReport &report, const QString &title);
+    // Empty when `pageWritten` stops it.
+    static QByteArray toRtf(const PreparedReport &report, const QString &title, const PageWritten &pageWritten = {});
     // False with *error set when the file cannot be written; an existing file is
     // then left as it was.
-    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error);
+    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                      const PageWritten &pageWritten = {});
 };

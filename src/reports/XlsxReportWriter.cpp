@@ -142,8 +142,9 @@ class Sheet
 {
 public:
     Sheet(const PreparedReport &report, lxw_workbook *workbook, const std::vector<double> &columns,
-          QHash<QString, lxw_format *> &formats, QHash<int, QByteArray> &pngs)
-        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats), m_pngs(pngs)
+          QHash<QString, lxw_format *> &formats, QHash<int, QByteArray> &pngs, const PageWritten &pageWritten)
+        : m_report(report), m_workbook(workbook), m_columns(columns), m_formats(formats), m_pngs(pngs),
+          m_pageWritten(pageWritten)
     {
     }
 
@@ -174,6 +175,10 @@ public:
                 return false;
             }
             base += rows;
+            if (m_pageWritten && !m_pageWritten()) {
+                *error = QStringLiteral("сохранение остановлено");
+                return false;
+            }
         }
         if (!breaks.empty()) {
             breaks.push_back(0);
@@ -493,6 +498,7 @@ private:
     const std::vector<double> &m_columns;
     QHash<QString, lxw_format *> &m_formats;
     QHash<int, QByteArray> &m_pngs; // kept until the workbook is written
+    const PageWritten &m_pageWritten;
 };
 
 // The column edges of all pages: the distinct left edges of their objects,
@@ -517,7 +523,8 @@ std::vector<double> columnsOf(const PreparedReport &report)
 
 } // namespace
 
-bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, const QString &title, QString *error)
+bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                             const PageWritten &pageWritten)
 {
     const ScratchFile scratch(QStringLiteral("report.xlsx"));
     if (!scratch.isValid()) {
@@ -559,7 +566,7 @@ bool XlsxReportWriter::write(const PreparedReport &report, const QString &path, 
     for (size_t first = 0; built && first < report.pages.size(); first += PagesPerSheet) {
         const size_t number = first / PagesPerSheet + 1;
         const QString name = number == 1 ? SheetName : QStringLiteral("%1 (%2)").arg(SheetName).arg(number);
-        built = Sheet(report, workbook, columns, formats, pngs)
+        built = Sheet(report, workbook, columns, formats, pngs, pageWritten)
                     .build(name, first, std::min(report.pages.size(), first + PagesPerSheet), &message);
     }
     const lxw_error closed = workbook_close(workbook);

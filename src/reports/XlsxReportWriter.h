@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/PageWritten.h"
 #include "reports/ReportPage.h"
 
 #include <QString>
@@ -16,5 +17,6 @@ class XlsxReportWriter {
 public:
     // False with *error set when the file cannot be written; an existing file is
     // then left as it was.
-    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error);
+    static bool write(const PreparedReport &report, const QString &path, const QString &title, QString *error,
+                      const PageWritten &pageWritten = {});
 };

@@ -95,6 +95,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("out.") + extension);
         prompts.fileAnswers.enqueue(chooseFile ? path : QString());
         QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
+        QTRY_VERIFY(!form.isSaving());
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
         QCOMPARE(prompts.prompts[0].fileName, QStringLiteral("Отчёт (") +
@@ -119,6 +120,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("out.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QTRY_VERIFY(!form.isSaving());
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size() > 0);
         QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Сок яблочный")));
         QVERIFY(!reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
@@ -126,7 +128,50 @@ private Q_SLOTS:
         form.loadTemplate(shipped(QStringLiteral("RepUser.fr3")));
         prompts.fileAnswers.enqueue(dir.filePath(QStringLiteral("again.pdf")));
         QTest::mouseClick(form.Button3, Qt::LeftButton);
+        QTRY_VERIFY(!form.isSaving());
         QVERIFY(reportTexts(form.report.prepared()).contains(QStringLiteral("Хлеб")));
+    }
+
+    // A long report is written in the background: the click returns at once
+    // with the buttons waiting and "Стоп" shown; a stop leaves no file and no message.
+    void savesInTheBackground_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("pdf saved") << "Button3" << false;
+        QTest::newRow("pdf stopped") << "Button3" << true;
+        QTest::newRow("rtf stopped") << "Button2" << true;
+        QTest::newRow("xls stopped") << "Button4" << true;
+    }
+    void savesInTheBackground()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stop);
+        RecordingPrompts prompts;
+        ReportWindow form(prompts);
+        QList<SaleLine> lines;
+        for (int i = 0; i < 20000; ++i)
+            lines.append({double(i), u"Товар %1"_s.arg(i), 1, 2.5});
+        form.bindings = [lines](const ReportTemplate &) { return sales(lines); };
+        form.loadTemplate(shipped(u"RepUser.fr3"_s));
+        QVERIFY(form.prepareAndShow());
+        QVERIFY(form.report.prepared().pages.size() >= 300);
+        form.show();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"long.out"_s);
+        prompts.fileAnswers.enqueue(path);
+        QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
+        QVERIFY(form.isSaving());
+        QVERIFY(!form.Button1->isEnabled() && !form.Button2->isEnabled() && !form.Button3->isEnabled() &&
+                !form.Button4->isEnabled() && !form.designerButton->isEnabled());
+        QVERIFY(form.stopButton->isVisible());
+        if (stop)
+            QTest::mouseClick(form.stopButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isSaving(), 60000);
+        const QString saved = QDir(dir.path()).entryList(QDir::Files).join(u", "_s);
+        QCOMPARE(saved.isEmpty(), stop);
+        QCOMPARE(prompts.prompts.size(), 1); // the file dialog, no message
+        QVERIFY(form.Button3->isEnabled() && form.stopButton->isHidden());
     }
 
     void printButton_data()

@@ -411,7 +411,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
 
         RecordingPrompts cancelled;
-        QVERIFY(!ReportExport::saveWithPrompt(report, format, cancelled, dir.path(), day));
+        QVERIFY(ReportExport::askPath(format, cancelled, dir.path(), day).isEmpty());
         QCOMPARE(cancelled.prompts.size(), 1);
         QCOMPARE(cancelled.prompts[0].kind, RecordingPrompts::Prompt::SaveFile);
         QCOMPARE(cancelled.prompts[0].text, dir.path()); // the dialog opens in the folder given
@@ -420,20 +420,28 @@ private Q_SLOTS:
         // A name typed without the extension gets it.
         RecordingPrompts saved;
         saved.fileAnswers << dir.filePath(QStringLiteral("итог"));
-        QVERIFY(ReportExport::saveWithPrompt(report, format, saved, dir.path(), day));
-        QVERIFY(saved.messages().isEmpty());
-        QFile written(dir.filePath(QStringLiteral("итог.") + ReportExport::extension(format)));
+        const QString path = ReportExport::askPath(format, saved, dir.path(), day);
+        QCOMPARE(path, dir.filePath(QStringLiteral("итог.") + ReportExport::extension(format)));
+        QString error;
+        QVERIFY2(ReportExport::write(report, format, path, &error), qPrintable(error));
+        QFile written(path);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(written.readAll().startsWith(start));
 
-        // A place that cannot be written to: the user is told and the old file stays.
+        // A place that cannot be written to: the failure names it.
         const QString blocked = dir.filePath(QStringLiteral("missing/отчёт.") + ReportExport::extension(format));
-        RecordingPrompts failed;
-        failed.fileAnswers << blocked;
-        QVERIFY(!ReportExport::saveWithPrompt(report, format, failed, dir.path(), day));
-        QCOMPARE(failed.messages().size(), 1);
-        QCOMPARE(failed.messages()[0].caption, QStringLiteral("Ошибка"));
-        QVERIFY(failed.messages()[0].text.contains(blocked));
+        QVERIFY(!ReportExport::write(report, format, blocked, &error));
+        QVERIFY(error.contains(blocked));
+
+        // Stopped after its first page: no file, and an existing one stays as it was.
+        const QString again = dir.filePath(QStringLiteral("снова.") + ReportExport::extension(format));
+        int pages = 0;
+        QVERIFY(!ReportExport::write(report, format, again, &error, [&] { return ++pages < 1; }));
+        QCOMPARE(pages, 1);
+        QVERIFY(error.contains(QStringLiteral("остановлено")));
+        QVERIFY(!QFileInfo::exists(again));
+        QVERIFY(!ReportExport::write(report, format, path, &error, [] { return false; }));
+        QVERIFY(written.seek(0) && written.readAll().startsWith(start));
     }
 };
 

@@ -3,11 +3,15 @@
 #include "app/reports/ReportDesigner.h"
 #include "app/reports/ReportPreview.h"
 #include "app/widgets/ActivityIndicator.h"
+#include "core/AppError.h"
 #include "core/UserPrompts.h"
+#include "core/Worker.h"
 #include "reports/PageRenderer.h"
 #include "reports/ReportExport.h"
 
 #include <QCloseEvent>
+#include <atomic>
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -92,7 +96,24 @@ ReportWindow::ReportWindow(UserPrompts &prompts, const QString &saveFolder, QWid
     connect(Button2, &QPushButton::clicked, this, &ReportWindow::saveRtfClick);
     connect(designerButton, &QPushButton::clicked, this, &ReportWindow::designerClick);
     connect(Button4, &QPushButton::clicked, this, &ReportWindow::saveXlsClick);
-    connect(stopButton, &QPushButton::clicked, this, &ReportWindow::stopRequested);
+    m_save = std::make_unique<Worker>(CommandContext{m_saveLog, m_prompts});
+    connect(stopButton, &QPushButton::clicked, this, [this] {
+        if (m_save->isRunning())
+            m_save->cancel();
+        else
+            Q_EMIT stopRequested();
+    });
+    connect(m_save.get(), &Worker::runningChanged, this, [this](bool saving) {
+        updateButtons();
+        setIndicator(saving);
+    });
+    connect(m_save.get(), &Worker::progressChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            return;
+        hints->setText(text);
+        hints->show();
+    });
+    connect(m_save.get(), &Worker::finished, this, &ReportWindow::showNotes);
     indicator->setAnimate(true);
 }
 
@@ -125,6 +146,11 @@ void ReportWindow::showPrepared()
 {
     m_pagesShown = true;
     preview->setPages(&report.prepared());
+    showNotes();
+}
+
+void ReportWindow::showNotes()
+{
     const QString notes = report.errorText();
     hints->setText(notes.isEmpty() ? QString() : QStringLiteral("Не напечатано из шаблона:\n") + notes);
     hints->setVisible(!notes.isEmpty());
@@ -177,17 +203,26 @@ void ReportWindow::setIndicator(bool turning)
 
 void ReportWindow::setPreparing(bool preparing)
 {
-    Button1->setEnabled(!preparing);
-    Button3->setEnabled(!preparing);
-    Button2->setEnabled(!preparing);
-    designerButton->setEnabled(!preparing);
-    Button4->setEnabled(!preparing);
-    stopButton->setVisible(preparing);
+    m_preparing = preparing;
+    updateButtons();
+}
+
+bool ReportWindow::isSaving() const
+{
+    return m_save->isRunning();
+}
+
+void ReportWindow::updateButtons()
+{
+    const bool busy = m_preparing || m_save->isRunning();
+    for (QPushButton *button : {Button1, Button2, Button3, Button4, designerButton})
+        button->setEnabled(!busy);
+    stopButton->setVisible(busy);
 }
 
 void ReportWindow::showProgress(int row, int rows)
 {
-    if (stopButton->isHidden())
+    if (!m_preparing)
         return; // the preparation is over
     hints->setText(QStringLiteral("Подготовка отчёта: строка %1 из %2").arg(row).arg(rows));
     hints->show();
@@ -254,8 +289,26 @@ void ReportWindow::saveXlsClick()
 
 void ReportWindow::saveAs(ReportExport::Format format)
 {
-    if (pagesToHandOut())
-        ReportExport::saveWithPrompt(report.prepared(), format, m_prompts, m_saveFolder, QDate::currentDate());
+    if (m_save->isRunning() || !pagesToHandOut())
+        return;
+    const QString path = ReportExport::askPath(format, m_prompts, m_saveFolder, QDate::currentDate());
+    if (path.isEmpty())
+        return;
+    // The pages as they are now: a report prepared meanwhile changes nothing of this save.
+    auto pages = std::make_shared<const PreparedReport>(report.prepared());
+    m_save->start([this, pages, format, path](CommandContext &) {
+        const int total = int(pages->pages.size());
+        std::atomic_int written = 0;
+        QString error;
+        const bool saved = ReportExport::write(*pages, format, path, &error, [&] {
+            const int page = ++written;
+            if (page % 10 == 0 || page == total)
+                m_save->showProgress(QStringLiteral("Сохранение: страница %1 из %2").arg(page).arg(total));
+            return !m_save->isCancelled();
+        });
+        if (!saved)
+            throw AppError(error); // shown unless "Стоп" asked for it
+    });
 }
 
 void ReportWindow::designerClick()

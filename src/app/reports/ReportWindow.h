@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/ActivityLog.h"
 #include "reports/Report.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportJob.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class ActivityIndicator;
 class QLabel;
@@ -13,6 +15,7 @@ class QPrinter;
 class QPushButton;
 class ReportPreview;
 class UserPrompts;
+class Worker;
 
 // The report window "Отчёт": the program's one report, its preview, printing
 // and saving. Closing only hides it.
@@ -48,6 +51,8 @@ public:
     void setIndicator(bool turning);
     // While a background preparation runs the buttons wait.
     void setPreparing(bool preparing);
+    // A save writes its file in the background ("Сохранение: страница n из M", "Стоп").
+    bool isSaving() const;
     // How far a background preparation has come: "строка n из M".
     void showProgress(int row, int rows);
 
@@ -77,8 +82,12 @@ private:
     // The pages shown are what is printed and saved; a report not shown yet
     // (a template just loaded, a failed preparation) is prepared first.
     bool pagesToHandOut();
-    // Asks where to save the pages shown in that format and writes them.
+    // Asks where to save the pages shown in that format and writes them in the background.
     void saveAs(ReportExport::Format format);
+    // The buttons wait while a preparation or a save runs; "Стоп" shows then.
+    void updateButtons();
+    // What the template holds that was not printed, under the buttons.
+    void showNotes();
     void reportFailure();
     void print(QPrinter &printer);
 
@@ -86,4 +95,8 @@ private:
     const QString m_saveFolder;
     // The preview shows the pages of the template held now.
     bool m_pagesShown = false;
+    bool m_preparing = false;
+    ActivityLog m_saveLog;
+    // Destroyed first: it stops a save and waits for it while the window is whole.
+    std::unique_ptr<Worker> m_save;
 };
