@@ -33,7 +33,6 @@ qint64 dataVersion(Database &database)
     return statement.step() ? sqlite3_column_int64(statement.handle(), 0) : -1;
 }
 
-
 // The distinct values of a column, each given an id as it is first met, and
 // their places in the order the database sorts them: NULL, then numbers by
 // value, then texts by their bytes. Values repeat (goods names, prices), so

@@ -26,8 +26,7 @@ struct ContainsSearch {
         const auto found = answers.find(text);
         if (found != answers.end())
             return found->second;
-        const bool answer =
-            QString::fromUtf8(text.data(), qsizetype(text.size())).contains(part, Qt::CaseInsensitive);
+        const bool answer = QString::fromUtf8(text.data(), qsizetype(text.size())).contains(part, Qt::CaseInsensitive);
         if (answers.size() >= KeptAnswers)
             answers.clear();
         answers.emplace(text, answer);
@@ -51,8 +50,8 @@ void containsText(sqlite3_context *context, int, sqlite3_value **args)
     }
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
     const std::string_view text(bytes, size_t(sqlite3_value_bytes(args[0])));
-    const bool answer = search ? search->contains(text)
-                               : textOf(args[0]).contains(textOf(args[1]), Qt::CaseInsensitive);
+    const bool answer =
+        search ? search->contains(text) : textOf(args[0]).contains(textOf(args[1]), Qt::CaseInsensitive);
     sqlite3_result_int(context, answer ? 1 : 0);
 }
 } // namespace

@@ -12,5 +12,4 @@ struct TextViewHash {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-template <typename T>
-using TextKeyedMap = std::unordered_map<std::string, T, TextViewHash, std::equal_to<>>;
+template <typename T> using TextKeyedMap = std::unordered_map<std::string, T, TextViewHash, std::equal_to<>>;

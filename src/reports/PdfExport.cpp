@@ -115,8 +115,11 @@ bool PdfExport::write(const PreparedReport &report, const QString &path, const Q
             *error = ReportFile::stopped(path);
         return false;
     }
-    const bool started = std::none_of(documents.begin(), documents.end(), [](const QByteArray &d) { return d.isEmpty(); });
-    const QByteArray pdf = !started ? QByteArray() : documents.size() == 1 ? documents.front() : PdfJoin::join(documents);
+    const bool started =
+        std::none_of(documents.begin(), documents.end(), [](const QByteArray &d) { return d.isEmpty(); });
+    const QByteArray pdf = !started                ? QByteArray()
+                           : documents.size() == 1 ? documents.front()
+                                                   : PdfJoin::join(documents);
     if (pdf.isEmpty()) {
         if (error)
             *error = ReportFile::failure(path, started ? QStringLiteral("не удалось собрать документ PDF")

@@ -75,7 +75,8 @@ QByteArray renumbered(QByteArrayView text, const std::function<qint64(qint64)> &
     while (at < text.size()) {
         const char c = text[at];
         const bool tokenStart = at == 0 || isDelimiter(text[at - 1]);
-        const bool hexString = c == '<' && at + 1 < text.size() && text[at + 1] != '<' && (at == 0 || text[at - 1] != '<');
+        const bool hexString =
+            c == '<' && at + 1 < text.size() && text[at + 1] != '<' && (at == 0 || text[at - 1] != '<');
         if (c == '(' || hexString) {
             const qsizetype end = stringEnd(text, at);
             out += text.sliced(at, end - at);
@@ -112,10 +113,7 @@ struct Document {
     qint64 root = 0, info = 0, pages = 0;
     QList<qint64> kids;
 
-    QByteArrayView object(qint64 number) const
-    {
-        return data.sliced(offsets[number], ends[number] - offsets[number]);
-    }
+    QByteArrayView object(qint64 number) const { return data.sliced(offsets[number], ends[number] - offsets[number]); }
     // The object's body after "N 0 obj".
     QByteArrayView body(qint64 number) const
     {

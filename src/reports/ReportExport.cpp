@@ -56,9 +56,12 @@ bool write(const PreparedReport &report, Format format, const QString &path, QSt
 {
     const QString title = QFileInfo(path).completeBaseName();
     switch (format) {
-    case Format::Rtf: return RtfWriter::write(report, path, title, error, pageWritten);
-    case Format::Pdf: return PdfExport::write(report, path, title, error, pageWritten);
-    case Format::Xlsx: return XlsxReportWriter::write(report, path, title, error, pageWritten);
+    case Format::Rtf:
+        return RtfWriter::write(report, path, title, error, pageWritten);
+    case Format::Pdf:
+        return PdfExport::write(report, path, title, error, pageWritten);
+    case Format::Xlsx:
+        return XlsxReportWriter::write(report, path, title, error, pageWritten);
     }
     return false;
 }

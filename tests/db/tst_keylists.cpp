@@ -57,8 +57,10 @@ private Q_SLOTS:
         // negative and one is stored as text.
         const QStringList names{u"Хліб"_s, u"молоко"_s, u"Molko"_s, u"Хліб"_s, u"сир"_s, u"Молоко"_s};
         for (int i = 0; i < 24; ++i) {
-            const QVariant sum = i == 5 ? QVariant() : i == 7 ? QVariant(u"7,5"_s) : i == 9 ? QVariant(-2.5)
-                                                                                         : QVariant(double((i * 13) % 6));
+            const QVariant sum = i == 5   ? QVariant()
+                                 : i == 7 ? QVariant(u"7,5"_s)
+                                 : i == 9 ? QVariant(-2.5)
+                                          : QVariant(double((i * 13) % 6));
             addLine(m_db, 100 - i, (i * 7) % 5, names[i % names.size()], sum);
         }
     }
@@ -97,14 +99,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantMap>("values");
         QTest::addColumn<int>("lines");
-        QTest::newRow("bound part, any case") << u"contains_text(name_pr, :part)"_s << QVariantMap{{u"part"_s, u"МОЛ"_s}}
-                                              << 8;
-        QTest::newRow("another bound part") << u"contains_text(name_pr, :part)"_s
-                                            << QVariantMap{{u"part"_s, u"ліб"_s}} << 8;
-        QTest::newRow("part from the line") << u"contains_text(name_pr, substr(name_pr, 2, 2))"_s << QVariantMap{}
-                                            << 24;
-        QTest::newRow("part of another line") << u"contains_text(name_pr, substr(:names, pr % 3 + 1, 1))"_s
-                                              << QVariantMap{{u"names"_s, u"Хсм"_s}} << 4;
+        QTest::newRow("bound part, any case")
+            << u"contains_text(name_pr, :part)"_s << QVariantMap{{u"part"_s, u"МОЛ"_s}} << 8;
+        QTest::newRow("another bound part")
+            << u"contains_text(name_pr, :part)"_s << QVariantMap{{u"part"_s, u"ліб"_s}} << 8;
+        QTest::newRow("part from the line")
+            << u"contains_text(name_pr, substr(name_pr, 2, 2))"_s << QVariantMap{} << 24;
+        QTest::newRow("part of another line")
+            << u"contains_text(name_pr, substr(:names, pr % 3 + 1, 1))"_s << QVariantMap{{u"names"_s, u"Хсм"_s}} << 4;
     }
     void nameFilterOverRepeatedNames()
     {

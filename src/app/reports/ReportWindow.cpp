@@ -10,8 +10,6 @@
 #include "reports/ReportExport.h"
 
 #include <QCloseEvent>
-#include <atomic>
-#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -22,6 +20,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <memory>
 
 namespace
 {
