@@ -12,6 +12,11 @@ QString textOf(sqlite3_value *value)
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
 }
 
+bool holds(std::string_view text, const QString &part)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size())).contains(part, Qt::CaseInsensitive);
+}
+
 // What one statement looks for, kept with its bound part while the statement
 // runs: goods names repeat over a journal's lines, so each distinct name is
 // compared once.
@@ -26,7 +31,7 @@ struct ContainsSearch {
         const auto found = answers.find(text);
         if (found != answers.end())
             return found->second;
-        const bool answer = QString::fromUtf8(text.data(), qsizetype(text.size())).contains(part, Qt::CaseInsensitive);
+        const bool answer = holds(text, part);
         if (answers.size() >= KeptAnswers)
             answers.clear();
         answers.emplace(text, answer);
@@ -50,8 +55,7 @@ void containsText(sqlite3_context *context, int, sqlite3_value **args)
     }
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
     const std::string_view text(bytes, size_t(sqlite3_value_bytes(args[0])));
-    const bool answer =
-        search ? search->contains(text) : textOf(args[0]).contains(textOf(args[1]), Qt::CaseInsensitive);
+    const bool answer = search ? search->contains(text) : holds(text, textOf(args[1]));
     sqlite3_result_int(context, answer ? 1 : 0);
 }
 } // namespace

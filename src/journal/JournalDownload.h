@@ -20,8 +20,8 @@ class RegisterClient;
 // yet read, one request each. It stores nothing: what it reads goes out through
 // signals, queued to the thread that stores it, and it runs a bounded number
 // of documents ahead of that thread. A raised stop flag aborts even the
-// transfer in flight. Its log lines and messages are those of the window's job, sent
-// along in the order they arise.
+// transfer in flight. Its log lines and messages are those of the window's
+// job, sent along in the order they arise.
 class JournalDownload : public QObject {
     Q_OBJECT
 public:
