@@ -1,0 +1,152 @@
+#include "db/ServerConnection.h"
+
+#include "db/DbError.h"
+#include "db/Statement.h"
+
+#include <QDateTime>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace
+{
+// Type identifiers of the server's built-in types (pg_type).
+enum : Oid {
+    BoolType = 16,
+    Int8Type = 20,
+    Int2Type = 21,
+    Int4Type = 23,
+    Float4Type = 700,
+    Float8Type = 701,
+    NumericType = 1700
+};
+
+QString libpqText(const char *text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+DbError unreachable(const ServerUrl &url, const char *detail)
+{
+    return DbError(QStringLiteral("Сервер базы данных недоступен: %1\n%2").arg(url.shown(), libpqText(detail)));
+}
+
+// The parameter's text as the server reads it; none binds NULL.
+std::optional<QByteArray> parameterText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return Statement::isoText(value.toDateTime()).toUtf8();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+QVariant columnValue(const PGresult *result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return {};
+    const char *text = PQgetvalue(result, row, column);
+    switch (PQftype(result, column)) {
+    case BoolType:
+        return text[0] == 't';
+    case Int2Type:
+    case Int4Type:
+    case Int8Type:
+        return QByteArray(text).toLongLong();
+    case Float4Type:
+    case Float8Type:
+    case NumericType:
+        return QByteArray(text).toDouble();
+    default:
+        return QString::fromUtf8(text);
+    }
+}
+} // namespace
+
+ServerConnection::ServerConnection(const ServerUrl &url) : m_url(url)
+{
+    QList<QPair<QByteArray, QByteArray>> settings = url.connectionSettings();
+    const auto has = [&settings](const char *keyword) {
+        for (const auto &setting : std::as_const(settings))
+            if (setting.first == keyword)
+                return true;
+        return false;
+    };
+    // A server that does not answer must not hold the program for minutes.
+    if (!has("connect_timeout"))
+        settings.append({QByteArrayLiteral("connect_timeout"), QByteArrayLiteral("10")});
+    settings.append({QByteArrayLiteral("client_encoding"), QByteArrayLiteral("UTF8")});
+    if (!has("application_name"))
+        settings.append({QByteArrayLiteral("application_name"), QByteArrayLiteral("orneta")});
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &setting : std::as_const(settings)) {
+        keywords.push_back(setting.first.constData());
+        values.push_back(setting.second.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_connection = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (!m_connection)
+        throw unreachable(url, "out of memory");
+    if (PQstatus(m_connection) != CONNECTION_OK) {
+        const DbError error = unreachable(url, PQerrorMessage(m_connection));
+        PQfinish(m_connection);
+        throw error;
+    }
+}
+
+ServerConnection::~ServerConnection()
+{
+    PQfinish(m_connection);
+}
+
+QList<QVariantList> ServerConnection::exec(const QString &sql, const QVariantList &values)
+{
+    // The texts stay in place while the statement runs: reserved, never moved.
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(size_t(values.size()));
+    std::vector<const char *> parameters;
+    for (const QVariant &value : values) {
+        texts.push_back(parameterText(value));
+        parameters.push_back(texts.back() ? texts.back()->constData() : nullptr);
+    }
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexecParams(m_connection, sql.toUtf8().constData(),
+                                                                            int(parameters.size()), nullptr,
+                                                                            parameters.data(), nullptr, nullptr, 0),
+                                                               &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            throw unreachable(m_url, PQerrorMessage(m_connection));
+        // Only the primary message: the detail may quote a stored value.
+        const char *primary = result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+        throw DbError(QStringLiteral("Ошибка базы данных: запрос не выполнен\n") +
+                      libpqText(primary ? primary : PQerrorMessage(m_connection)));
+    }
+    QList<QVariantList> rows;
+    const int rowCount = PQntuples(result.get());
+    const int columnCount = PQnfields(result.get());
+    rows.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        QVariantList values;
+        values.reserve(columnCount);
+        for (int column = 0; column < columnCount; ++column)
+            values.append(columnValue(result.get(), row, column));
+        rows.append(values);
+    }
+    return rows;
+}
