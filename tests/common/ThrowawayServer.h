@@ -7,6 +7,8 @@
 // (./test and CI start one for the whole run), else a cluster that
 // scripts/pg-cluster starts on loopback in a temporary folder for this test
 // program and stops when it ends. Only loopback addresses are ever used.
+// Test programs may run at once on one server: each works in temporary tables
+// or in a database of its own (the server's role may create databases).
 class ThrowawayServer
 {
 public:
