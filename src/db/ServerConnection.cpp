@@ -4,6 +4,7 @@
 #include "db/Statement.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <libpq-fe.h>
 
@@ -14,28 +15,23 @@
 namespace
 {
 // Type identifiers of the server's built-in types (pg_type).
-enum : Oid {
-    BoolType = 16,
-    Int8Type = 20,
-    Int2Type = 21,
-    Int4Type = 23,
-    Float4Type = 700,
-    Float8Type = 701,
-    NumericType = 1700
-};
+enum : Oid { BoolType = 16, Int8Type = 20, Int2Type = 21, Int4Type = 23, Float4Type = 700, Float8Type = 701 };
 
 QString libpqText(const char *text)
 {
     return QString::fromUtf8(text).trimmed();
 }
 
+// The server's notices ("… already exists, skipping") are no message of the program.
+void ignoreNotice(void *, const char *) {}
+
 DbError unreachable(const ServerUrl &url, const char *detail)
 {
     return DbError(QStringLiteral("Сервер базы данных недоступен: %1\n%2").arg(url.shown(), libpqText(detail)));
 }
+} // namespace
 
-// The parameter's text as the server reads it; none binds NULL.
-std::optional<QByteArray> parameterText(const QVariant &value)
+std::optional<QByteArray> ServerConnection::parameterText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -44,17 +40,19 @@ std::optional<QByteArray> parameterText(const QVariant &value)
         return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
     case QMetaType::Double:
     case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', 17);
-    case QMetaType::QDateTime:
-        return Statement::isoText(value.toDateTime()).toUtf8();
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime: // an invalid one is no time: NULL, as the server reads no empty text as one
+        return value.toDateTime().isValid() ? std::optional(Statement::isoText(value.toDateTime()).toUtf8())
+                                            : std::nullopt;
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        return value.toDate().isValid() ? std::optional(value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8())
+                                        : std::nullopt;
     default:
         return value.toString().toUtf8();
     }
 }
 
-QVariant columnValue(const PGresult *result, int row, int column)
+QVariant ServerConnection::value(const PGresult *result, int row, int column)
 {
     if (PQgetisnull(result, row, column))
         return {};
@@ -68,13 +66,11 @@ QVariant columnValue(const PGresult *result, int row, int column)
         return QByteArray(text).toLongLong();
     case Float4Type:
     case Float8Type:
-    case NumericType:
         return QByteArray(text).toDouble();
     default:
-        return QString::fromUtf8(text);
+        return QString::fromUtf8(text, PQgetlength(result, row, column));
     }
 }
-} // namespace
 
 ServerConnection::ServerConnection(const ServerUrl &url) : m_url(url)
 {
@@ -107,6 +103,15 @@ ServerConnection::ServerConnection(const ServerUrl &url) : m_url(url)
         PQfinish(m_connection);
         throw error;
     }
+    PQsetNoticeProcessor(m_connection, ignoreNotice, nullptr);
+    // Date-times read back as the ISO text the database file keeps, whatever
+    // the server's default style.
+    try {
+        run(QByteArrayLiteral("SET datestyle TO ISO, YMD"), {});
+    } catch (...) {
+        PQfinish(m_connection);
+        throw;
+    }
 }
 
 ServerConnection::~ServerConnection()
@@ -124,19 +129,7 @@ QList<QVariantList> ServerConnection::exec(const QString &sql, const QVariantLis
         texts.push_back(parameterText(value));
         parameters.push_back(texts.back() ? texts.back()->constData() : nullptr);
     }
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexecParams(m_connection, sql.toUtf8().constData(),
-                                                                            int(parameters.size()), nullptr,
-                                                                            parameters.data(), nullptr, nullptr, 0),
-                                                               &PQclear);
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (PQstatus(m_connection) != CONNECTION_OK)
-            throw unreachable(m_url, PQerrorMessage(m_connection));
-        // Only the primary message: the detail may quote a stored value.
-        const char *primary = result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        throw DbError(QStringLiteral("Ошибка базы данных: запрос не выполнен\n") +
-                      libpqText(primary ? primary : PQerrorMessage(m_connection)));
-    }
+    const ServerResult result = run(sql.toUtf8(), parameters);
     QList<QVariantList> rows;
     const int rowCount = PQntuples(result.get());
     const int columnCount = PQnfields(result.get());
@@ -145,8 +138,60 @@ QList<QVariantList> ServerConnection::exec(const QString &sql, const QVariantLis
         QVariantList values;
         values.reserve(columnCount);
         for (int column = 0; column < columnCount; ++column)
-            values.append(columnValue(result.get(), row, column));
+            values.append(value(result.get(), row, column));
         rows.append(values);
     }
     return rows;
+}
+
+ServerResult ServerConnection::checked(PGresult *result)
+{
+    ServerResult owned(result, &PQclear);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return owned;
+    if (PQstatus(m_connection) != CONNECTION_OK)
+        throw unreachable(m_url, PQerrorMessage(m_connection));
+    // Only the primary message: the detail may quote a stored value.
+    const char *primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    throw DbError(QStringLiteral("Ошибка базы данных: запрос не выполнен\n") +
+                  libpqText(primary ? primary : PQerrorMessage(m_connection)));
+}
+
+ServerResult ServerConnection::run(const QByteArray &sql, const std::vector<const char *> &parameters)
+{
+    return checked(PQexecParams(m_connection, sql.constData(), int(parameters.size()), nullptr, parameters.data(),
+                                nullptr, nullptr, 0));
+}
+
+void ServerConnection::prepare(const QByteArray &name, const QByteArray &sql)
+{
+    checked(PQprepare(m_connection, name.constData(), sql.constData(), 0, nullptr));
+}
+
+ServerResult ServerConnection::runPrepared(const QByteArray &name, const std::vector<const char *> &parameters)
+{
+    return checked(
+        PQexecPrepared(m_connection, name.constData(), int(parameters.size()), parameters.data(), nullptr, nullptr, 0));
+}
+
+void ServerConnection::discard(const QByteArray &name) noexcept
+{
+    runQuietly(QByteArray("DEALLOCATE " + name).constData());
+}
+
+QByteArray ServerConnection::newStatementName()
+{
+    return QByteArray("orneta_" + QByteArray::number(++m_statementNames));
+}
+
+void ServerConnection::runQuietly(const char *sql) noexcept
+{
+    PQclear(PQexec(m_connection, sql));
+}
+
+bool ServerConnection::inTransaction() const
+{
+    const PGTransactionStatusType status = PQtransactionStatus(m_connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }

@@ -58,7 +58,8 @@ void TestServerConnection::valuesTravelBound_data()
                              << QVariant(qint64(-9007199254740993));
     QTest::newRow("int") << u"SELECT $1::integer + 1"_s << QVariant(41) << QVariant(qint64(42));
     QTest::newRow("double") << u"SELECT $1::double precision"_s << QVariant(1234.56) << QVariant(1234.56);
-    QTest::newRow("amount") << u"SELECT $1::numeric(15,2)"_s << QVariant(0.1) << QVariant(0.1);
+    // An amount reads as its exact text, as the database file keeps it.
+    QTest::newRow("amount") << u"SELECT $1::numeric(15,2)"_s << QVariant(u"12.5"_s) << QVariant(u"12.50"_s);
     QTest::newRow("text") << u"SELECT $1::text"_s << QVariant(u"Кава «Арабіка» 'O''Neil' \\ 100%"_s)
                           << QVariant(u"Кава «Арабіка» 'O''Neil' \\ 100%"_s);
     QTest::newRow("empty text is no null")

@@ -47,6 +47,7 @@ QString zMark() { return QStringLiteral("{\"datetime\":1767650000,\"Z1\":{}}"); 
 class TestJournalStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { BothEngines::addEngines(); }
     void initTestCase() { Formats::applyRunningFormats(); }
 
     void fiscalDays_data()
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(qint64, highest);
         QFETCH(QStringList, stored);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseComplJson_Z(answer, highest);
@@ -76,22 +77,27 @@ private Q_SLOTS:
 
     void fiscalDayRowAndLog()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
         QCOMPARE(db.rows(QStringLiteral("SELECT zn, z, STax0, STax1, SRet0, NChk, NRet FROM tb_z")),
                  QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
-        const QueryRows zReports = QueryRows::read(db.database, JournalQueries::zReports(Serial));
-        QCOMPARE(zReports.rowCount(), 1);
-        QCOMPARE(zReports.value(0, QStringLiteral("data_z")).toDateTime(), UnixToLocalTime(1767571200 + 86400));
+        if (BothEngines::onServer()) { // the grids' queries read the file alone so far
+            QCOMPARE(db.rows(u"SELECT data_z FROM tb_z"_s),
+                     QStringList{UnixToLocalTime(1767571200 + 86400).toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+        } else {
+            const QueryRows zReports = QueryRows::read(db.database, JournalQueries::zReports(Serial));
+            QCOMPARE(zReports.rowCount(), 1);
+            QCOMPARE(zReports.value(0, QStringLiteral("data_z")).toDateTime(), UnixToLocalTime(1767571200 + 86400));
+        }
         QCOMPARE(log.lines().mid(1), (QStringList{u"ParseComplJson_Z"_s, u"TJSONObject "_s,
                                                   u"["_s + day(1, u"1250.50"_s) + u"]"_s, u"joHdrAr.Count 1"_s}));
     }
 
     void fiscalDaysBrokenKeepsEarlier()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         QVERIFY_THROWS_EXCEPTION(
@@ -102,7 +108,7 @@ private Q_SLOTS:
 
     void documentsStored()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -151,7 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, items);
         QFETCH(QString, stored);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseEjourn_Z(ejourn(1, {u"{\"DI\":1,\"datetime\":1767600000,"_s + items + u"}"_s}), 0);
@@ -166,7 +172,7 @@ private Q_SLOTS:
     // mark and the next Z report's first document may share a number.
     void eachDocumentStoredOnce()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -211,7 +217,7 @@ private Q_SLOTS:
     void emptyJournal()
     {
         QFETCH(QString, list);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
@@ -224,7 +230,7 @@ private Q_SLOTS:
     // is stored, not even with a made-up date.
     void impossibleTimeStoresNothing()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -238,7 +244,7 @@ private Q_SLOTS:
     // the Z reports stored before stay.
     void brokenJournalLeavesNothing()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -249,7 +255,9 @@ private Q_SLOTS:
         QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")),
                  (QStringList{u"1|1"_s, u"1|2"_s}));
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{u"1"_s});
-        QCOMPARE(QueryRows::read(db.database, JournalQueries::documents(Serial, 2)).rowCount(), 0);
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 2);
+        if (!BothEngines::onServer())
+            QCOMPARE(QueryRows::read(db.database, JournalQueries::documents(Serial, 2)).rowCount(), 0);
         // Read again whole, nothing is stored twice.
         store.ParseEjourn_Z(ejourn(2, {sale(3), sale(4), sale(5), zMark()}), 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),

@@ -3,26 +3,25 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
-#include <sqlite3.h>
-
 JournalRepository::JournalRepository(Database &database) : m_database(database)
 {
-    sqlite3 *db = database.handle();
-    m_lastReadZ = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn=?1"));
-    m_lastDocument = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(di_chek) FROM tb_ch WHERE zn=?1"));
-    m_highestZ = std::make_unique<Statement>(db, QStringLiteral("SELECT MAX(z) FROM tb_z WHERE zn=?1"));
+    m_lastReadZ = std::make_unique<Statement>(database, QStringLiteral("SELECT MAX(z) FROM tb_ch WHERE zn=?1"));
+    m_lastDocument =
+        std::make_unique<Statement>(database, QStringLiteral("SELECT MAX(di_chek) FROM tb_ch WHERE zn=?1"));
+    m_highestZ = std::make_unique<Statement>(database, QStringLiteral("SELECT MAX(z) FROM tb_z WHERE zn=?1"));
     m_insertZ = std::make_unique<Statement>(
-        db, QStringLiteral("INSERT INTO tb_z (zn, z, data_z, STax0, STax1, STax2, STax3, STax4,"
-                           " SRet0, SRet1, SRet2, SRet3, SRet4, NChk, NRet)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
-                           " ON CONFLICT DO NOTHING"));
+        database, QStringLiteral("INSERT INTO tb_z (zn, z, data_z, STax0, STax1, STax2, STax3, STax4,"
+                                 " SRet0, SRet1, SRet2, SRet3, SRet4, NChk, NRet)"
+                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"
+                                 " ON CONFLICT DO NOTHING"));
     m_insertDocument = std::make_unique<Statement>(
-        db, QStringLiteral("INSERT INTO tb_ch (di_chek, data_ch, z, zn, type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4,"
-                           " sum_ch5, sum_disc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
-                           " ON CONFLICT DO NOTHING"));
+        database,
+        QStringLiteral("INSERT INTO tb_ch (di_chek, data_ch, z, zn, type_ch, sum_ch, sum_ch2, sum_ch3, sum_ch4,"
+                       " sum_ch5, sum_disc) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+                       " ON CONFLICT DO NOTHING"));
     m_insertLine = std::make_unique<Statement>(
-        db, QStringLiteral("INSERT INTO tb_pr (di_chek, zn, data_pr, code_pr, di_pr, name_pr, qty_pr, price_pr,"
-                           " sum_pr, tax_pr) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+        database, QStringLiteral("INSERT INTO tb_pr (di_chek, zn, data_pr, code_pr, di_pr, name_pr, qty_pr, price_pr,"
+                                 " sum_pr, tax_pr) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
 }
 
 JournalRepository::~JournalRepository() = default;
@@ -31,7 +30,7 @@ qint64 JournalRepository::highest(Statement &query, const QString &zn)
 {
     query.reset();
     query.bindAt(1, zn);
-    const qint64 value = query.step() ? sqlite3_column_int64(query.handle(), 0) : 0; // MAX of no rows is NULL: 0
+    const qint64 value = query.step() ? query.integer(0) : 0; // MAX of no rows is NULL: 0
     query.reset();
     return value;
 }
@@ -45,14 +44,14 @@ qint64 JournalRepository::highestStoredZ(const QString &zn) { return highest(*m_
 namespace {
 // Runs an insert whose parameters are bound, and leaves it ready for the next
 // row (which binds every parameter again). False when a key made it skip the row.
-bool runInsert(Statement &insert, sqlite3 *db)
+bool runInsert(Statement &insert)
 {
     struct ResetAfterRun {
         Statement &statement;
-        ~ResetAfterRun() { sqlite3_reset(statement.handle()); }
+        ~ResetAfterRun() { statement.reset(); }
     } reset{insert};
     insert.run();
-    return sqlite3_changes(db) > 0;
+    return insert.changes() > 0;
 }
 } // namespace
 
@@ -68,7 +67,7 @@ bool JournalRepository::addZReport(const QString &zn, const JournalZReport &repo
     }
     insert.bindAt(14, report.nChk);
     insert.bindAt(15, report.nRet);
-    return runInsert(insert, m_database.handle());
+    return runInsert(insert);
 }
 
 bool JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDocument &document)
@@ -83,7 +82,7 @@ bool JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDo
         insert.bindAt(6 + i, document.payments[i]);
     insert.bindAt(11, document.discount);
     // A document stored before keeps the lines stored with it.
-    if (!runInsert(insert, m_database.handle()))
+    if (!runInsert(insert))
         return false;
 
     Statement &line = *m_insertLine;
@@ -98,7 +97,7 @@ bool JournalRepository::addDocument(const QString &zn, qint64 z, const JournalDo
         line.bindAt(8, l.price);
         line.bindAt(9, l.sum);
         line.bindAt(10, l.tax);
-        runInsert(line, m_database.handle());
+        runInsert(line);
     }
     return true;
 }

@@ -1,0 +1,241 @@
+#include "BothEngines.h"
+#include "SimulatedRegister.h"
+#include "ThrowawayServer.h"
+#include "db/ServerConnection.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// orneta-cli run as a process on a PostgreSQL server (the throwaway one of the
+// tests, a database of its own for each test): the register list and the
+// journal download store there what they store in a file, and a server that
+// cannot be reached says so.
+class TestCliServer : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void registersOnTheServer();
+    void journalMatchesTheFile();
+    void twoRunsAtOnceStoreEachRowOnce();
+    void unreachableServer();
+    void settingChoosesTheServer();
+    void fileOnlyCommandsRefuseTheServer_data();
+    void fileOnlyCommandsRefuseTheServer();
+
+private:
+    struct Result {
+        int exitCode;
+        QStringList lines;
+    };
+    Result run(const QStringList &args, const QString &program = {});
+    // Rows of a journal table for one register on the test's server database.
+    qint64 serverCount(const QString &table, const QString &zn);
+    // Starts two simulated registers with the journal options: Serial with the
+    // password "pw7" and Other, and lists them in each of `databases`.
+    void startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &journal,
+                           const QStringList &databases);
+
+    QTemporaryDir m_dir;
+    QString m_url; // the test's database on the server
+};
+
+namespace
+{
+const QString Serial = QStringLiteral("SM4101000001");
+const QString Other = QStringLiteral("SM4101000002");
+QString cli()
+{
+    return qEnvironmentVariable("ORNETA_BUILD_DIR") + QStringLiteral("/bin/orneta-cli");
+}
+} // namespace
+
+TestCliServer::Result TestCliServer::run(const QStringList &args, const QString &program)
+{
+    QProcess process;
+    process.start(program.isEmpty() ? cli() : program, args);
+    if (!process.waitForFinished(120000))
+        return {-1, {}};
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    return {process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+qint64 TestCliServer::serverCount(const QString &table, const QString &zn)
+{
+    ServerConnection server(ServerUrl::parse(m_url));
+    return server.exec(u"SELECT count(*) FROM %1 WHERE zn = $1"_s.arg(table), {zn}).value(0).value(0).toLongLong();
+}
+
+void TestCliServer::startTwoRegisters(SimulatedRegister &first, SimulatedRegister &second, const QStringList &journal,
+                                      const QStringList &databases)
+{
+    QVERIFY2(first.start(QStringList{u"--password"_s, u"pw7"_s} + journal), qPrintable(first.errorString()));
+    QVERIFY2(second.start(QStringList{u"--serial"_s, Other, u"--seed"_s, u"5"_s} + journal),
+             qPrintable(second.errorString()));
+    for (const QString &db : databases) {
+        QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Serial, u"--ip"_s, first.address(), u"--password"_s,
+                      u"pw7"_s, u"--db"_s, db})
+                     .exitCode,
+                 0);
+        QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, Other, u"--ip"_s, second.address(), u"--password"_s, u"1"_s,
+                      u"--db"_s, db})
+                     .exitCode,
+                 0);
+    }
+}
+
+void TestCliServer::init()
+{
+    m_url = BothEngines::emptyServerDatabase();
+}
+
+void TestCliServer::registersOnTheServer()
+{
+    const Result added = run({u"registers"_s, u"add"_s, u"--zn"_s, u"AB1"_s, u"--ip"_s, u"10.0.0.1:8080"_s,
+                              u"--password"_s, u"secret1"_s, u"--db"_s, m_url});
+    QVERIFY2(added.exitCode == 0, qPrintable(added.lines.join(u'\n')));
+    QCOMPARE(run({u"registers"_s, u"add"_s, u"--zn"_s, u"CD2"_s, u"--ip"_s, u"10.0.0.2"_s, u"--password"_s, u"2"_s,
+                  u"--db"_s, m_url})
+                 .exitCode,
+             0);
+    const Result twice = run({u"registers"_s, u"add"_s, u"--zn"_s, u"AB1"_s, u"--ip"_s, u"10.0.0.3"_s, u"--password"_s,
+                              u"3"_s, u"--db"_s, m_url});
+    QCOMPARE(twice.exitCode, 1);
+    QVERIFY2(twice.lines.contains(u"Ошибка: РРО AB1 уже есть в списке"_s), qPrintable(twice.lines.join(u'\n')));
+    QCOMPARE(run({u"registers"_s, u"remove"_s, u"--zn"_s, u"CD2"_s, u"--db"_s, m_url}).exitCode, 0);
+    const Result listed = run({u"registers"_s, u"list"_s, u"--db"_s, m_url});
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.lines.size(), 1);
+    QVERIFY2(listed.lines.at(0).startsWith(u"AB1\t10.0.0.1:8080"_s), qPrintable(listed.lines.at(0)));
+    QVERIFY(!listed.lines.at(0).contains(u"secret1"_s));
+    // What the window's list reads is on the server.
+    ServerConnection server(ServerUrl::parse(m_url));
+    QCOMPARE(server.exec(u"SELECT zn, ip, pass FROM tb_zn"_s),
+             (QList<QVariantList>{{u"AB1"_s, u"10.0.0.1:8080"_s, u"secret1"_s}}));
+}
+
+// Two registers downloaded into the server and into a file: the same rows.
+void TestCliServer::journalMatchesTheFile()
+{
+    SimulatedRegister first, second;
+    const QString file = m_dir.filePath(u"journal.accdb"_s);
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"4"_s}, {m_url, file});
+    const Result onServer = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_url});
+    QVERIFY2(onServer.exitCode == 0, qPrintable(onServer.lines.join(u'\n')));
+    const Result inFile = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, file});
+    QVERIFY2(inFile.exitCode == 0, qPrintable(inFile.lines.join(u'\n')));
+    // The lines without their seconds.
+    const QRegularExpression seconds(u", [0-9.]+ с$"_s);
+    QCOMPARE(QStringList(onServer.lines).replaceInStrings(seconds, QString()),
+             QStringList(inFile.lines).replaceInStrings(seconds, QString()));
+    QVERIFY2(onServer.lines.value(0).startsWith(Serial + u"\tZ-отчётов: 3, "_s), qPrintable(onServer.lines.value(0)));
+    QCOMPARE(serverCount(u"tb_z"_s, Serial), 3);
+    QCOMPARE(serverCount(u"tb_z"_s, Other), 3);
+    QVERIFY(serverCount(u"tb_ch"_s, Other) >= 12);
+
+    // A single register, and nothing new a second time.
+    const Result again = run({u"journal"_s, u"update"_s, u"--zn"_s, Serial, u"--db"_s, m_url});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.lines.join(u'\n')));
+    QCOMPARE(serverCount(u"tb_z"_s, Serial), 3);
+    // Amounts keep the register's digits, date-times read as in the file.
+    ServerConnection server(ServerUrl::parse(m_url));
+    const QList<QVariantList> z = server.exec(u"SELECT STax0, data_z FROM tb_z WHERE zn = $1 ORDER BY z"_s, {Serial});
+    QCOMPARE(z.size(), 3);
+    QVERIFY2(QRegularExpression(u"^-?[0-9]+\\.[0-9]{2}$"_s).match(z[0][0].toString()).hasMatch(),
+             qPrintable(z[0][0].toString()));
+    QVERIFY2(QRegularExpression(u"^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$"_s)
+                 .match(z[0][1].toString())
+                 .hasMatch(),
+             qPrintable(z[0][1].toString()));
+}
+
+// Two processes downloading the same registers into one server at once: each
+// row is stored once, one of them finds a register busy or nothing left to read.
+void TestCliServer::twoRunsAtOnceStoreEachRowOnce()
+{
+    SimulatedRegister first, second;
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"4"_s, u"--docs-per-z"_s, u"30"_s}, {m_url});
+    QProcess a, b;
+    for (QProcess *p : {&a, &b})
+        p->start(cli(), {u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, m_url});
+    for (QProcess *p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardOutput().constData());
+    }
+    ServerConnection server(ServerUrl::parse(m_url));
+    for (const QString &zn : {Serial, Other}) {
+        QCOMPARE(serverCount(u"tb_z"_s, zn), 4);
+        const QList<QVariantList> repeated =
+            server.exec(u"SELECT count(*) FROM (SELECT z, di_chek FROM tb_ch WHERE zn = $1 GROUP BY z, di_chek"
+                        " HAVING count(*) > 1) repeated"_s,
+                        {zn});
+        QCOMPARE(repeated.value(0).value(0).toLongLong(), 0);
+        QVERIFY(serverCount(u"tb_ch"_s, zn) >= 120);
+    }
+}
+
+void TestCliServer::unreachableServer()
+{
+    // Nothing listens on port 1 of loopback.
+    const QString url = u"postgresql://orneta:not-shown-7@127.0.0.1:1/orneta"_s;
+    const Result listed = run({u"registers"_s, u"list"_s, u"--db"_s, url});
+    QCOMPARE(listed.exitCode, 1);
+    // The program's words and the URL without its password first, then the server's reason.
+    QVERIFY2(listed.lines.value(0).startsWith(
+                 u"Ошибка: Сервер базы данных недоступен: postgresql://orneta@127.0.0.1:1/orneta "_s) &&
+                 listed.lines.value(0).contains(u"Connection refused"_s),
+             qPrintable(listed.lines.join(u'\n')));
+    QVERIFY(!listed.lines.join(u'\n').contains(u"not-shown-7"_s));
+    const Result update = run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, url});
+    QCOMPARE(update.exitCode, 1);
+    QVERIFY2(update.lines.value(0).startsWith(u"Ошибка: Сервер базы данных недоступен: "_s),
+             qPrintable(update.lines.join(u'\n')));
+}
+
+// Without --db, the [database] url of the orneta.ini beside the program's
+// database file names the server.
+void TestCliServer::settingChoosesTheServer()
+{
+    const QString bin = m_dir.filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(bin + u"/bazes"_s));
+    const QString program = bin + u"/orneta-cli"_s;
+    QFile::remove(program);
+    QVERIFY(QFile::copy(cli(), program));
+    QFile ini(bin + u"/bazes/orneta.ini"_s);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[database]\nurl=" + m_url.toUtf8() + '\n');
+    ini.close();
+    QCOMPARE(
+        run({u"registers"_s, u"add"_s, u"--zn"_s, u"AB1"_s, u"--ip"_s, u"10.0.0.1"_s, u"--password"_s, u"1"_s}, program)
+            .exitCode,
+        0);
+    QCOMPARE(serverCount(u"tb_zn"_s, u"AB1"_s), 1);
+    QVERIFY(!QFile::exists(bin + u"/bazes/bazess.accdb"_s));
+}
+
+void TestCliServer::fileOnlyCommandsRefuseTheServer_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("backup") << u"backup"_s << QStringList{};
+    QTest::newRow("journal export") << u"journal export"_s
+                                    << QStringList{u"--all"_s, u"--out"_s, m_dir.filePath(u"never-written.csv"_s)};
+}
+
+void TestCliServer::fileOnlyCommandsRefuseTheServer()
+{
+    QFETCH(QString, words);
+    QFETCH(QStringList, options);
+    const Result refused = run(words.split(u' ') + options + QStringList{u"--db"_s, m_url});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.lines.value(0),
+             u"Ошибка: Команда «%1» пока работает только с файлом базы данных, не с сервером %2"_s.arg(
+                 words, ServerUrl::parse(m_url).shown()));
+}
+
+QTEST_GUILESS_MAIN(TestCliServer)
+#include "tst_cliserver.moc"
