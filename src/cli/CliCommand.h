@@ -83,5 +83,5 @@ const QList<CliCommand> &cliCommands();
 bool needsDatabaseFile(const CliCommand &command);
 // Options every command accepts.
 const QStringList &globalOptions();
-// Options that take no value (--all, --changed).
+// Options that take no value (--all, --changed, --replace, --yes).
 const QStringList &flagOptions();
