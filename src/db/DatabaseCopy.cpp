@@ -43,7 +43,9 @@ bool sameDatabase(const DatabaseLocation &a, const DatabaseLocation &b)
 
 void refuseOneDatabase(const DatabaseLocation &from, const DatabaseLocation &to)
 {
-    refuseOneDatabase(from, to);
+    if (sameDatabase(from, to))
+        throw AppError(QStringLiteral("Копирование не выполнено: источник и цель — одна и та же база данных %1")
+                           .arg(described(to)));
 }
 
 // The source's rows as of one moment, however long the copy takes: a

@@ -1,6 +1,8 @@
 #include "BothEngines.h"
+#include "EveryTable.h"
 #include "SimulatedRegister.h"
 #include "ThrowawayServer.h"
+#include "db/Database.h"
 #include "db/ServerConnection.h"
 
 #include <QProcess>
@@ -26,13 +28,18 @@ private Q_SLOTS:
     void settingChoosesTheServer();
     void fileOnlyCommandsRefuseTheServer_data();
     void fileOnlyCommandsRefuseTheServer();
+    void dbCopyBothWays();
+    void serverArchiveRestoresToBothEngines();
 
 private:
     struct Result {
         int exitCode;
         QStringList lines;
     };
-    Result run(const QStringList &args, const QString &program = {});
+    Result run(const QStringList &args, const QString &program = {}, const QString &folder = {});
+    // orneta-cli copied into a folder of the test, so that its settings
+    // (bazes/orneta.ini) are the test's own.
+    QString programOfItsOwn();
     // Rows of a journal table for one register on the test's server database.
     qint64 serverCount(const QString &table, const QString &zn);
     // Starts two simulated registers with the journal options: Serial with the
@@ -54,14 +61,26 @@ QString cli()
 }
 } // namespace
 
-TestCliServer::Result TestCliServer::run(const QStringList &args, const QString &program)
+TestCliServer::Result TestCliServer::run(const QStringList &args, const QString &program, const QString &folder)
 {
     QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(program.isEmpty() ? cli() : program, args);
     if (!process.waitForFinished(120000))
         return {-1, {}};
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     return {process.exitCode(), out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+QString TestCliServer::programOfItsOwn()
+{
+    const QString bin = m_dir.filePath(u"bin"_s);
+    if (!QDir().mkpath(bin + u"/bazes"_s))
+        return {};
+    const QString program = bin + u"/orneta-cli"_s;
+    QFile::remove(program);
+    return QFile::copy(cli(), program) ? program : QString();
 }
 
 qint64 TestCliServer::serverCount(const QString &table, const QString &zn)
@@ -200,11 +219,9 @@ void TestCliServer::unreachableServer()
 // database file names the server.
 void TestCliServer::settingChoosesTheServer()
 {
-    const QString bin = m_dir.filePath(u"bin"_s);
-    QVERIFY(QDir().mkpath(bin + u"/bazes"_s));
-    const QString program = bin + u"/orneta-cli"_s;
-    QFile::remove(program);
-    QVERIFY(QFile::copy(cli(), program));
+    const QString program = programOfItsOwn();
+    QVERIFY(!program.isEmpty());
+    const QString bin = QFileInfo(program).path();
     QFile ini(bin + u"/bazes/orneta.ini"_s);
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[database]\nurl=" + m_url.toUtf8() + '\n');
@@ -221,7 +238,6 @@ void TestCliServer::fileOnlyCommandsRefuseTheServer_data()
 {
     QTest::addColumn<QString>("words");
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("backup") << u"backup"_s << QStringList{};
     QTest::newRow("journal export") << u"journal export"_s
                                     << QStringList{u"--all"_s, u"--out"_s, m_dir.filePath(u"never-written.csv"_s)};
 }
@@ -235,6 +251,108 @@ void TestCliServer::fileOnlyCommandsRefuseTheServer()
     QCOMPARE(refused.lines.value(0),
              u"Ошибка: Команда «%1» пока работает только с файлом базы данных, не с сервером %2"_s.arg(
                  words, ServerUrl::parse(m_url).shown()));
+}
+
+namespace
+{
+EveryTable::Dump dumpOf(const QString &fileOrUrl)
+{
+    Database database;
+    if (ServerUrl::isServerUrl(fileOrUrl))
+        database.open(ServerUrl::parse(fileOrUrl));
+    else
+        database.open(fileOrUrl);
+    return EveryTable::dump(database);
+}
+} // namespace
+
+// A shop moves from its file to the server and back: every row of every table
+// arrives, the counts are printed, a target with rows is only replaced on request.
+void TestCliServer::dbCopyBothWays()
+{
+    const QString file = m_dir.filePath(u"shop.accdb"_s);
+    QFile::remove(file);
+    {
+        Database database;
+        database.open(file);
+        EveryTable::fill(database);
+    }
+    const QStringList counts = {u"tb_zn\t2"_s,   u"tb_z\t2"_s,    u"tb_ch\t3"_s,
+                                u"tb_pr\t2"_s,   u"tb_k\t1"_s,    u"tb_kf\t1"_s,
+                                u"tb_type\t1"_s, u"tb_write\t1"_s, u"tb_write_pr\t1"_s};
+    const Result up = run({u"db"_s, u"copy"_s, u"--from"_s, file, u"--to"_s, m_url});
+    QVERIFY2(up.exitCode == 0, qPrintable(up.lines.join(u'\n')));
+    QCOMPARE(up.lines, counts);
+    QCOMPARE(dumpOf(m_url), dumpOf(file));
+
+    const QString back = m_dir.filePath(u"back.accdb"_s);
+    QFile::remove(back);
+    const Result down = run({u"db"_s, u"copy"_s, u"--from"_s, m_url, u"--to"_s, back});
+    QVERIFY2(down.exitCode == 0, qPrintable(down.lines.join(u'\n')));
+    QCOMPARE(down.lines, counts);
+    QCOMPARE(dumpOf(back), dumpOf(file));
+
+    // Once more into the server, which now holds rows.
+    const Result again = run({u"db"_s, u"copy"_s, u"--from"_s, back, u"--to"_s, m_url});
+    QCOMPARE(again.exitCode, 1);
+    const ServerUrl url = ServerUrl::parse(m_url);
+    QCOMPARE(again.lines, QStringList{u"Ошибка: Копирование не выполнено: в базе данных %1 уже есть данные (таблица "
+                                      "tb_zn) Чтобы заменить их, добавьте --replace"_s.arg(url.shown())});
+    QVERIFY(url.hasPassword());
+    {
+        Database server;
+        server.open(url);
+        server.exec(u"DELETE FROM tb_type"_s);
+        server.exec(u"INSERT INTO tb_type (type) VALUES ('своё')"_s);
+    }
+    const Result replaced = run({u"db"_s, u"copy"_s, u"--from"_s, back, u"--to"_s, m_url, u"--replace"_s});
+    QVERIFY2(replaced.exitCode == 0, qPrintable(replaced.lines.join(u'\n')));
+    QCOMPARE(dumpOf(m_url), dumpOf(file));
+}
+
+// orneta-cli backup of a server writes an archive that restores into a file
+// and, confirmed with --yes, into a server.
+void TestCliServer::serverArchiveRestoresToBothEngines()
+{
+    {
+        Database server;
+        server.open(ServerUrl::parse(m_url));
+        EveryTable::fill(server);
+    }
+    const EveryTable::Dump stored = dumpOf(m_url);
+    const QString program = programOfItsOwn();
+    QVERIFY(!program.isEmpty());
+    const QString work = m_dir.filePath(u"work"_s);
+    QVERIFY(QDir().mkpath(work));
+    const Result backup = run({u"backup"_s, u"--db"_s, m_url}, program, work);
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.lines.join(u'\n')));
+    QCOMPARE(backup.lines.size(), 1);
+    const QString archive = backup.lines.at(0);
+    QVERIFY2(archive.startsWith(work + u"/Arch/"_s) && QFile::exists(archive), qPrintable(archive));
+
+    const QString file = m_dir.filePath(u"restored/bazess.accdb"_s);
+    const Result intoFile = run({u"restore"_s, archive, u"--db"_s, file}, program, work);
+    QVERIFY2(intoFile.exitCode == 0, qPrintable(intoFile.lines.join(u'\n')));
+    QCOMPARE(dumpOf(file), stored);
+
+    const QString other = BothEngines::emptyServerDatabase();
+    {
+        Database server;
+        server.open(ServerUrl::parse(other));
+        server.exec(u"INSERT INTO tb_zn (zn, ip, pass) VALUES ('OLD1', '10.0.0.9', '1')"_s);
+    }
+    const EveryTable::Dump before = dumpOf(other);
+    const Result unasked = run({u"restore"_s, archive, u"--db"_s, other}, program, work);
+    QCOMPARE(unasked.exitCode, 1);
+    QCOMPARE(unasked.lines,
+             QStringList{u"Ошибка: Восстановление заменит все данные программы на сервере %1 данными архива; "
+                         "прежние данные не сохраняются. Чтобы подтвердить, добавьте --yes"_s.arg(
+                             ServerUrl::parse(other).shown())});
+    QCOMPARE(dumpOf(other), before);
+    const Result confirmed = run({u"restore"_s, archive, u"--db"_s, other, u"--yes"_s}, program, work);
+    QVERIFY2(confirmed.exitCode == 0, qPrintable(confirmed.lines.join(u'\n')));
+    QVERIFY2(confirmed.lines.contains(u"tb_ch\t3"_s), qPrintable(confirmed.lines.join(u'\n')));
+    QCOMPARE(dumpOf(other), stored);
 }
 
 QTEST_GUILESS_MAIN(TestCliServer)
