@@ -27,7 +27,8 @@ bool copy(CliRun &run)
     try {
         progress.printCounts(DatabaseCopy::copy(from, to, target, progress.callback()));
     } catch (const DatabaseCopy::TargetNotEmpty &e) {
-        run.prompts.message(QStringLiteral("Ошибка"), e.text() + QStringLiteral("\nЧтобы заменить их, добавьте --replace"));
+        run.prompts.message(QStringLiteral("Ошибка"),
+                            e.text() + QStringLiteral("\nЧтобы заменить их, добавьте --replace"));
         return false;
     }
     return true;

@@ -90,7 +90,7 @@ DatabaseBackup::StartPlan DatabaseBackup::planStart(const QString &databaseFile,
 }
 
 DatabaseBackup::StartPlan DatabaseBackup::plan(const DatabaseBackup &backup, int keepDays, const QString &startDir,
-                                              const QDateTime &stamp)
+                                               const QDateTime &stamp)
 {
     Formats::applyBackupFormats();
     const QString archive =
@@ -120,7 +120,7 @@ QString DatabaseBackup::backUp(const QString &databaseFile, const QString &start
 }
 
 QString DatabaseBackup::backUp(const ServerUrl &server, const QString &databaseFile, const QString &startDir,
-                              const QDateTime &stamp)
+                               const QDateTime &stamp)
 {
     const DatabaseBackup backup(server, BackupSettings::archivePassword(databaseFile));
     const StartPlan started = plan(backup, BackupSettings::keepDays(databaseFile), startDir, stamp);
@@ -161,7 +161,8 @@ void DatabaseBackup::write(const QString &archiveFile, const Progress &progress)
     // log beside it. A file that cannot be read as a database goes in as it is,
     // which may still help to save what it holds; a server's database must be
     // copied, or there is nothing to archive.
-    QTemporaryDir snapshotFolder(QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral(".bazess-backup-XXXXXX")));
+    QTemporaryDir snapshotFolder(
+        QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral(".bazess-backup-XXXXXX")));
     QString source = m_databaseFile;
     if (snapshotFolder.isValid()) {
         const QString copy = snapshotFolder.filePath(QLatin1String(EntryName));

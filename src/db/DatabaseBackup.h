@@ -65,8 +65,7 @@ public:
                           const QDateTime &stamp);
 
 private:
-    static StartPlan plan(const DatabaseBackup &backup, int keepDays, const QString &startDir,
-                          const QDateTime &stamp);
+    static StartPlan plan(const DatabaseBackup &backup, int keepDays, const QString &startDir, const QDateTime &stamp);
     // Writes a consistent copy of the database into the new file `copyFile`;
     // throws AppError (DbError) when none can be made.
     void snapshot(const QString &copyFile) const;

@@ -277,9 +277,8 @@ void TestCliServer::dbCopyBothWays()
         database.open(file);
         EveryTable::fill(database);
     }
-    const QStringList counts = {u"tb_zn\t2"_s,   u"tb_z\t2"_s,    u"tb_ch\t3"_s,
-                                u"tb_pr\t2"_s,   u"tb_k\t1"_s,    u"tb_kf\t1"_s,
-                                u"tb_type\t1"_s, u"tb_write\t1"_s, u"tb_write_pr\t1"_s};
+    const QStringList counts = {u"tb_zn\t2"_s, u"tb_z\t2"_s,    u"tb_ch\t3"_s,    u"tb_pr\t2"_s,      u"tb_k\t1"_s,
+                                u"tb_kf\t1"_s, u"tb_type\t1"_s, u"tb_write\t1"_s, u"tb_write_pr\t1"_s};
     const Result up = run({u"db"_s, u"copy"_s, u"--from"_s, file, u"--to"_s, m_url});
     QVERIFY2(up.exitCode == 0, qPrintable(up.lines.join(u'\n')));
     QCOMPARE(up.lines, counts);

@@ -14,7 +14,7 @@ Dump dump(Database &database)
     Dump tables;
     for (const Schema::Table &table : Schema::tables()) {
         Statement rows(database, u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(table.columns.join(u", "_s), table.name,
-                                                                         table.columns.first()));
+                                                                        table.columns.first()));
         QStringList lines;
         while (rows.step()) {
             QStringList values;

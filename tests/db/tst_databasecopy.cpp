@@ -122,7 +122,8 @@ void TestDatabaseCopy::largeTableGoesOverInBatches()
     constexpr int Rows = 8123;
     {
         Transaction transaction(*source);
-        Statement insert(*source, u"INSERT INTO tb_pr (pr, di_chek, qty_pr, name_pr, zn) VALUES (?1, ?2, ?3, ?4, 'SN1')"_s);
+        Statement insert(*source,
+                         u"INSERT INTO tb_pr (pr, di_chek, qty_pr, name_pr, zn) VALUES (?1, ?2, ?3, ?4, 'SN1')"_s);
         for (int i = 0; i < Rows; ++i) {
             insert.bindAt(1, qint64(i * 3 + 1));
             insert.bindAt(2, qint64(i / 7));
@@ -135,12 +136,11 @@ void TestDatabaseCopy::largeTableGoesOverInBatches()
     }
     const auto target = emptyDatabase(toServer);
     qint64 lastReported = 0;
-    const QList<DatabaseCopy::Copied> copied =
-        DatabaseCopy::copy(*source, *target, DatabaseCopy::Target::MustBeEmpty,
-                           [&](const QString &table, qint64 done, qint64) {
-                               if (table == "tb_pr"_L1)
-                                   lastReported = done;
-                           });
+    const QList<DatabaseCopy::Copied> copied = DatabaseCopy::copy(*source, *target, DatabaseCopy::Target::MustBeEmpty,
+                                                                  [&](const QString &table, qint64 done, qint64) {
+                                                                      if (table == "tb_pr"_L1)
+                                                                          lastReported = done;
+                                                                  });
     QCOMPARE(lastReported, Rows);
     QCOMPARE(copied.at(3).rows, Rows);
     QCOMPARE(dump(*target), dump(*source));
@@ -165,8 +165,8 @@ void TestDatabaseCopy::targetWithRowsIsRefused()
         DatabaseCopy::copy(*source, *target, DatabaseCopy::Target::MustBeEmpty);
         QFAIL("a target with rows was filled");
     } catch (const DatabaseCopy::TargetNotEmpty &e) {
-        QCOMPARE(e.text(), u"Копирование не выполнено: в базе данных %1 уже есть данные (таблица tb_type)"_s.arg(
-                               name(*target)));
+        QCOMPARE(e.text(),
+                 u"Копирование не выполнено: в базе данных %1 уже есть данные (таблица tb_type)"_s.arg(name(*target)));
     }
     QCOMPARE(dump(*target), before);
     // Asked to replace, its rows go.
@@ -236,8 +236,8 @@ void TestDatabaseCopy::oneDatabaseIsNoCopy()
     const auto database = emptyDatabase(toServer);
     fill(*database);
     const Dump before = dump(*database);
-    QVERIFY_THROWS_EXCEPTION(AppError, DatabaseCopy::copy(database->location(), database->location(),
-                                                          DatabaseCopy::Target::Replace));
+    QVERIFY_THROWS_EXCEPTION(
+        AppError, DatabaseCopy::copy(database->location(), database->location(), DatabaseCopy::Target::Replace));
     Database other;
     database->location().open(other);
     QVERIFY_THROWS_EXCEPTION(AppError, DatabaseCopy::copy(other, *database, DatabaseCopy::Target::Replace));
