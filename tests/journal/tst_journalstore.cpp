@@ -205,6 +205,48 @@ private Q_SLOTS:
         QVERIFY(!repository.addZReport(Serial, report));
     }
 
+    // A long journal goes to a server in batches of many rows: what was stored
+    // before, and a second copy of a document, still add nothing, and each
+    // document new to the database gets exactly its own lines.
+    void longJournalAddsEachDocumentOnce()
+    {
+        JournalTestData db(BothEngines::onServer());
+        db.addRegister(Serial);
+        auto documents = [](int from, int to) {
+            QList<JournalDocument> list;
+            for (int di = from; di <= to; ++di) {
+                JournalDocument document;
+                document.di = di;
+                document.type = QStringLiteral("Фиск.чек");
+                document.time = QDateTime(QDate(2026, 1, 5), QTime(10, 0)).addSecs(di);
+                for (const char *which : {"a", "b"}) {
+                    JournalLine line;
+                    line.name = QString::number(di) + QLatin1String(which);
+                    line.sum = di;
+                    document.lines.append(line);
+                }
+                list.append(document);
+            }
+            return list;
+        };
+        JournalRepository repository(db.database);
+        const JournalRepository::Added first = repository.addDocuments(Serial, 1, documents(1, 300));
+        QCOMPARE(first.documents, 300);
+        QCOMPARE(first.lines, 600);
+        QList<JournalDocument> again = documents(1, 601);
+        JournalDocument copy = again[549];
+        copy.lines[0].name = QStringLiteral("copy");
+        again.insert(560, copy);
+        const JournalRepository::Added second = repository.addDocuments(Serial, 1, again);
+        QCOMPARE(second.documents, 301);
+        QCOMPARE(second.lines, 602);
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 601);
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 1202);
+        for (const int di : {1, 300, 301, 550, 601})
+            QCOMPARE(db.rows(QStringLiteral("SELECT name_pr, sum_pr FROM tb_pr WHERE di_chek=%1 ORDER BY pr").arg(di)),
+                     (QStringList{QStringLiteral("%1a|%1").arg(di), QStringLiteral("%1b|%1").arg(di)}));
+    }
+
     // An empty list is an empty journal however it is written: its "нет данных"
     // row keeps the Z report from being asked for again.
     void emptyJournal_data()

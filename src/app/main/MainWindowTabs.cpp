@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -123,16 +124,48 @@ void MainWindow::bindReportMenu()
     }
 }
 
-bool MainWindow::openDatabase(const QString &path)
+bool MainWindow::openDatabase(const DatabaseLocation &location)
 {
+    m_fileDatabase = !location.server;
     try {
-        m_database.open(path, &m_log);
+        location.open(m_database, &m_log);
+        enableDatabaseCommands();
         reloadViews();
         return true;
-    } catch (const AppError &) {
-        m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+    } catch (const AppError &e) {
+        if (location.server) {
+            // Its text says what and why, and never holds the password.
+            m_prompts.message(QStringLiteral("Ошибка"), e.text());
+            enableDatabaseCommands(e.text().section(u'\n', 0, 0));
+        } else {
+            m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+            enableDatabaseCommands(QStringLiteral("Ошибка Базы данных (MS Access)"));
+        }
         return false;
     }
+}
+
+void MainWindow::databaseUnavailable(const QString &failure)
+{
+    m_fileDatabase = false;
+    m_prompts.message(QStringLiteral("Ошибка"), failure);
+    enableDatabaseCommands(failure.section(u'\n', 0, 0));
+}
+
+// Without a database the tabs over it, the reports and the goods write (whose
+// history it keeps) cannot work; the goods grid, its files and the register
+// commands that store nothing can.
+void MainWindow::enableDatabaseCommands(const QString &why)
+{
+    const bool enabled = why.isEmpty();
+    for (QWidget *tab : std::initializer_list<QWidget *>{registersTab, codesTab, journalTab, salesTab})
+        tab->setEnabled(enabled);
+    for (QAction *report : {N23, N24, N25, N26, g3, N31, G2})
+        report->setEnabled(enabled);
+    goodsTab->setDatabaseAvailable(enabled);
+    N29->setEnabled(!m_commands->isRunning() && m_fileDatabase);
+    m_databaseStatus->setText(enabled ? QString() : QStringLiteral("Команды базы данных выключены: ") + why);
+    m_databaseStatus->setVisible(!enabled);
 }
 
 void MainWindow::chooseRegister(const QString &zn)
