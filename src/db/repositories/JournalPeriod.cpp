@@ -67,7 +67,7 @@ QVariantMap JournalPeriod::parameters() const
 
 qint64 JournalPeriod::count(Table table) const
 {
-    Statement query(m_database.handle(), statement(table, QStringLiteral("count(*)"), false));
+    Statement query(m_database, statement(table, QStringLiteral("count(*)"), false));
     query.bind(parameters());
     return query.step() ? query.value(0).toLongLong() : 0;
 }
@@ -75,7 +75,7 @@ qint64 JournalPeriod::count(Table table) const
 void JournalPeriod::read(Table table, const std::function<bool(const QVariantList &)> &row) const
 {
     const QStringList &names = fields(table);
-    Statement query(m_database.handle(), statement(table, names.join(QStringLiteral(", ")), true));
+    Statement query(m_database, statement(table, names.join(QStringLiteral(", ")), true));
     query.bind(parameters());
     QVariantList values(names.size());
     while (query.step()) {
