@@ -2,6 +2,8 @@
 #include "SimulatedRegister.h"
 #include "ThrowawayServer.h"
 #include "db/ServerConnection.h"
+#include "goods/WorkbookSheet.h"
+#include "goods/XlsxReader.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void registersOnTheServer();
     void journalMatchesTheFile();
     void twoRunsAtOnceStoreEachRowOnce();
+    void exportsAndReportsMatchTheFile();
     void unreachableServer();
     void settingChoosesTheServer();
     void fileOnlyCommandsRefuseTheServer_data();
@@ -32,7 +35,7 @@ private:
         int exitCode;
         QStringList lines;
     };
-    Result run(const QStringList &args, const QString &program = {});
+    Result run(const QStringList &args, const QString &program = {}, const QString &folder = {});
     // Rows of a journal table for one register on the test's server database.
     qint64 serverCount(const QString &table, const QString &zn);
     // Starts two simulated registers with the journal options: Serial with the
@@ -54,9 +57,11 @@ QString cli()
 }
 } // namespace
 
-TestCliServer::Result TestCliServer::run(const QStringList &args, const QString &program)
+TestCliServer::Result TestCliServer::run(const QStringList &args, const QString &program, const QString &folder)
 {
     QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(program.isEmpty() ? cli() : program, args);
     if (!process.waitForFinished(120000))
         return {-1, {}};
@@ -153,6 +158,56 @@ void TestCliServer::journalMatchesTheFile()
              qPrintable(z[0][1].toString()));
 }
 
+// The journal's export and the reports of the same download into a server and
+// into a file: the same bytes, the same cells.
+void TestCliServer::exportsAndReportsMatchTheFile()
+{
+    SimulatedRegister first, second;
+    const QString file = m_dir.filePath(u"reports.accdb"_s);
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"6"_s}, {m_url, file});
+    for (const QString &db : {m_url, file})
+        QCOMPARE(run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, db}).exitCode, 0);
+    auto output = [this](const QString &name, const QString &db) {
+        return m_dir.filePath((db == m_url ? u"server-"_s : u"file-"_s) + name);
+    };
+    auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The export of every register, in CSV and as a workbook.
+    for (const QString &name : {u"journal.csv"_s, u"journal.xlsx"_s}) {
+        for (const QString &db : {m_url, file}) {
+            const Result exported = run({u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s, output(name, db), u"--db"_s, db});
+            QVERIFY2(exported.exitCode == 0, qPrintable(exported.lines.join(u'\n')));
+        }
+    }
+    const QByteArray csv = contents(output(u"journal.csv"_s, m_url));
+    QVERIFY(csv.size() > 1000);
+    QCOMPARE(csv, contents(output(u"journal.csv"_s, file)));
+    auto cells = [&output](const QString &name, const QString &db) {
+        XlsxReader reader;
+        WorkbookSheet sheet;
+        if (!reader.open(output(name, db)) || !reader.readSheet(0, sheet))
+            return QList<QStringList>{{reader.errorString()}};
+        return sheet.rows;
+    };
+    QCOMPARE(cells(u"journal.xlsx"_s, m_url), cells(u"journal.xlsx"_s, file));
+    // The reports: sales lines with their totals, by goods, the receipts.
+    const QString templates = qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s;
+    for (const QString &tpl : {u"RepFull"_s, u"RepGr"_s, u"RepCh"_s}) {
+        const QString name = tpl + u".xlsx"_s;
+        for (const QString &db : {m_url, file}) {
+            const Result printed = run({u"report"_s, tpl, u"--out"_s, output(name, db), u"--zn"_s, Other, u"--from"_s,
+                                        u"01-01-00"_s, u"--db"_s, db},
+                                       {}, templates);
+            QVERIFY2(printed.exitCode == 0, qPrintable(printed.lines.join(u'\n')));
+        }
+        const QList<QStringList> onServer = cells(name, m_url);
+        QVERIFY2(onServer.size() > 5, qPrintable(tpl));
+        QCOMPARE(onServer, cells(name, file));
+    }
+}
+
 // Two processes downloading the same registers into one server at once: each
 // row is stored once, one of them finds a register busy or nothing left to read.
 void TestCliServer::twoRunsAtOnceStoreEachRowOnce()
@@ -222,8 +277,6 @@ void TestCliServer::fileOnlyCommandsRefuseTheServer_data()
     QTest::addColumn<QString>("words");
     QTest::addColumn<QStringList>("options");
     QTest::newRow("backup") << u"backup"_s << QStringList{};
-    QTest::newRow("journal export") << u"journal export"_s
-                                    << QStringList{u"--all"_s, u"--out"_s, m_dir.filePath(u"never-written.csv"_s)};
 }
 
 void TestCliServer::fileOnlyCommandsRefuseTheServer()
