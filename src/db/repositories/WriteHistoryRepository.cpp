@@ -54,11 +54,15 @@ qint64 WriteHistoryRepository::add(const WriteHistoryEntry &entry, const QList<W
 
 QList<WriteHistoryEntry> WriteHistoryRepository::writes(const QString &zn, const QDate &from, const QDate &to) const
 {
-    Statement query(
-        m_database,
-        QStringLiteral("SELECT id_write, zn, data_write, source, changed_only, sent, unchanged FROM tb_write"
-                       " WHERE zn = :zn AND (:from IS NULL OR data_write >= :from)"
-                       " AND (:before IS NULL OR data_write < :before) ORDER BY data_write, id_write"));
+    // A bound stands only when given: a server cannot tell the type of a
+    // parameter that is only tested for NULL.
+    QString sql = QStringLiteral("SELECT id_write, zn, data_write, source, changed_only, sent, unchanged FROM tb_write"
+                                 " WHERE zn = :zn");
+    if (from.isValid())
+        sql += QStringLiteral(" AND data_write >= :from");
+    if (to.isValid())
+        sql += QStringLiteral(" AND data_write < :before");
+    Statement query(m_database, sql + QStringLiteral(" ORDER BY data_write, id_write"));
     query.bind({{QStringLiteral("zn"), zn},
                 {QStringLiteral("from"), dayStart(from)},
                 {QStringLiteral("before"), dayStart(to.isValid() ? to.addDays(1) : to)}});
