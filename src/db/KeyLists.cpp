@@ -20,8 +20,7 @@ constexpr size_t KeptLists = 3;
 constexpr size_t KeptColumns = 2;
 
 // A number as the server writes it (C notation).
-template<typename Number>
-Number serverNumber(std::string_view text)
+template <typename Number> Number serverNumber(std::string_view text)
 {
     Number value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

@@ -177,7 +177,8 @@ void TestCliServer::exportsAndReportsMatchTheFile()
     // The export of every register, in CSV and as a workbook.
     for (const QString &name : {u"journal.csv"_s, u"journal.xlsx"_s}) {
         for (const QString &db : {m_url, file}) {
-            const Result exported = run({u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s, output(name, db), u"--db"_s, db});
+            const Result exported =
+                run({u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s, output(name, db), u"--db"_s, db});
             QVERIFY2(exported.exitCode == 0, qPrintable(exported.lines.join(u'\n')));
         }
     }

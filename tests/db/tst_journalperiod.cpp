@@ -38,12 +38,13 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("zReports");
         QTest::newRow("everything") << QString() << QDate() << QDate()
-                                    << QStringList{u"A1 6 2026-02-28 20:00:00 5"_s, u"A1 7 2026-03-01 23:59:59 1234.00"_s,
+                                    << QStringList{u"A1 6 2026-02-28 20:00:00 5"_s,
+                                                   u"A1 7 2026-03-01 23:59:59 1234.00"_s,
                                                    u"B2 4 2026-03-02 21:00:00 10.50"_s};
         QTest::newRow("one register") << u"B2"_s << QDate() << QDate()
                                       << QStringList{u"B2 4 2026-03-02 21:00:00 10.50"_s};
-        QTest::newRow("one day, to its last second")
-            << QString() << QDate(2026, 3, 1) << QDate(2026, 3, 1) << QStringList{u"A1 7 2026-03-01 23:59:59 1234.00"_s};
+        QTest::newRow("one day, to its last second") << QString() << QDate(2026, 3, 1) << QDate(2026, 3, 1)
+                                                     << QStringList{u"A1 7 2026-03-01 23:59:59 1234.00"_s};
         QTest::newRow("from a day on") << u"A1"_s << QDate(2026, 3, 1) << QDate()
                                        << QStringList{u"A1 7 2026-03-01 23:59:59 1234.00"_s};
         QTest::newRow("nothing") << u"A1"_s << QDate(2026, 3, 2) << QDate(2026, 3, 9) << QStringList{};

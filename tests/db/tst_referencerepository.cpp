@@ -36,8 +36,8 @@ private Q_SLOTS:
         QStringList read;
         for (const AbbreviationRow &row : rows)
             read << (row.name.isNull() ? u"NULL"_s : row.name) + u'|' + row.kf;
-        QCOMPARE(read, (QStringList{u"NULL|"_s, u"Beer|1,5"_s, u"Пиво|0401201100"_s, u"пиво|2203000000"_s,
-                                    u"Ґрунт|3101"_s}));
+        QCOMPARE(read,
+                 (QStringList{u"NULL|"_s, u"Beer|1,5"_s, u"Пиво|0401201100"_s, u"пиво|2203000000"_s, u"Ґрунт|3101"_s}));
         QCOMPARE(rows.at(2).id, ids.at(1));
         QCOMPARE(references.uktZedRecords().at(2), (QPair<QString, QString>{u"пив"_s, u"0401201100"_s}));
 

@@ -159,8 +159,7 @@ private Q_SLOTS:
         QTest::newRow("percent alone") << "%" << QStringList{u"10"_s};
         QTest::newRow("quote alone") << "'" << QStringList{u"30"_s};
         QTest::newRow("SQL typed") << "' OR 1=1 --" << QStringList{};
-        QTest::newRow("emptied: all rows") << ""
-                                           << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s, u"70"_s};
+        QTest::newRow("emptied: all rows") << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s, u"70"_s};
     }
 
     void nameFilter()

@@ -91,11 +91,12 @@ RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to)
     RowQuery q;
     // The coefficient is a text: its leading number counts. Rows of one type
     // come by name and coefficient, NULL first, on both engines.
-    q.sql = QStringLiteral("SELECT T2.name_pr, T2.type, SUM(T1.qty_pr) AS summa, T2.kf,"
-                           " SUM(T1.qty_pr) * text_number(T2.kf) AS kolvo FROM tb_pr T1 INNER JOIN tb_k T2"
-                           " ON T2.name_pr = T1.name_pr WHERE T1.zn = :zn AND T1.data_pr >= :datN AND T1.data_pr < :datK"
-                           " GROUP BY T2.name_pr, T2.type, T2.kf"
-                           " ORDER BY T2.type ASC NULLS FIRST, T2.name_pr, T2.kf NULLS FIRST");
+    q.sql =
+        QStringLiteral("SELECT T2.name_pr, T2.type, SUM(T1.qty_pr) AS summa, T2.kf,"
+                       " SUM(T1.qty_pr) * text_number(T2.kf) AS kolvo FROM tb_pr T1 INNER JOIN tb_k T2"
+                       " ON T2.name_pr = T1.name_pr WHERE T1.zn = :zn AND T1.data_pr >= :datN AND T1.data_pr < :datK"
+                       " GROUP BY T2.name_pr, T2.type, T2.kf"
+                       " ORDER BY T2.type ASC NULLS FIRST, T2.name_pr, T2.kf NULLS FIRST");
     // Times are stored as "yyyy-MM-dd hh:mm:ss": the days compare as text.
     q.values = {
         {QStringLiteral("zn"), serial(zn)}, {QStringLiteral("datN"), from}, {QStringLiteral("datK"), to.addDays(1)}};

@@ -83,9 +83,8 @@ QList<WriteHistoryEntry> WriteHistoryRepository::writes(const QString &zn, const
 
 QList<WriteHistoryLine> WriteHistoryRepository::lines(qint64 writeId) const
 {
-    Statement query(m_database,
-                    QStringLiteral("SELECT code_pr, name_pr, state, field, old_value, new_value, refused"
-                                   " FROM tb_write_pr WHERE id_write = ?1 ORDER BY id_write_pr"));
+    Statement query(m_database, QStringLiteral("SELECT code_pr, name_pr, state, field, old_value, new_value, refused"
+                                               " FROM tb_write_pr WHERE id_write = ?1 ORDER BY id_write_pr"));
     query.bindAt(1, writeId);
     QList<WriteHistoryLine> lines;
     while (query.step())
