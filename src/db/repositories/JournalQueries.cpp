@@ -97,7 +97,7 @@ RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to)
                        " ON T2.name_pr = T1.name_pr WHERE T1.zn = :zn AND T1.data_pr >= :datN AND T1.data_pr < :datK"
                        " GROUP BY T2.name_pr, T2.type, T2.kf"
                        " ORDER BY T2.type ASC NULLS FIRST, T2.name_pr, T2.kf NULLS FIRST");
-    // Times are stored as "yyyy-MM-dd hh:mm:ss": the days compare as text.
+    // From the first second of `from` up to, not including, the day after `to`.
     q.values = {
         {QStringLiteral("zn"), serial(zn)}, {QStringLiteral("datN"), from}, {QStringLiteral("datK"), to.addDays(1)}};
     q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}},
