@@ -5,6 +5,7 @@
 #include "goods/WorkbookSheet.h"
 #include "goods/XlsxReader.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -182,9 +183,14 @@ void TestCliServer::exportsAndReportsMatchTheFile()
             QVERIFY2(exported.exitCode == 0, qPrintable(exported.lines.join(u'\n')));
         }
     }
-    const QByteArray csv = contents(output(u"journal.csv"_s, m_url));
-    QVERIFY(csv.size() > 1000);
-    QCOMPARE(csv, contents(output(u"journal.csv"_s, file)));
+    // A CSV export is a file for each table.
+    const QStringList csvFiles = QDir(m_dir.path()).entryList({u"server-journal*.csv"_s});
+    QCOMPARE(csvFiles.size(), 3);
+    for (const QString &name : csvFiles) {
+        const QByteArray csv = contents(m_dir.filePath(name));
+        QVERIFY(csv.count('\n') > 6);
+        QCOMPARE(csv, contents(m_dir.filePath(QString(name).replace(u"server-"_s, u"file-"_s))));
+    }
     auto cells = [&output](const QString &name, const QString &db) {
         XlsxReader reader;
         WorkbookSheet sheet;
