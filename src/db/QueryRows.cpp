@@ -183,7 +183,8 @@ struct QueryRows::Private {
         return known;
     }
 
-    void appendText(Column &c, const char *bytes, int size)
+    // Inlined: the file's reader calls it for every text cell.
+    Q_ALWAYS_INLINE void appendText(Column &c, const char *bytes, int size)
     {
         // Runs of one value (the register's number, a receipt's time) share their bytes.
         if (!c.texts.empty() && !c.nulls.back()) {
