@@ -79,8 +79,6 @@ struct CliCommand {
 
 // Every command of orneta-cli (Commands.cpp).
 const QList<CliCommand> &cliCommands();
-// Whether the command works on a database file alone, not on a server yet.
-bool needsDatabaseFile(const CliCommand &command);
 // Options every command accepts.
 const QStringList &globalOptions();
 // Options that take no value (--all, --changed, --replace, --yes).

@@ -90,15 +90,6 @@ const QList<CliCommand> &cliCommands()
     return table;
 }
 
-bool needsDatabaseFile(const CliCommand &command)
-{
-    // Their repositories, queries and archives read the file's engine alone so far.
-    static const QList<QStringList> fileOnly = {{u"goods"_s, u"write"_s},
-                                                {u"goods"_s, u"history"_s},
-                                                {u"journal"_s, u"export"_s},
-                                                {u"report"_s}};
-    return fileOnly.contains(command.words);
-}
 
 const QStringList &flagOptions()
 {

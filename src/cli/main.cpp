@@ -106,15 +106,6 @@ int main(int argc, char **argv)
             printLine(prompt.caption + QStringLiteral(": ") + prompt.text);
     };
     try {
-        if (needsDatabaseFile(*command)) {
-            if (const std::optional<ServerUrl> server = run.server()) {
-                run.prompts.message(QStringLiteral("Ошибка"),
-                                    QStringLiteral("Команда «%1» пока работает только с файлом базы данных, не с "
-                                                   "сервером %2")
-                                        .arg(command->words.join(QLatin1Char(' ')), server->shown()));
-                return Failed;
-            }
-        }
         command->run(run);
     } catch (const AppError &error) {
         run.prompts.message(QStringLiteral("Ошибка"), error.text());

@@ -15,7 +15,17 @@
 namespace
 {
 // Type identifiers of the server's built-in types (pg_type).
-enum : Oid { BoolType = 16, Int8Type = 20, Int2Type = 21, Int4Type = 23, Float4Type = 700, Float8Type = 701 };
+enum : Oid {
+    BoolType = 16,
+    Int8Type = 20,
+    Int2Type = 21,
+    Int4Type = 23,
+    Float4Type = 700,
+    Float8Type = 701,
+    DateType = 1082,
+    TimestampType = 1114,
+    NumericType = 1700
+};
 
 QString libpqText(const char *text)
 {
@@ -69,6 +79,28 @@ QVariant ServerConnection::value(const PGresult *result, int row, int column)
         return QByteArray(text).toDouble();
     default:
         return QString::fromUtf8(text, PQgetlength(result, row, column));
+    }
+}
+
+ServerConnection::ValueKind ServerConnection::kindOf(const PGresult *result, int column)
+{
+    switch (PQftype(result, column)) {
+    case BoolType:
+        return ValueKind::Boolean;
+    case Int2Type:
+    case Int4Type:
+    case Int8Type:
+        return ValueKind::Integer;
+    case Float4Type:
+    case Float8Type:
+        return ValueKind::Real;
+    case NumericType:
+        return ValueKind::Numeric;
+    case DateType:
+    case TimestampType:
+        return ValueKind::DateTime;
+    default:
+        return ValueKind::Text;
     }
 }
 

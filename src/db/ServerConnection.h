@@ -54,6 +54,9 @@ public:
     // by the column's type. A numeric column gives its exact text ("12.50"),
     // as the database file keeps an amount; a timestamp its ISO text.
     static QVariant value(const pg_result *result, int row, int column);
+    // What a column of a result holds, by its type.
+    enum class ValueKind { Boolean, Integer, Real, Numeric, DateTime, Text };
+    static ValueKind kindOf(const pg_result *result, int column);
 
     const ServerUrl &url() const { return m_url; }
 

@@ -96,3 +96,24 @@ qint64 Statement::Server::changes() const
         return 0;
     return QByteArray(PQcmdTuples(m_result.get())).toLongLong();
 }
+
+std::string_view Statement::Server::rawText(int column) const
+{
+    return std::string_view(PQgetvalue(m_result.get(), m_row, column),
+                            size_t(PQgetlength(m_result.get(), m_row, column)));
+}
+
+bool Statement::Server::isNull(int column) const
+{
+    return PQgetisnull(m_result.get(), m_row, column) != 0;
+}
+
+QString Statement::Server::columnName(int column) const
+{
+    return QString::fromUtf8(PQfname(m_result.get(), column));
+}
+
+ServerConnection::ValueKind Statement::Server::columnKind(int column) const
+{
+    return ServerConnection::kindOf(m_result.get(), column);
+}

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // A Statement on the database server: its parameters as $n (ServerSql), the
@@ -28,6 +29,13 @@ struct Statement::Server {
     QVariant value(int column) const;
     int columnCount() const;
     qint64 changes() const;
+    // For readers of many rows: a column of the current row as the server
+    // wrote it (numbers in C notation, date-times as ISO text), without
+    // conversion; whether it is NULL; and the columns' names and kinds.
+    std::string_view rawText(int column) const;
+    bool isNull(int column) const;
+    QString columnName(int column) const;
+    ServerConnection::ValueKind columnKind(int column) const;
 
 private:
     void execute();

@@ -53,6 +53,9 @@ public:
 
     // The statement on the database file; null on the server.
     sqlite3_stmt *handle() const { return m_stmt; }
+    // The statement on the server (ServerStatement.h); null on the database file.
+    struct Server;
+    Server *server() const { return m_server.get(); }
 
     static void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
     // Date-times travel as local ISO text.
@@ -64,7 +67,5 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
-    // The statement on the server (ServerStatement.h).
-    struct Server;
     std::unique_ptr<Server> m_server;
 };

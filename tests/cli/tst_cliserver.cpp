@@ -4,7 +4,10 @@
 #include "ThrowawayServer.h"
 #include "db/Database.h"
 #include "db/ServerConnection.h"
+#include "goods/WorkbookSheet.h"
+#include "goods/XlsxReader.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,10 +27,9 @@ private Q_SLOTS:
     void registersOnTheServer();
     void journalMatchesTheFile();
     void twoRunsAtOnceStoreEachRowOnce();
+    void exportsAndReportsMatchTheFile();
     void unreachableServer();
     void settingChoosesTheServer();
-    void fileOnlyCommandsRefuseTheServer_data();
-    void fileOnlyCommandsRefuseTheServer();
     void dbCopyBothWays();
     void serverArchiveRestoresToBothEngines();
 
@@ -172,6 +174,62 @@ void TestCliServer::journalMatchesTheFile()
              qPrintable(z[0][1].toString()));
 }
 
+// The journal's export and the reports of the same download into a server and
+// into a file: the same bytes, the same cells.
+void TestCliServer::exportsAndReportsMatchTheFile()
+{
+    SimulatedRegister first, second;
+    const QString file = m_dir.filePath(u"reports.accdb"_s);
+    startTwoRegisters(first, second, {u"--z-reports"_s, u"3"_s, u"--docs-per-z"_s, u"6"_s}, {m_url, file});
+    for (const QString &db : {m_url, file})
+        QCOMPARE(run({u"journal"_s, u"update"_s, u"--all"_s, u"--db"_s, db}).exitCode, 0);
+    auto output = [this](const QString &name, const QString &db) {
+        return m_dir.filePath((db == m_url ? u"server-"_s : u"file-"_s) + name);
+    };
+    auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The export of every register, in CSV and as a workbook.
+    for (const QString &name : {u"journal.csv"_s, u"journal.xlsx"_s}) {
+        for (const QString &db : {m_url, file}) {
+            const Result exported =
+                run({u"journal"_s, u"export"_s, u"--all"_s, u"--out"_s, output(name, db), u"--db"_s, db});
+            QVERIFY2(exported.exitCode == 0, qPrintable(exported.lines.join(u'\n')));
+        }
+    }
+    // A CSV export is a file for each table.
+    const QStringList csvFiles = QDir(m_dir.path()).entryList({u"server-journal*.csv"_s});
+    QCOMPARE(csvFiles.size(), 3);
+    for (const QString &name : csvFiles) {
+        const QByteArray csv = contents(m_dir.filePath(name));
+        QVERIFY(csv.count('\n') > 6);
+        QCOMPARE(csv, contents(m_dir.filePath(QString(name).replace(u"server-"_s, u"file-"_s))));
+    }
+    auto cells = [&output](const QString &name, const QString &db) {
+        XlsxReader reader;
+        WorkbookSheet sheet;
+        if (!reader.open(output(name, db)) || !reader.readSheet(0, sheet))
+            return QList<QStringList>{{reader.errorString()}};
+        return sheet.rows;
+    };
+    QCOMPARE(cells(u"journal.xlsx"_s, m_url), cells(u"journal.xlsx"_s, file));
+    // The reports: sales lines with their totals, by goods, the receipts.
+    const QString templates = qEnvironmentVariable("ORNETA_FIXTURES") + u"/../.."_s;
+    for (const QString &tpl : {u"RepFull"_s, u"RepGr"_s, u"RepCh"_s}) {
+        const QString name = tpl + u".xlsx"_s;
+        for (const QString &db : {m_url, file}) {
+            const Result printed = run({u"report"_s, tpl, u"--out"_s, output(name, db), u"--zn"_s, Other, u"--from"_s,
+                                        u"01-01-00"_s, u"--db"_s, db},
+                                       {}, templates);
+            QVERIFY2(printed.exitCode == 0, qPrintable(printed.lines.join(u'\n')));
+        }
+        const QList<QStringList> onServer = cells(name, m_url);
+        QVERIFY2(onServer.size() > 5, qPrintable(tpl));
+        QCOMPARE(onServer, cells(name, file));
+    }
+}
+
 // Two processes downloading the same registers into one server at once: each
 // row is stored once, one of them finds a register busy or nothing left to read.
 void TestCliServer::twoRunsAtOnceStoreEachRowOnce()
@@ -232,25 +290,6 @@ void TestCliServer::settingChoosesTheServer()
         0);
     QCOMPARE(serverCount(u"tb_zn"_s, u"AB1"_s), 1);
     QVERIFY(!QFile::exists(bin + u"/bazes/bazess.accdb"_s));
-}
-
-void TestCliServer::fileOnlyCommandsRefuseTheServer_data()
-{
-    QTest::addColumn<QString>("words");
-    QTest::addColumn<QStringList>("options");
-    QTest::newRow("journal export") << u"journal export"_s
-                                    << QStringList{u"--all"_s, u"--out"_s, m_dir.filePath(u"never-written.csv"_s)};
-}
-
-void TestCliServer::fileOnlyCommandsRefuseTheServer()
-{
-    QFETCH(QString, words);
-    QFETCH(QStringList, options);
-    const Result refused = run(words.split(u' ') + options + QStringList{u"--db"_s, m_url});
-    QCOMPARE(refused.exitCode, 1);
-    QCOMPARE(refused.lines.value(0),
-             u"Ошибка: Команда «%1» пока работает только с файлом базы данных, не с сервером %2"_s.arg(
-                 words, ServerUrl::parse(m_url).shown()));
 }
 
 namespace
