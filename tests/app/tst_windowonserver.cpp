@@ -6,7 +6,9 @@
 #include "app/main/StartUp.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
+#include "core/Worker.h"
 #include "db/Database.h"
+#include "db/DatabaseBackup.h"
 #include "db/ServerUrl.h"
 #include "db/Statement.h"
 #include "db/repositories/RegisterRepository.h"
@@ -19,7 +21,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -161,6 +165,101 @@ private Q_SLOTS:
         QCOMPARE(count(server, "tb_z"), 3);
         QCOMPARE(count(server, "tb_ch"), 3 * 5); // four receipts and the Z-report mark each
         QVERIFY(count(server, "tb_pr") > 0);
+    }
+
+    // "Восстановить БД" on a server asks first, then replaces the server's
+    // rows with the archive's on the command worker, and the window shows them.
+    void restoreIntoTheServer()
+    {
+        const QString raw = BothEngines::emptyServerDatabase();
+        const QString password = QUrl(raw).password();
+        QVERIFY(!password.isEmpty());
+        const ServerUrl url = ServerUrl::parse(raw);
+        Database server;
+        server.open(url);
+        RegisterRepository(server).add({0, u"SM4101000001"_s, u"127.0.0.1:1"_s, u"1"_s, {}});
+        RegisterRepository(server).add({0, u"SM4101000002"_s, u"127.0.0.1:2"_s, u"2"_s, {}});
+        RunState run;
+        QTemporaryDir archives;
+        const QString archive = DatabaseBackup::backUp(url, run.start.databaseFile, archives.path(),
+                                                       QDateTime(QDate(2026, 12, 16), QTime(9, 0, 0)));
+        server.exec(u"DELETE FROM tb_zn"_s);
+        RegisterRepository(server).add({0, u"SM4101000099"_s, u"127.0.0.1:3"_s, u"3"_s, {}});
+
+        MainWindow form(run.context(), run.start);
+        form.show();
+        QVERIFY2(form.openDatabase(DatabaseLocation(url)), qPrintable(run.prompts.lastMessage()));
+        auto *restore = part<QAction>(&form, "N29");
+        QVERIFY(restore->isEnabled());
+        auto *lookup = part<QComboBox>(&form, "DBLookupComboBox1");
+        QCOMPARE(lookup->count(), 1);
+
+        // Answered no: nothing is asked further and nothing changes.
+        run.prompts.confirmAnswers.enqueue(false);
+        restore->trigger();
+        QCOMPARE(run.prompts.prompts.size(), 1);
+        QVERIFY(run.prompts.prompts.constLast().text.contains(url.shown()));
+        QVERIFY(!run.prompts.prompts.constLast().text.contains(password));
+        QCOMPARE(count(server, "tb_zn"), 1);
+
+        run.prompts.confirmAnswers.enqueue(true);
+        run.prompts.fileAnswers.enqueue(archive);
+        auto *worker = form.findChild<Worker *>(u"RegisterCommands"_s);
+        QVERIFY(worker);
+        QSignalSpy finished(worker, &Worker::finished);
+        restore->trigger();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(run.prompts.lastMessage(), u"Успешно: База данных восстановлена"_s);
+        QCOMPARE(count(server, "tb_zn"), 2);
+        QCOMPARE(lookup->count(), 2);
+        QVERIFY(run.log.lines().constLast().startsWith(u"База данных на сервере %1 восстановлена из архива"_s.arg(
+            url.shown())));
+    }
+
+    // A server that takes the connection and never answers: the window is in
+    // use while it waits, the database commands disabled and the status bar
+    // saying so, until the connection's time-out gives the message.
+    void silentServerDoesNotHoldTheWindow()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        RunState run;
+        MainWindow form(run.context(), run.start);
+        form.show();
+        const QString url = u"postgresql://u:secret@127.0.0.1:%1/x?connect_timeout=2"_s.arg(silent.serverPort());
+        form.openDatabaseInBackground(DatabaseLocation(ServerUrl::parse(url)));
+        // Back at once, still waiting for the server.
+        QVERIFY(run.prompts.prompts.isEmpty());
+        QVERIFY(!form.database().isOpen());
+        auto *status = part<QLabel>(&form, "DatabaseStatus");
+        QCOMPARE(status->text(), u"Команды базы данных выключены: подключение к серверу "
+                                 u"postgresql://u@127.0.0.1:%1/x…"_s.arg(silent.serverPort()));
+        QVERIFY(!part<QAction>(&form, "N23")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.prompts.prompts.isEmpty(), 20000);
+        QVERIFY2(run.prompts.lastMessage().startsWith(u"Ошибка: Сервер базы данных недоступен: "_s),
+                 qPrintable(run.prompts.lastMessage()));
+        QVERIFY(!run.prompts.lastMessage().contains(u"secret"_s));
+        QVERIFY(status->text().startsWith(u"Команды базы данных выключены: Сервер базы данных недоступен"_s));
+    }
+
+    // A server that answers: opened once it is reached, the tabs filled.
+    void reachableServerOpensInTheBackground()
+    {
+        const ServerUrl url = ServerUrl::parse(BothEngines::emptyServerDatabase());
+        {
+            Database server;
+            server.open(url);
+            RegisterRepository(server).add({0, u"SM4101000001"_s, u"127.0.0.1:1"_s, u"1"_s, {}});
+        }
+        RunState run;
+        MainWindow form(run.context(), run.start);
+        form.show();
+        form.openDatabaseInBackground(DatabaseLocation(url));
+        QTRY_VERIFY_WITH_TIMEOUT(form.database().isOpen(), 20000);
+        QVERIFY2(run.prompts.prompts.isEmpty(), qPrintable(run.prompts.lastMessage()));
+        QVERIFY(!part<QLabel>(&form, "DatabaseStatus")->isVisible());
+        QVERIFY(part<QAction>(&form, "N23")->isEnabled());
+        QCOMPARE(part<QComboBox>(&form, "DBLookupComboBox1")->count(), 1);
     }
 };
 

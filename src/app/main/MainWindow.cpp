@@ -165,11 +165,17 @@ void MainWindow::commandRunningChanged(bool running)
 {
     for (QAction *entry : {N15, N16})
         entry->setEnabled(!running);
-    N29->setEnabled(!running && m_fileDatabase);
+    updateRestoreAction();
     checkButton->setEnabled(!running);
     goodsTab->setCommandRunning(running);
     registersTab->setCommandRunning(running);
     updateRegisterChoice();
+}
+
+// A file is restored also when it does not open; a server only when it can be reached.
+void MainWindow::updateRestoreAction()
+{
+    N29->setEnabled(!m_commands->isRunning() && (m_fileDatabase || m_database.isOpen()));
 }
 
 bool MainWindow::commandsRunning() const

@@ -50,6 +50,11 @@ public:
     // for a server; the tabs then stay empty and the commands that need the
     // database are disabled, the status bar saying why.
     bool openDatabase(const DatabaseLocation &location);
+    // The same, but a server is first reached off the window's thread: a host
+    // that does not answer holds a connection up to its time-out, and the
+    // window stays in use meanwhile, its database commands disabled until the
+    // server answers. A file opens at once.
+    void openDatabaseInBackground(const DatabaseLocation &location);
     // No database could be chosen (`failure`, shown in a message box): the
     // window goes on without one, as after a failed openDatabase.
     void databaseUnavailable(const QString &failure);
@@ -94,6 +99,8 @@ private:
     void clearViews();
     // "Восстановить БД".
     void restoreClick();
+    void restoreServer(const ServerUrl &server);
+    void updateRestoreAction();
     // Closing over unsaved goods asks what becomes of them: false keeps the window.
     bool mayClose();
     // The window's size, place and grid columns in the user's settings.

@@ -54,13 +54,17 @@ int main(int argc, char **argv)
     prompts.setParent(&form1);
     // Shown first: the tabs then read only what they show.
     form1.show();
-    if (database)
+    // --demo: a simulated register beside the program becomes the active
+    // register, entered into the database at once.
+    const bool demoAsked = app.arguments().contains(QStringLiteral("--demo"));
+    if (!database)
+        form1.databaseUnavailable(wrongChoice);
+    else if (demoAsked)
         form1.openDatabase(*database);
     else
-        form1.databaseUnavailable(wrongChoice);
-    // --demo: a simulated register beside the program becomes the active register.
+        form1.openDatabaseInBackground(*database);
     DemoRegister demo;
-    if (app.arguments().contains(QStringLiteral("--demo"))) {
+    if (demoAsked) {
         const QString failure = QStringLiteral("Демонстрационный РРО не запущен\n%1");
         try {
             if (demo.start(QCoreApplication::applicationDirPath())) {
