@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -205,6 +206,30 @@ ServerResult ServerConnection::runPrepared(const QByteArray &name, const std::ve
 {
     return checked(
         PQexecPrepared(m_connection, name.constData(), int(parameters.size()), parameters.data(), nullptr, nullptr, 0));
+}
+
+qint64 ServerConnection::copyIn(const QString &target, const QByteArray &rows)
+{
+    const QByteArray sql = "COPY " + target.toUtf8() + " FROM STDIN";
+    PGresult *started = PQexec(m_connection, sql.constData());
+    if (!started || PQresultStatus(started) != PGRES_COPY_IN) {
+        checked(started); // throws: a COPY that does not start failed
+        return 0;
+    }
+    PQclear(started);
+    // libpq queues what it cannot send at once; a failure here is a lost connection.
+    constexpr qsizetype Chunk = 1 << 20;
+    for (qsizetype at = 0; at < rows.size(); at += Chunk)
+        if (PQputCopyData(m_connection, rows.constData() + at, int(std::min(Chunk, rows.size() - at))) != 1)
+            throw unreachable(m_url, PQerrorMessage(m_connection));
+    if (PQputCopyEnd(m_connection, nullptr) != 1)
+        throw unreachable(m_url, PQerrorMessage(m_connection));
+    // The COPY's result, then the end of the results, before the next statement.
+    PGresult *finished = PQgetResult(m_connection);
+    while (PGresult *more = PQgetResult(m_connection))
+        PQclear(more);
+    const ServerResult result = checked(finished);
+    return QByteArray(PQcmdTuples(result.get())).toLongLong();
 }
 
 void ServerConnection::discard(const QByteArray &name) noexcept

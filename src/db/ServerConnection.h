@@ -43,6 +43,10 @@ public:
     void discard(const QByteArray &name) noexcept;
     // A name no other statement prepared on this connection has.
     QByteArray newStatementName();
+    // Stores `rows` into `target`, a table and its columns ("t (a, b)"), by
+    // COPY … FROM STDIN: `rows` in COPY's text format (ServerCopyIn). The
+    // number of rows stored.
+    qint64 copyIn(const QString &target, const QByteArray &rows);
     // Runs statements whose failure leaves nothing to do (a rollback from a destructor).
     void runQuietly(const char *sql) noexcept;
     // True between BEGIN and its COMMIT or ROLLBACK, also after a failure in it.

@@ -247,6 +247,58 @@ private Q_SLOTS:
                      (QStringList{QStringLiteral("%1a|%1").arg(di), QStringLiteral("%1b|%1").arg(di)}));
     }
 
+    // A goods line's texts and numbers come back exactly as the register sent
+    // them, whatever bytes they hold, however many documents go in at once;
+    // the plain line after each keeps its own values.
+    void goodsLinesKeepTheirValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tab") << u"a\tb\t"_s;
+        QTest::newRow("newline") << u"a\nb\n"_s;
+        QTest::newRow("carriage return") << u"a\r\nb\r"_s;
+        QTest::newRow("backslash") << u"C:\\x\\"_s;
+        QTest::newRow("null marker") << u"\\N"_s;
+        QTest::newRow("end marker") << u"\\.\n\\.\r\n"_s;
+        QTest::newRow("quotes") << u"'; DROP TABLE tb_pr; --\"`"_s;
+        QTest::newRow("cyrillic") << u"Сир «Р» ґїє №1"_s;
+        QTest::newRow("empty") << QString(u""_s);
+        QTest::newRow("null") << QString();
+    }
+    void goodsLinesKeepTheirValues()
+    {
+        QFETCH(QString, text);
+        JournalTestData db(BothEngines::onServer());
+        db.addRegister(Serial);
+        JournalLine hostile{text, 4.6e15, text, 0.1, 1.0 / 3, -1e-7, text};
+        JournalLine plain{u"7"_s, 7, u"plain"_s, -2.5, 123456789.125, 0, u"1"_s};
+        QList<JournalDocument> documents;
+        for (qint64 di = 1; di <= 3; ++di) {
+            JournalDocument document;
+            document.di = di;
+            document.time = QDateTime(QDate(2026, 1, 5), QTime(23, 59, 58));
+            document.lines = {hostile, plain};
+            documents.append(document);
+        }
+        JournalRepository(db.database).addDocuments(Serial, 1, documents);
+        Statement stored(db.database, u"SELECT code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, data_pr"
+                                      u" FROM tb_pr ORDER BY pr"_s);
+        for (int row = 0; row < 6; ++row) {
+            QVERIFY(stored.step());
+            const JournalLine &line = row % 2 == 0 ? hostile : plain;
+            for (const int column : {0, 2, 6})
+                QCOMPARE(stored.value(column).isNull(), line.name.isNull());
+            QCOMPARE(stored.text(0), line.code);
+            QCOMPARE(stored.text(2), line.name);
+            QCOMPARE(stored.text(6), line.tax);
+            QCOMPARE(stored.value(1).toDouble(), line.codeNumber);
+            QCOMPARE(stored.value(3).toDouble(), line.qty);
+            QCOMPARE(stored.value(4).toDouble(), line.price);
+            QCOMPARE(stored.value(5).toDouble(), line.sum);
+            QCOMPARE(stored.text(7), u"2026-01-05 23:59:58"_s);
+        }
+        QVERIFY(!stored.step());
+    }
+
     // An empty list is an empty journal however it is written: its "нет данных"
     // row keeps the Z report from being asked for again.
     void emptyJournal_data()

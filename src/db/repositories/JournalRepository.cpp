@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/MultiRowInsert.h"
+#include "db/ServerCopyIn.h"
 #include "db/Statement.h"
 
 #include <QSet>
@@ -10,8 +11,9 @@ namespace
 {
 const QString DocumentInsert = QStringLiteral("INSERT INTO tb_ch (di_chek, data_ch, z, zn, type_ch, sum_ch, sum_ch2,"
                                               " sum_ch3, sum_ch4, sum_ch5, sum_disc)");
-const QString LineInsert = QStringLiteral("INSERT INTO tb_pr (di_chek, zn, data_pr, code_pr, di_pr, name_pr, qty_pr,"
-                                          " price_pr, sum_pr, tax_pr)");
+const QString LineTarget = QStringLiteral("tb_pr (di_chek, zn, data_pr, code_pr, di_pr, name_pr, qty_pr, price_pr,"
+                                          " sum_pr, tax_pr)");
+const QString LineInsert = QStringLiteral("INSERT INTO ") + LineTarget;
 constexpr int DocumentColumns = 11, LineColumns = 10;
 // Rows per statement on a server: larger batches measured no faster
 // (bench_journal --db).
@@ -62,7 +64,7 @@ auto bindTo(Statement &statement)
 }
 
 // A `put` that adds the values to the row being added to `rows`.
-auto addTo(MultiRowInsert &rows)
+template <typename Rows> auto addTo(Rows &rows)
 {
     return [&rows](const auto &value) { rows.add(value); };
 }
@@ -87,7 +89,8 @@ JournalRepository::JournalRepository(Database &database) : m_database(database)
         m_documentRows = std::make_unique<MultiRowInsert>(database, DocumentInsert, DocumentColumns,
                                                           QStringLiteral("ON CONFLICT DO NOTHING RETURNING di_chek"),
                                                           ServerBatchRows);
-        m_lineRows = std::make_unique<MultiRowInsert>(database, LineInsert, LineColumns, QString(), ServerBatchRows);
+        // Their lines, which no key can refuse, by COPY: cheaper for the server than any INSERT.
+        m_lineRows = std::make_unique<ServerCopyIn>(*database.server(), LineTarget, LineColumns);
     }
 }
 

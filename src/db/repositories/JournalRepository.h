@@ -8,6 +8,7 @@
 
 class Database;
 class MultiRowInsert;
+class ServerCopyIn;
 class Statement;
 
 // One Z report as it goes into tb_z.
@@ -91,5 +92,6 @@ private:
     Database &m_database;
     std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_highestZ, m_insertZ, m_insertDocument, m_insertLine;
     // On a server: the documents and lines of a whole journal.
-    std::unique_ptr<MultiRowInsert> m_documentRows, m_lineRows;
+    std::unique_ptr<MultiRowInsert> m_documentRows;
+    std::unique_ptr<ServerCopyIn> m_lineRows;
 };
