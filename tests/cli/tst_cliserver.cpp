@@ -224,9 +224,19 @@ void TestCliServer::exportsAndReportsMatchTheFile()
                                        {}, templates);
             QVERIFY2(printed.exitCode == 0, qPrintable(printed.lines.join(u'\n')));
         }
-        const QList<QStringList> onServer = cells(name, m_url);
+        // The two were printed in different seconds: the time they were made
+        // ("Сформирован: …") is left out.
+        const auto printedCells = [&cells, &name](const QString &db) {
+            QList<QStringList> rows = cells(name, db);
+            for (QStringList &row : rows)
+                for (QString &cell : row)
+                    if (cell.contains(u"Сформирован"_s))
+                        cell = u"Сформирован"_s;
+            return rows;
+        };
+        const QList<QStringList> onServer = printedCells(m_url);
         QVERIFY2(onServer.size() > 5, qPrintable(tpl));
-        QCOMPARE(onServer, cells(name, file));
+        QCOMPARE(onServer, printedCells(file));
     }
 }
 
