@@ -2,9 +2,13 @@
 
 #include "SimulatedRegister.h"
 
+#include "db/ServerConnection.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +78,42 @@ double curlLoop(const SimulatedRegister &sim, const QList<LoggedRequest> &reques
         curl.waitForFinished(-1);
     }
     return seconds(timer);
+}
+
+QString cliPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orneta-cli");
+}
+
+bool runCli(const QStringList &args, QString *output)
+{
+    QProcess process;
+    process.start(cliPath(), args);
+    process.waitForFinished(-1);
+    *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+ScratchServerDatabase::ScratchServerDatabase(const QString &server, const QString &prefix)
+    : m_server(server), m_name(QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid()))
+{
+    ServerConnection connection(ServerUrl::parse(server));
+    connection.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    connection.exec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+    // The server's URL with the new database's name in place of its own.
+    m_urlText = server;
+    m_urlText.replace(QRegularExpression(QStringLiteral("^(postgres(?:ql)?://[^/?]*)(/[^?]*)?")),
+                      QStringLiteral("\\1/") + m_name);
+}
+
+ScratchServerDatabase::~ScratchServerDatabase()
+{
+    try {
+        ServerConnection(ServerUrl::parse(m_server))
+            .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "the database %s stays on the server: %s\n", qPrintable(m_name), e.what());
+    }
 }
 
 } // namespace BenchSupport

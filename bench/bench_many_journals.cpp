@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -21,20 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-QString cli()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/orneta-cli");
-}
-
-bool runCli(const QStringList &args, QString *output)
-{
-    QProcess process;
-    process.start(cli(), args);
-    process.waitForFinished(-1);
-    *output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 // Rows of tb_z, tb_ch and tb_pr.
 QString rowCounts(const QString &database)
 {
@@ -88,9 +73,9 @@ int main(int argc, char **argv)
             return 1;
         }
         for (const QString &database : databases)
-            if (!runCli({u"registers"_s, u"add"_s, u"--zn"_s, serial, u"--ip"_s, sim->address(), u"--password"_s,
-                         sim->password(), u"--db"_s, database},
-                        &output)) {
+            if (!BenchSupport::runCli({u"registers"_s, u"add"_s, u"--zn"_s, serial, u"--ip"_s, sim->address(),
+                                       u"--password"_s, sim->password(), u"--db"_s, database},
+                                      &output)) {
                 std::fprintf(stderr, "registers add: %s\n", qPrintable(output));
                 return 1;
             }
@@ -105,7 +90,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 2; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const bool ok = runCli(
+        const bool ok = BenchSupport::runCli(
             {u"journal"_s, u"update"_s, u"--all"_s, u"--jobs"_s, jobCounts[run], u"--db"_s, databases[run]}, &output);
         seconds[run] = BenchSupport::seconds(timer);
         failed = failed || !ok;

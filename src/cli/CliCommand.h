@@ -4,12 +4,14 @@
 #include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
 #include "core/StartInfo.h"
+#include "db/ServerUrl.h"
 
 #include <QDate>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class Database;
 struct RegisterTarget;
@@ -25,9 +27,13 @@ public:
     QString option(const QString &name) const { return options.value(name); }
     bool hasOption(const QString &name) const { return options.contains(name); }
     QString option(const QString &name, const QString &otherwise) const { return options.value(name, otherwise); }
-    // The database of --db (default: beside the executable), opened on the first
-    // call; null when it failed (the failure message was shown).
+    // The database of --db (a file or a server; by default the server of the
+    // setting [database] url, else the file beside the executable), opened on
+    // the first call; null when it failed (the failure message was shown).
     Database *database();
+    // The server of --db or of the setting, none for a file. Throws AppError
+    // when either is no server URL.
+    std::optional<ServerUrl> server() const;
     CommandContext context() { return {log, prompts}; }
     // The register of --ip and --password, else the register list's row of --zn.
     // False when neither is given or --zn is not listed (the refusal was shown).
@@ -75,5 +81,5 @@ struct CliCommand {
 const QList<CliCommand> &cliCommands();
 // Options every command accepts.
 const QStringList &globalOptions();
-// Options that take no value (--all, --changed).
+// Options that take no value (--all, --changed, --replace, --yes).
 const QStringList &flagOptions();

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "db/Database.h"
 #include "db/DatabaseFile.h"
+#include "db/DatabaseSettings.h"
 #include "db/repositories/RegisterList.h"
 #include "register/RegisterTarget.h"
 
@@ -20,21 +21,40 @@ CliRun::~CliRun() = default;
 
 QString CliRun::databasePath() const
 {
-    return hasOption(QStringLiteral("db")) ? option(QStringLiteral("db")) : DatabaseFile::defaultPath();
+    // A server's run keeps its settings (orneta.ini) where a file's would be.
+    const QString db = option(QStringLiteral("db"));
+    return db.isEmpty() || ServerUrl::isServerUrl(db) ? DatabaseFile::defaultPath() : db;
+}
+
+std::optional<ServerUrl> CliRun::server() const
+{
+    return DatabaseSettings::chosenServer(option(QStringLiteral("db")), start.databaseFile);
 }
 
 Database *CliRun::database()
 {
-    if (!m_triedDatabase) {
-        m_triedDatabase = true;
-        auto database = std::make_unique<Database>();
-        try {
+    if (m_triedDatabase)
+        return m_database.get();
+    m_triedDatabase = true;
+    std::optional<ServerUrl> server;
+    try {
+        server = this->server();
+    } catch (const AppError &error) {
+        prompts.message(QStringLiteral("Ошибка"), error.text());
+        return nullptr;
+    }
+    auto database = std::make_unique<Database>();
+    try {
+        if (server)
+            database->open(*server);
+        else
             database->open(start.databaseFile, &log);
-            m_database = std::move(database);
-        } catch (const AppError &) {
-            // The data module's own words for a database that does not open.
+        m_database = std::move(database);
+    } catch (const AppError &error) {
+        if (server) // "Сервер базы данных недоступен: …", or what went wrong on it
+            prompts.message(QStringLiteral("Ошибка"), error.text());
+        else // the data module's own words for a database that does not open
             prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
-        }
     }
     return m_database.get();
 }

@@ -1,5 +1,6 @@
 #include "cli/BackupCommands.h"
 #include "cli/CliCommand.h"
+#include "cli/DatabaseCommands.h"
 #include "cli/GoodsCommands.h"
 #include "cli/JournalCommands.h"
 #include "cli/JournalExportCommand.h"
@@ -71,7 +72,12 @@ const QList<CliCommand> &cliCommands()
          {u"all"_s, u"from"_s, u"to"_s}},
         {{u"journal"_s, u"delete"_s}, {u"zn"_s}, QStringLiteral("journal delete --zn Z"), &JournalCommands::remove},
         {{u"backup"_s}, {}, QStringLiteral("backup"), &BackupCommands::backup},
-        {{u"restore"_s}, {}, QStringLiteral("restore ARCHIVE"), &BackupCommands::restore, {}, 1},
+        {{u"restore"_s}, {}, QStringLiteral("restore ARCHIVE [--yes]"), &BackupCommands::restore, {u"yes"_s}, 1},
+        {{u"db"_s, u"copy"_s},
+         {u"from"_s, u"to"_s},
+         QStringLiteral("db copy --from FILE|postgresql://… --to FILE|postgresql://… [--replace]"),
+         &DatabaseCommands::copy,
+         {u"replace"_s}},
         {{u"report"_s},
          {u"out"_s},
          QStringLiteral("report TEMPLATE --out FILE.pdf|FILE.rtf|FILE.xlsx [--zn Z] [--from DD-MM-YY] [--to DD-MM-YY] "
@@ -84,9 +90,11 @@ const QList<CliCommand> &cliCommands()
     return table;
 }
 
+
 const QStringList &flagOptions()
 {
-    static const QStringList names = {QStringLiteral("all"), QStringLiteral("changed")};
+    static const QStringList names = {QStringLiteral("all"), QStringLiteral("changed"), QStringLiteral("replace"),
+                                      QStringLiteral("yes")};
     return names;
 }
 

@@ -28,8 +28,7 @@ bool updateMany(CliRun &run)
         return false;
     }
     const std::atomic_bool stop{false};
-    const QList<JournalUpdate::Result> results =
-        JournalUpdateAll::run(run.database()->path(), targets, jobs, stop);
+    const QList<JournalUpdate::Result> results = JournalUpdateAll::run(run.database()->location(), targets, jobs, stop);
     int failed = 0;
     for (int i = 0; i < targets.size(); ++i) {
         const JournalUpdate::Result &r = results.at(i);

@@ -13,7 +13,8 @@ namespace
 const QString PasswordKey = QStringLiteral("archive/password");
 const QString KeepDaysKey = QStringLiteral("archive/keep_days");
 // Every key the program reads from the file; any other one is a misspelling.
-const QStringList KnownKeys{PasswordKey, KeepDaysKey, QStringLiteral("reports/pageLimit")};
+const QStringList KnownKeys{PasswordKey, KeepDaysKey, QStringLiteral("reports/pageLimit"),
+                            QStringLiteral("database/url")};
 
 // The file a first start writes, so that the setting can be found and changed.
 QByteArray firstContent()
@@ -59,7 +60,8 @@ QString BackupSettings::archivePassword(const QString &databaseFile)
             throw AppError(QStringLiteral("В файле настроек %1 неизвестная настройка «%2»: пароль архива задаётся "
                                           "строкой password=NNNN в разделе [archive], срок хранения архивов — "
                                           "строкой keep_days=N там же, предел страниц отчёта — строкой pageLimit=N "
-                                          "в разделе [reports]")
+                                          "в разделе [reports], сервер базы данных — строкой "
+                                          "url=postgresql://… в разделе [database]")
                                .arg(shown, key));
     if (!settings.contains(PasswordKey))
         return QString::fromLatin1(DefaultPassword);

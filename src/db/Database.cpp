@@ -2,8 +2,10 @@
 
 #include "core/ActivityLog.h"
 #include "db/DatabaseFile.h"
+#include "db/DatabaseLocation.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
+#include "db/ServerConnection.h"
 #include "db/SqlFunctions.h"
 #include "db/Statement.h"
 
@@ -18,6 +20,7 @@
 
 struct Database::Private {
     sqlite3 *db = nullptr;
+    std::unique_ptr<ServerConnection> server;
     QString path;
     // Statements of exec, kept prepared: a data set posting row after row runs
     // the same few statements thousands of times.
@@ -115,6 +118,28 @@ void checkTables(sqlite3 *db)
                 throw DbError(QStringLiteral("В таблице %1 нет столбца %2").arg(table.name, column));
     }
 }
+// The server's tables: every table and column the program uses must be there too.
+void checkServerTables(Database &database)
+{
+    Statement info(database, QStringLiteral("SELECT column_name FROM information_schema.columns"
+                                            " WHERE table_schema = current_schema() AND table_name = ?1"));
+    for (const Schema::Table &table : Schema::tables()) {
+        info.reset();
+        info.bindAt(1, table.name);
+        QSet<QString> present;
+        while (info.step())
+            present.insert(info.text(0).toLower());
+        if (present.isEmpty())
+            throw DbError(QStringLiteral("В базе данных нет таблицы %1").arg(table.name));
+        for (const QString &column : table.columns)
+            if (!present.contains(column.toLower()))
+                throw DbError(QStringLiteral("В таблице %1 нет столбца %2").arg(table.name, column));
+    }
+}
+
+// The key of the advisory lock under which one connection creates or updates
+// the server's tables while the others wait.
+constexpr qint64 SchemaLockKey = 0x6f726e657461; // "orneta"
 } // namespace
 
 void Database::open(const QString &path, ActivityLog *log)
@@ -154,6 +179,46 @@ void Database::open(const QString &path, ActivityLog *log)
         close();
         throw;
     }
+}
+
+void Database::open(const ServerUrl &url)
+{
+    close();
+    d->path.clear();
+    d->server = std::make_unique<ServerConnection>(url);
+    try {
+        migrateServer();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::migrateServer()
+{
+    // Workstations connecting at once: the first creates or updates the tables
+    // under the lock, the others wait for it and find them done. The lock
+    // ends with the transaction.
+    Transaction transaction(*this);
+    exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLockKey));
+    Statement exists(*this, QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL"));
+    if (!exists.step() || exists.value(0) != QVariant(true))
+        exec(QStringLiteral("CREATE TABLE schema_version (version integer NOT NULL)"));
+    Statement stored(*this, QStringLiteral("SELECT max(version) FROM schema_version"));
+    int version = stored.step() ? int(stored.integer(0)) : 0;
+    const QList<QStringList> &steps = Schema::serverMigrations();
+    if (version > steps.size())
+        throw DbError(QStringLiteral("База данных создана более новой версией программы"));
+    if (version < steps.size()) {
+        for (; version < steps.size(); ++version)
+            for (const QString &step : steps.at(version))
+                exec(step);
+        exec(QStringLiteral("DELETE FROM schema_version"));
+        exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (:version)"),
+             {{QStringLiteral("version"), version}});
+    }
+    checkServerTables(*this);
+    transaction.commit();
 }
 
 void Database::migrate(bool existed, ActivityLog *log)
@@ -237,11 +302,12 @@ void Database::close()
         sqlite3_close_v2(d->db);
         d->db = nullptr;
     }
+    d->server.reset();
 }
 
 bool Database::isOpen() const
 {
-    return d->db != nullptr;
+    return d->db != nullptr || d->server != nullptr;
 }
 
 QString Database::path() const
@@ -249,12 +315,19 @@ QString Database::path() const
     return d->path;
 }
 
+DatabaseLocation Database::location() const
+{
+    if (d->server)
+        return DatabaseLocation(d->server->url());
+    return DatabaseLocation(d->path);
+}
+
 void Database::exec(const QString &sql, const QVariantMap &params)
 {
     const int MaxPrepared = 64;
     auto found = d->prepared.find(sql);
     if (found == d->prepared.end()) {
-        auto statement = std::make_unique<Statement>(d->db, sql);
+        auto statement = std::make_unique<Statement>(*this, sql);
         if (d->prepared.size() >= MaxPrepared)
             d->prepared.clear();
         found = d->prepared.emplace(sql, std::move(statement)).first;
@@ -271,7 +344,7 @@ void Database::exec(const QString &sql, const QVariantMap &params)
 
 void Database::begin()
 {
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(d->server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 void Database::commit()
@@ -282,12 +355,18 @@ void Database::commit()
 void Database::rollback()
 {
     // Called from destructors: a failed rollback leaves nothing more to undo.
-    if (d->db && !sqlite3_get_autocommit(d->db))
+    if (!inTransaction())
+        return;
+    if (d->server)
+        d->server->runQuietly("ROLLBACK");
+    else
         sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool Database::inTransaction() const
 {
+    if (d->server)
+        return d->server->inTransaction();
     return d->db && !sqlite3_get_autocommit(d->db);
 }
 
@@ -304,11 +383,20 @@ void Database::releaseSavepoint()
 void Database::rollbackToSavepoint()
 {
     // Called from destructors, like rollback().
-    if (inTransaction())
+    if (!inTransaction())
+        return;
+    if (d->server)
+        d->server->runQuietly("ROLLBACK TO nested; RELEASE nested");
+    else
         sqlite3_exec(d->db, "ROLLBACK TO nested; RELEASE nested", nullptr, nullptr, nullptr);
 }
 
 sqlite3 *Database::handle() const
 {
     return d->db;
+}
+
+ServerConnection *Database::server() const
+{
+    return d->server.get();
 }

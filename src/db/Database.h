@@ -4,11 +4,15 @@
 #include <QVariantMap>
 
 class ActivityLog;
+struct DatabaseLocation;
+class ServerConnection;
+class ServerUrl;
 struct sqlite3;
 
-// The connection to the program's database file (one SQLite file). Data sets
-// read and write through it; commands use it directly only for transactions.
-// Failures throw DbError.
+// The connection to the program's database: a SQLite file, or a PostgreSQL
+// server that several workstations share. Repositories read and write through
+// it with Statement, which works on both; commands use it directly only for
+// transactions. Failures throw DbError.
 class Database
 {
 public:
@@ -21,6 +25,9 @@ public:
     // older build up to date and checks the schema. What the update removed
     // (rows stored twice by older builds) goes to `log`.
     void open(const QString &path, ActivityLog *log = nullptr);
+    // Connects to the server and creates the program's tables there at the
+    // first connection, or brings them up to date.
+    void open(const ServerUrl &url);
     // Writes a whole, consistent copy of the database file `source` into the new
     // file `target`, through SQLite's online backup: everything committed is in
     // it (also what still waits in the write-ahead log), nothing half-written
@@ -34,13 +41,17 @@ public:
     static void secure(sqlite3 *db);
     void close();
     bool isOpen() const;
+    // The database file; empty on a server.
     QString path() const;
+    // What it is open on, for another connection to the same database.
+    DatabaseLocation location() const;
 
     // A statement that returns no rows, with `:name` parameters.
     void exec(const QString &sql, const QVariantMap &params = {});
 
-    // Takes the write lock at once (BEGIN IMMEDIATE): a transaction that read
-    // first and then found another writer could not wait for it.
+    // On a file, takes the write lock at once (BEGIN IMMEDIATE): a transaction
+    // that read first and then found another writer could not wait for it. A
+    // server locks rows as they are written.
     void begin();
     void commit();
     void rollback();
@@ -50,10 +61,14 @@ public:
     void releaseSavepoint();
     void rollbackToSavepoint();
 
+    // The file's connection; null on a server.
     sqlite3 *handle() const;
+    // The server's connection; null on a file.
+    ServerConnection *server() const;
 
 private:
     void migrate(bool existed, ActivityLog *log);
+    void migrateServer();
 
     struct Private;
     Private *d;

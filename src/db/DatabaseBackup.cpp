@@ -6,14 +6,14 @@
 #include "db/ArchiveRetention.h"
 #include "db/BackupSettings.h"
 #include "db/Database.h"
+#include "db/DatabaseCopy.h"
 #include "db/DatabaseFile.h"
-#include "db/DbError.h"
 #include "db/DeflatedFileSource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -44,6 +44,20 @@ DatabaseBackup::DatabaseBackup(const QString &databaseFile, const QString &passw
 {
 }
 
+DatabaseBackup::DatabaseBackup(const ServerUrl &server, const QString &password)
+    : m_server(server), m_password(password)
+{
+}
+
+QString DatabaseBackup::startArchiveOffNote(const std::optional<ServerUrl> &server)
+{
+    if (!server)
+        return {};
+    return QStringLiteral("Архивирование при запуске выключено: база данных на сервере %1, её сохраняют "
+                          "резервные копии сервера")
+        .arg(server->shown());
+}
+
 QString DatabaseBackup::archiveRoot(const QString &startDir)
 {
     return QDir(startDir).filePath(QStringLiteral("Arch"));
@@ -72,6 +86,12 @@ DatabaseBackup::StartPlan DatabaseBackup::planStart(const QString &databaseFile,
     DatabaseBackup backup(databaseFile, BackupSettings::archivePassword(databaseFile));
     const int keepDays = BackupSettings::keepDays(databaseFile);
     backup.prepare(createDatabase);
+    return plan(backup, keepDays, startDir, stamp);
+}
+
+DatabaseBackup::StartPlan DatabaseBackup::plan(const DatabaseBackup &backup, int keepDays, const QString &startDir,
+                                               const QDateTime &stamp)
+{
     Formats::applyBackupFormats();
     const QString archive =
         archiveFile(startDir, Formats::shortDateText(stamp.date()), Formats::shortTimeText(stamp.time()));
@@ -99,6 +119,30 @@ QString DatabaseBackup::backUp(const QString &databaseFile, const QString &start
     return plan.archiveFile();
 }
 
+QString DatabaseBackup::backUp(const ServerUrl &server, const QString &databaseFile, const QString &startDir,
+                               const QDateTime &stamp)
+{
+    const DatabaseBackup backup(server, BackupSettings::archivePassword(databaseFile));
+    const StartPlan started = plan(backup, BackupSettings::keepDays(databaseFile), startDir, stamp);
+    started.write();
+    return started.archiveFile();
+}
+
+void DatabaseBackup::snapshot(const QString &copyFile) const
+{
+    if (!m_server) {
+        Database::snapshot(m_databaseFile, copyFile);
+        return;
+    }
+    Database server;
+    server.open(*m_server);
+    Database copy;
+    copy.open(copyFile);
+    DatabaseCopy::copy(server, copy, DatabaseCopy::Target::MustBeEmpty);
+    // One file that stands alone, as a file's snapshot is.
+    copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
 void DatabaseBackup::write(const QString &archiveFile, const Progress &progress) const
 {
     // Folders that exist already are fine; a failure shows when the archive is saved.
@@ -115,16 +159,22 @@ void DatabaseBackup::write(const QString &archiveFile, const Progress &progress)
     // The archive holds a snapshot, not the file as it lies: another program may
     // be writing it, and what it committed may still wait in the write-ahead
     // log beside it. A file that cannot be read as a database goes in as it is,
-    // which may still help to save what it holds.
-    QTemporaryFile snapshot(QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral(".bazess-backup-XXXXXX")));
+    // which may still help to save what it holds; a server's database must be
+    // copied, or there is nothing to archive.
+    QTemporaryDir snapshotFolder(
+        QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral(".bazess-backup-XXXXXX")));
     QString source = m_databaseFile;
-    if (snapshot.open()) {
-        snapshot.close();
+    if (snapshotFolder.isValid()) {
+        const QString copy = snapshotFolder.filePath(QLatin1String(EntryName));
         try {
-            Database::snapshot(m_databaseFile, snapshot.fileName());
-            source = snapshot.fileName();
-        } catch (const DbError &) {
+            snapshot(copy);
+            source = copy;
+        } catch (const AppError &e) {
+            if (m_server)
+                throw failure(e.text());
         }
+    } else if (m_server) {
+        throw failure(QStringLiteral("не удалось создать временную папку"));
     }
     // Declared before the archive, which reads through it until closed or discarded.
     DeflatedFileSource deflated(source, CompressionLevel, progress.percent, progress.stopped);

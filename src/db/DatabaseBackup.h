@@ -1,14 +1,19 @@
 #pragma once
 
+#include "db/ServerUrl.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The copy of the database that every start packs into a password-protected zip:
 // one entry "bazess.accdb", Deflate level 5 (compressed on every core into one
 // standard stream), AES-256, holding a consistent snapshot of the database
-// (Database::snapshot). Failures throw AppError with a text for the user (never
-// holding the password).
+// (Database::snapshot). A database on a server is archived the same way: the
+// entry is a database file copied from one consistent snapshot of the server
+// (DatabaseCopy), so that every archive restores to a file or to a server.
+// Failures throw AppError with a text for the user (never holding the password).
 class DatabaseBackup
 {
 public:
@@ -16,6 +21,12 @@ public:
     static constexpr int CompressionLevel = 5;
 
     DatabaseBackup(const QString &databaseFile, const QString &password);
+    DatabaseBackup(const ServerUrl &server, const QString &password);
+
+    // Whether a start archives the database: a file, yes; a server's database
+    // is left to the server's own backups. For a server, the line for the
+    // activity log that says so; empty for a file.
+    static QString startArchiveOffNote(const std::optional<ServerUrl> &server);
 
     // <startDir>/Arch: a folder for each day's archives.
     static QString archiveRoot(const QString &startDir);
@@ -48,9 +59,19 @@ public:
     // Both halves at once; returns the archive.
     static QString backUp(const QString &databaseFile, const QString &startDir, const QDateTime &stamp,
                           const std::function<void(const QString &)> &createDatabase = {});
+    // The same for the database on `server`, with the settings (password,
+    // keep_days) of the orneta.ini beside `databaseFile`.
+    static QString backUp(const ServerUrl &server, const QString &databaseFile, const QString &startDir,
+                          const QDateTime &stamp);
 
 private:
-    QString m_databaseFile;
+    static StartPlan plan(const DatabaseBackup &backup, int keepDays, const QString &startDir, const QDateTime &stamp);
+    // Writes a consistent copy of the database into the new file `copyFile`;
+    // throws AppError (DbError) when none can be made.
+    void snapshot(const QString &copyFile) const;
+
+    QString m_databaseFile; // empty for a server
+    std::optional<ServerUrl> m_server;
     QString m_password;
 };
 

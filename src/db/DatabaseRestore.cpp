@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/OutputFile.h"
 #include "db/DatabaseBackup.h"
+#include "db/DatabaseLocation.h"
 #include "db/DatabaseRebuild.h"
 
 #include <QDir>
@@ -262,15 +263,10 @@ private:
     QString m_path;
     bool m_moved = false;
 };
-} // namespace
 
-QString DatabaseRestore::keptFile(const QString &databaseFile)
-{
-    return QFileInfo(databaseFile).absoluteDir().filePath(QStringLiteral("bazess_2.accdb"));
-}
-
-DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, const QString &databaseFile,
-                                                 const QString &password)
+// Builds the database of the archive into `fresh`, through a temporary file in
+// `folder` (whose disk must have room for both); throws the reason for the user.
+void rebuildFromArchive(const QString &archiveFile, const QString &password, const QDir &folder, FreshFile &fresh)
 {
     int code = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(
@@ -297,10 +293,6 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
     if (stat.encryption_method == ZIP_EM_NONE)
         throw refused(QStringLiteral("файл %1 в архиве не зашифрован.").arg(QLatin1String(DatabaseBackup::EntryName)));
 
-    // Beside the database (same disk, so the final move is a rename).
-    const QDir folder = QFileInfo(databaseFile).absoluteDir();
-    if (!folder.exists() && !QDir().mkpath(folder.path()))
-        throw refused(QStringLiteral("не удалось создать папку %1.").arg(QDir::toNativeSeparators(folder.path())));
     // The file as extracted and the database built from it, with room to spare.
     // The size the archive declares is checked here and counted again while
     // extracting: more bytes than declared end the extraction.
@@ -319,9 +311,6 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
     extractDatabase(archive.get(), zip_uint64_t(index), stat, extracted);
     extracted.close();
 
-    // The new database gets the usual permissions of a new file; it takes those
-    // of the file it replaces below.
-    FreshFile fresh(folder);
     try {
         DatabaseRebuild::rebuild(extracted.fileName(), fresh.path());
     } catch (const AppError &e) {
@@ -329,6 +318,47 @@ DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, con
                              .arg(QLatin1String(DatabaseBackup::EntryName), QStringLiteral("%1")),
                          e.text());
     }
+}
+
+// The folder of the database file, made when missing: the archive is unpacked there.
+QDir folderOf(const QString &databaseFile)
+{
+    const QDir folder = QFileInfo(databaseFile).absoluteDir();
+    if (!folder.exists() && !QDir().mkpath(folder.path()))
+        throw refused(QStringLiteral("не удалось создать папку %1.").arg(QDir::toNativeSeparators(folder.path())));
+    return folder;
+}
+} // namespace
+
+QString DatabaseRestore::keptFile(const QString &databaseFile)
+{
+    return QFileInfo(databaseFile).absoluteDir().filePath(QStringLiteral("bazess_2.accdb"));
+}
+
+QList<DatabaseCopy::Copied> DatabaseRestore::restore(const QString &archiveFile, const ServerUrl &server,
+                                                     const QString &databaseFile, const QString &password,
+                                                     const DatabaseCopy::Progress &progress)
+{
+    const QDir folder = folderOf(databaseFile);
+    FreshFile fresh(folder);
+    rebuildFromArchive(archiveFile, password, folder, fresh);
+    try {
+        return DatabaseCopy::copy(DatabaseLocation(fresh.path()), DatabaseLocation(server),
+                                  DatabaseCopy::Target::Replace, progress);
+    } catch (const AppError &e) {
+        throw refused(QStringLiteral("данные не записаны на сервер %1.").arg(server.shown()), e.text());
+    }
+}
+
+DatabaseRestore::Result DatabaseRestore::restore(const QString &archiveFile, const QString &databaseFile,
+                                                 const QString &password)
+{
+    // Beside the database (same disk, so the final move is a rename). The new
+    // database gets the usual permissions of a new file; it takes those of the
+    // file it replaces below.
+    const QDir folder = folderOf(databaseFile);
+    FreshFile fresh(folder);
+    rebuildFromArchive(archiveFile, password, folder, fresh);
     if (QFileInfo::exists(databaseFile))
         QFile::setPermissions(fresh.path(), QFileInfo(databaseFile).permissions());
 

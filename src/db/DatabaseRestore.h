@@ -1,6 +1,10 @@
 #pragma once
 
+#include "db/DatabaseCopy.h"
+
 #include <QString>
+
+class ServerUrl;
 
 // Puts the database of an archive written by DatabaseBackup in place of the
 // current file. The replaced file is kept as bazess_2.accdb beside it (with
@@ -14,6 +18,9 @@
 // database's place is a fresh database with only the rows of those tables
 // (DatabaseRebuild), with the permissions of the file it replaces. A refused
 // archive leaves the folder as it was and throws AppError with the reason.
+// Into a server, that fresh database replaces the rows of the program's tables
+// in one transaction (DatabaseCopy): a refused archive, or a failure on the
+// way, leaves the server's tables as they were.
 class DatabaseRestore
 {
 public:
@@ -23,6 +30,12 @@ public:
     };
 
     static Result restore(const QString &archiveFile, const QString &databaseFile, const QString &password);
+    // Into the database on `server`; the archive is unpacked beside
+    // `databaseFile` (the file a run would use, whose settings hold the
+    // password). Returns the rows of each table.
+    static QList<DatabaseCopy::Copied> restore(const QString &archiveFile, const ServerUrl &server,
+                                               const QString &databaseFile, const QString &password,
+                                               const DatabaseCopy::Progress &progress = {});
 
     // bazess_2.accdb beside the database.
     static QString keptFile(const QString &databaseFile);

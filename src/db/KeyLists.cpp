@@ -1,10 +1,12 @@
 #include "db/KeyLists.h"
 
 #include "db/Database.h"
+#include "db/ServerStatement.h"
 #include "db/Statement.h"
 #include "db/TextKeyedMap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <sqlite3.h>
 #include <string_view>
@@ -17,11 +19,24 @@ namespace
 constexpr size_t KeptLists = 3;
 constexpr size_t KeptColumns = 2;
 
+// A number as the server writes it (C notation).
+template <typename Number> Number serverNumber(std::string_view text)
+{
+    Number value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
 std::vector<qint64> readPlain(Database &database, const RowQuery &query)
 {
-    Statement statement(database.handle(), query.keyStatement());
+    Statement statement(database, query.keyStatement());
     statement.bind(query.values);
     std::vector<qint64> keys;
+    if (const Statement::Server *server = statement.server()) {
+        while (statement.step())
+            keys.push_back(serverNumber<qint64>(server->rawText(0)));
+        return keys;
+    }
     while (statement.step())
         keys.push_back(sqlite3_column_int64(statement.handle(), 0));
     return keys;
@@ -44,30 +59,32 @@ public:
     {
         switch (sqlite3_column_type(statement, column)) {
         case SQLITE_NULL:
-            if (m_nullId == NoId)
-                m_nullId = nextId(Kind::Null, 0);
-            return m_nullId;
+            return nullId();
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            const double number = sqlite3_column_double(statement, column);
-            const auto found = m_numbers.find(number);
-            if (found != m_numbers.end())
-                return found->second;
-            const quint32 id = nextId(Kind::Number, m_numbers.size());
-            m_numbers.emplace(number, id);
-            m_numberValues.push_back(number);
-            return id;
-        }
+        case SQLITE_FLOAT:
+            return idOfNumber(sqlite3_column_double(statement, column));
         default: {
             const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-            const std::string_view text(bytes, size_t(sqlite3_column_bytes(statement, column)));
-            const auto found = m_texts.find(text);
-            if (found != m_texts.end())
-                return found->second;
-            const quint32 id = nextId(Kind::Text, m_textValues.size());
-            m_textValues.push_back(&m_texts.emplace(text, id).first->first); // a map's keys stay in place
-            return id;
+            return idOfText(std::string_view(bytes, size_t(sqlite3_column_bytes(statement, column))));
         }
+        }
+    }
+
+    // A value of the server's answer. Its amounts (numeric) and date-times are
+    // texts, as the file keeps them.
+    quint32 idOf(const Statement::Server &server, int column)
+    {
+        if (server.isNull(column))
+            return nullId();
+        switch (server.columnKind(column)) {
+        case ServerConnection::ValueKind::Boolean:
+            return idOfNumber(server.rawText(column) == "t" ? 1 : 0);
+        case ServerConnection::ValueKind::Integer:
+            return idOfNumber(double(serverNumber<qint64>(server.rawText(column))));
+        case ServerConnection::ValueKind::Real:
+            return idOfNumber(serverNumber<double>(server.rawText(column)));
+        default:
+            return idOfText(server.rawText(column));
         }
     }
 
@@ -93,6 +110,32 @@ public:
     }
 
 private:
+    quint32 nullId()
+    {
+        if (m_nullId == NoId)
+            m_nullId = nextId(Kind::Null, 0);
+        return m_nullId;
+    }
+    quint32 idOfNumber(double number)
+    {
+        const auto found = m_numbers.find(number);
+        if (found != m_numbers.end())
+            return found->second;
+        const quint32 id = nextId(Kind::Number, m_numbers.size());
+        m_numbers.emplace(number, id);
+        m_numberValues.push_back(number);
+        return id;
+    }
+    quint32 idOfText(std::string_view text)
+    {
+        const auto found = m_texts.find(text);
+        if (found != m_texts.end())
+            return found->second;
+        const quint32 id = nextId(Kind::Text, m_textValues.size());
+        m_textValues.push_back(&m_texts.emplace(text, id).first->first); // a map's keys stay in place
+        return id;
+    }
+
     enum class Kind : quint8 { Null, Number, Text };
     struct Entry {
         Kind kind;
@@ -122,14 +165,21 @@ struct KeyLists::SortColumn {
 
     static SortColumn read(Database &database, const RowQuery &query)
     {
-        Statement statement(database.handle(), query.keyStatement());
+        Statement statement(database, query.keyStatement());
         statement.bind(query.values);
-        sqlite3_stmt *stmt = statement.handle();
         SortColumn column;
         DistinctValues distinct;
-        while (statement.step()) {
-            column.keys.push_back(sqlite3_column_int64(stmt, 0));
-            column.places.push_back(distinct.idOf(stmt, 1));
+        if (const Statement::Server *server = statement.server()) {
+            while (statement.step()) {
+                column.keys.push_back(serverNumber<qint64>(server->rawText(0)));
+                column.places.push_back(distinct.idOf(*server, 1));
+            }
+        } else {
+            sqlite3_stmt *stmt = statement.handle();
+            while (statement.step()) {
+                column.keys.push_back(sqlite3_column_int64(stmt, 0));
+                column.places.push_back(distinct.idOf(stmt, 1));
+            }
         }
         const std::vector<quint32> placeOfId = distinct.placesOfIds();
         for (quint32 &place : column.places)
@@ -184,6 +234,10 @@ void KeyLists::forgetIfChanged(Database &database)
 
 std::vector<qint64> KeyLists::keys(Database &database, const RowQuery &query)
 {
+    // Other workstations write to a server without this connection hearing of
+    // it: no list read from one is kept.
+    if (database.server())
+        return read(database, query);
     forgetIfChanged(database);
     // The sort's direction is no part of what is read.
     const QString statement = query.keyStatement();

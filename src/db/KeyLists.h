@@ -16,6 +16,7 @@ class Database;
 // turning a sort round or clicking its title again only sorts in memory. Whether the database changed is asked of
 // SQLite at each call (a write through this connection, a commit of any other), and the lists are dropped with the
 // connection they were read on (forget() after a reopened database): a list given is the one the database would give.
+// On a database server, which other workstations write to unheard, nothing is kept: every call reads.
 class KeyLists
 {
 public:
@@ -23,9 +24,9 @@ public:
     ~KeyLists();
 
     // The keys of `query`, read from the database. A sort field is sorted here
-    // as the database sorts (NULL, then numbers by value, then texts by their
-    // bytes; ties keep the query's order), which is quicker than the
-    // database's sort of a large result.
+    // as the database file sorts (NULL, then numbers by value, then texts by
+    // their bytes; ties keep the query's order), on a server too, which is
+    // quicker than the database's sort of a large result.
     static std::vector<qint64> read(Database &database, const RowQuery &query);
     // The same, kept: from the lists of earlier calls while they still hold.
     std::vector<qint64> keys(Database &database, const RowQuery &query);

@@ -3,10 +3,12 @@
 #include "core/Formats.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/ServerStatement.h"
 #include "db/Statement.h"
 
 #include <QByteArray>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -85,6 +87,40 @@ bool parseIsoDateTime(const char *s, int size, qint64 &packed)
     return true;
 }
 
+// A text's leading number, as the database file reads a text where a number
+// is wanted: " 12.5 кг" is 12.5, "abc" is 0.
+double leadingNumber(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    double value = 0;
+    std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
+    return negative ? -value : value;
+}
+
+// What a column of the server's answer holds, as the file's reader would type it:
+// amounts (numeric) stay the exact text the file keeps.
+Type typeOfServerKind(ServerConnection::ValueKind kind)
+{
+    switch (kind) {
+    case ServerConnection::ValueKind::Boolean:
+    case ServerConnection::ValueKind::Integer:
+        return RowQuery::Integer;
+    case ServerConnection::ValueKind::Real:
+        return RowQuery::Double;
+    case ServerConnection::ValueKind::DateTime:
+        return RowQuery::DateTime;
+    case ServerConnection::ValueKind::Numeric:
+    case ServerConnection::ValueKind::Text:
+        break;
+    }
+    return RowQuery::Text;
+}
+
 Type typeFromDeclaration(const char *declared)
 {
     const QByteArray type = QByteArray(declared).toUpper();
@@ -104,6 +140,7 @@ struct Column {
     std::vector<double> doubles;
     std::vector<quint64> texts; // TextPool references
     std::vector<bool> nulls;
+    ServerConnection::ValueKind serverKind = ServerConnection::ValueKind::Text; // on a server
 };
 
 } // namespace
@@ -113,6 +150,24 @@ struct QueryRows::Private {
     std::vector<Column> columns;
     TextPool pool;
 
+    // A column as a field, with what the query declares of it; true when declared.
+    bool addField(const QString &name, Type type, const QList<Field> &declared)
+    {
+        Field f{name, type, {}};
+        bool isDeclared = false;
+        for (const Field &d : declared) {
+            if (d.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                f.type = d.type;
+                f.displayFormat = d.displayFormat;
+                isDeclared = true;
+            }
+        }
+        fields.append(f);
+        columns.emplace_back();
+        columns.back().type = f.type;
+        return isDeclared;
+    }
+
     // The statement's columns as fields, with what the query declares; whether
     // each type is known before the first row.
     std::vector<bool> takeFields(sqlite3_stmt *stmt, const QList<Field> &declared)
@@ -120,24 +175,28 @@ struct QueryRows::Private {
         const int count = sqlite3_column_count(stmt);
         std::vector<bool> known(count, true);
         for (int i = 0; i < count; ++i) {
-            Field f;
-            f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
             const char *declType = sqlite3_column_decltype(stmt, i);
-            known[i] = declType != nullptr;
-            f.type = declType ? typeFromDeclaration(declType) : RowQuery::Text;
-            for (const Field &d : declared) {
-                if (d.name.compare(f.name, Qt::CaseInsensitive) == 0) {
-                    f.type = d.type;
-                    f.displayFormat = d.displayFormat;
-                    known[i] = true;
-                }
-            }
-            fields.append(f);
+            const bool isDeclared = addField(QString::fromUtf8(sqlite3_column_name(stmt, i)),
+                                             declType ? typeFromDeclaration(declType) : RowQuery::Text, declared);
+            known[i] = declType != nullptr || isDeclared;
         }
-        columns.resize(count);
-        for (int i = 0; i < count; ++i)
-            columns[i].type = fields[i].type;
         return known;
+    }
+
+    // Inlined: the file's reader calls it for every text cell.
+    Q_ALWAYS_INLINE void appendText(Column &c, const char *bytes, int size)
+    {
+        // Runs of one value (the register's number, a receipt's time) share their bytes.
+        if (!c.texts.empty() && !c.nulls.back()) {
+            const std::string_view last = pool.get(c.texts.back());
+            if (last.size() == size_t(size) && std::memcmp(last.data(), bytes, size) == 0) {
+                c.texts.push_back(c.texts.back());
+                c.nulls.push_back(false);
+                return;
+            }
+        }
+        c.texts.push_back(pool.add(bytes, size));
+        c.nulls.push_back(false);
     }
 
     void appendValue(sqlite3_stmt *stmt, int i)
@@ -150,18 +209,8 @@ struct QueryRows::Private {
         switch (c.type) {
         case RowQuery::Text: {
             const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            const int size = sqlite3_column_bytes(stmt, i);
-            // Runs of one value (the register's number, a receipt's time) share their bytes.
-            if (!c.texts.empty() && !c.nulls.back()) {
-                const std::string_view last = pool.get(c.texts.back());
-                if (last.size() == size_t(size) && std::memcmp(last.data(), bytes, size) == 0) {
-                    c.texts.push_back(c.texts.back());
-                    c.nulls.push_back(false);
-                    return;
-                }
-            }
-            c.texts.push_back(pool.add(bytes, size));
-            break;
+            appendText(c, bytes, sqlite3_column_bytes(stmt, i));
+            return;
         }
         case RowQuery::Integer:
             c.ints.push_back(sqlite3_column_int64(stmt, i));
@@ -198,8 +247,64 @@ struct QueryRows::Private {
         }
     }
 
+    // A value of the server's answer, converted as the file's reader converts
+    // what a file holds.
+    void appendServerValue(const Statement::Server &server, int i)
+    {
+        Column &c = columns[i];
+        if (server.isNull(i)) {
+            appendNull(c);
+            return;
+        }
+        const std::string_view raw = server.rawText(i);
+        switch (c.type) {
+        case RowQuery::Text:
+            appendText(c, raw.data(), int(raw.size()));
+            return;
+        case RowQuery::Integer:
+            if (c.serverKind == ServerConnection::ValueKind::Boolean)
+                c.ints.push_back(raw == "t" ? 1 : 0);
+            else if (c.serverKind == ServerConnection::ValueKind::Integer)
+                c.ints.push_back(QByteArray::fromRawData(raw.data(), qsizetype(raw.size())).toLongLong());
+            else
+                c.ints.push_back(qint64(leadingNumber(raw)));
+            break;
+        case RowQuery::Double:
+            c.doubles.push_back(leadingNumber(raw));
+            break;
+        case RowQuery::DateTime: {
+            qint64 packed = 0;
+            if (!parseIsoDateTime(raw.data(), int(raw.size()), packed)) {
+                appendNull(c);
+                return;
+            }
+            c.ints.push_back(packed);
+            break;
+        }
+        }
+        c.nulls.push_back(false);
+    }
+
+    // The server's answer comes whole with its first step, and its columns'
+    // types with it: computed columns are typed too.
+    void readAllFromServer(Statement &statement, const QList<Field> &declared)
+    {
+        bool more = statement.step();
+        const Statement::Server &server = *statement.server();
+        for (int i = 0; i < server.columnCount(); ++i) {
+            const ServerConnection::ValueKind kind = server.columnKind(i);
+            addField(server.columnName(i), typeOfServerKind(kind), declared);
+            columns.back().serverKind = kind;
+        }
+        for (; more; more = statement.step())
+            for (int i = 0; i < int(columns.size()); ++i)
+                appendServerValue(server, i);
+    }
+
     void readAll(Statement &statement, const QList<Field> &declared)
     {
+        if (statement.server())
+            return readAllFromServer(statement, declared);
         sqlite3_stmt *stmt = statement.handle();
         std::vector<bool> known = takeFields(stmt, declared);
         bool first = true;
@@ -229,7 +334,7 @@ QueryRows &QueryRows::operator=(QueryRows &&) noexcept = default;
 
 QueryRows QueryRows::read(Database &database, const RowQuery &query)
 {
-    Statement statement(database.handle(), query.statement());
+    Statement statement(database, query.statement());
     statement.bind(query.values);
     QueryRows rows;
     rows.d->readAll(statement, query.fields);
@@ -238,20 +343,23 @@ QueryRows QueryRows::read(Database &database, const RowQuery &query)
 
 QueryRows QueryRows::readPage(Database &database, const RowQuery &query, const qint64 *keys, qsizetype count)
 {
-    // The keys travel as one JSON array; its element order is the row order. A
-    // key whose row was deleted meanwhile gives a row of nulls, so that rows and
-    // keys stay aligned.
-    QByteArray list = "[";
+    // The keys travel as one array, a JSON array in the file and an array of
+    // bigint on the server; its element order is the row order. A key whose row
+    // was deleted meanwhile gives a row of nulls, so that rows and keys stay aligned.
+    const bool onServer = database.server() != nullptr;
+    QByteArray list = onServer ? "{" : "[";
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
             list += ',';
         list += QByteArray::number(keys[i]);
     }
-    list += ']';
-    Statement statement(database.handle(),
-                        QStringLiteral("select %1.* from json_each(:page_keys) AS page LEFT JOIN %1 ON "
-                                       "%1.%2 = page.value ORDER BY page.key")
-                            .arg(query.table, query.key));
+    list += onServer ? '}' : ']';
+    const QString pageKeys = onServer ? QStringLiteral("unnest(CAST(:page_keys AS bigint[])) WITH ORDINALITY AS "
+                                                       "page(value, key)")
+                                      : QStringLiteral("json_each(:page_keys) AS page");
+    Statement statement(database, QStringLiteral("select %1.* from %3 LEFT JOIN %1 ON %1.%2 = page.value "
+                                                 "ORDER BY page.key")
+                                      .arg(query.table, query.key, pageKeys));
     statement.bind({{QStringLiteral("page_keys"), QString::fromLatin1(list)}});
     QueryRows rows;
     rows.d->readAll(statement, query.fields);

@@ -1,6 +1,7 @@
 #include "db/RegisterDownloadLock.h"
 
 #include "db/DbError.h"
+#include "db/ServerConnection.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,14 +38,39 @@ void makeFolder(const QString &folder)
 }
 } // namespace
 
-RegisterDownloadLock::RegisterDownloadLock(const QString &databasePath, const QString &zn)
-    : m_file(lockFile(databasePath, zn))
+RegisterDownloadLock::RegisterDownloadLock(const DatabaseLocation &database, const QString &zn)
+    : m_database(database), m_zn(zn), m_file(database.server ? QString() : lockFile(database.file, zn))
 {
 }
 
 RegisterDownloadLock::~RegisterDownloadLock()
 {
     unlock();
+}
+
+bool RegisterDownloadLock::tryLock()
+{
+    if (isLocked())
+        return true;
+    return m_database.server ? tryServerLock() : tryFileLock();
+}
+
+bool RegisterDownloadLock::tryServerLock()
+{
+    auto connection = std::make_unique<ServerConnection>(*m_database.server);
+    // The lock's key: the first 8 bytes of a hash of the serial number, apart
+    // from every other use of advisory locks by the program.
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray("orneta register download " + m_zn.toUtf8()), QCryptographicHash::Sha256);
+    qint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = qint64(quint64(key) << 8 | quint8(hash[i]));
+    const QList<QVariantList> rows =
+        connection->exec(QStringLiteral("SELECT pg_try_advisory_lock($1)"), {QVariant::fromValue(key)});
+    if (rows.value(0).value(0) != QVariant(true))
+        return false;
+    m_server = std::move(connection);
+    return true;
 }
 
 QString RegisterDownloadLock::heldText(const QString &zn)
@@ -65,10 +91,8 @@ QString RegisterDownloadLock::lockFile(const QString &databasePath, const QStrin
 
 #ifdef Q_OS_WIN
 
-bool RegisterDownloadLock::tryLock()
+bool RegisterDownloadLock::tryFileLock()
 {
-    if (isLocked())
-        return true;
     makeFolder(QFileInfo(m_file).absolutePath());
     const QString native = QDir::toNativeSeparators(m_file);
     HANDLE file = CreateFileW(reinterpret_cast<const wchar_t *>(native.utf16()), GENERIC_READ,
@@ -90,7 +114,8 @@ bool RegisterDownloadLock::tryLock()
 
 void RegisterDownloadLock::unlock()
 {
-    if (!isLocked())
+    m_server.reset(); // the server drops the lock with the connection
+    if (m_handle == NoHandle)
         return;
     // Closing the handle releases its lock.
     CloseHandle(reinterpret_cast<HANDLE>(m_handle));
@@ -99,10 +124,8 @@ void RegisterDownloadLock::unlock()
 
 #else
 
-bool RegisterDownloadLock::tryLock()
+bool RegisterDownloadLock::tryFileLock()
 {
-    if (isLocked())
-        return true;
     makeFolder(QFileInfo(m_file).absolutePath());
     // Read access is all flock() needs, so a lock file made by another account
     // serves this one too. Not inherited by programs this one starts.
@@ -126,7 +149,8 @@ bool RegisterDownloadLock::tryLock()
 
 void RegisterDownloadLock::unlock()
 {
-    if (!isLocked())
+    m_server.reset(); // the server drops the lock with the connection
+    if (m_handle == NoHandle)
         return;
     // Closing the file releases its lock. The file stays: removing it could
     // let a waiter lock a file that a newcomer no longer finds.

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "db/DatabaseLocation.h"
+
 #include <QString>
+#include <memory>
+
+class ServerConnection;
 
 // The lock that a register's journal download holds, so that no two downloads
 // of one register run at once: not in two processes (the window and a nightly
@@ -10,21 +15,22 @@
 // flock() (LockFileEx on Windows). Such a lock belongs to the opened file, so
 // two threads that each open it exclude each other as two processes do, and
 // the system drops it when its holder ends, however it ends: a killed run
-// never leaves a register locked. A database server would take an advisory
-// lock here instead.
+// never leaves a register locked. On a database server it is an advisory lock
+// of the server, held by a connection of its own: workstations exclude each
+// other, and the server drops the lock when its holder's connection ends.
 class RegisterDownloadLock
 {
 public:
-    RegisterDownloadLock(const QString &databasePath, const QString &zn);
+    RegisterDownloadLock(const DatabaseLocation &database, const QString &zn);
     ~RegisterDownloadLock();
     RegisterDownloadLock(const RegisterDownloadLock &) = delete;
     RegisterDownloadLock &operator=(const RegisterDownloadLock &) = delete;
 
     // Takes the lock unless someone holds it; false then. Throws DbError when
-    // the lock file cannot be made or locked.
+    // the lock file cannot be made or locked, or the server cannot be reached.
     bool tryLock();
     void unlock();
-    bool isLocked() const { return m_handle != NoHandle; }
+    bool isLocked() const { return m_handle != NoHandle || m_server; }
 
     // "РРО … уже загружается": what a download that found the lock taken says.
     static QString heldText(const QString &zn);
@@ -32,7 +38,13 @@ public:
     static QString lockFile(const QString &databasePath, const QString &zn);
 
 private:
+    bool tryFileLock();
+    bool tryServerLock();
+
     static constexpr qintptr NoHandle = -1;
-    const QString m_file;
+    const DatabaseLocation m_database;
+    const QString m_zn;
+    const QString m_file;        // on a database file
     qintptr m_handle = NoHandle; // a file descriptor, or a Windows HANDLE
+    std::unique_ptr<ServerConnection> m_server; // the connection that holds the server's lock
 };

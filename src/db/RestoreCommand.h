@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 struct CommandContext;
+class ServerUrl;
+class UserPrompts;
 
 // "Восстановить БД": asks for an archive (the dialog opens in the start
 // folder's "bazes/Arch") and puts its database in place of the
@@ -19,5 +22,15 @@ enum class Outcome {
 };
 
 Outcome restoreDatabase(CommandContext &context, const QString &startFolder, const QString &databaseFile);
+
+// The archive the user chooses; empty when none.
+QString chooseArchive(UserPrompts &prompts, const QString &startFolder);
+// The program's tables on `server` replaced with the archive's in one
+// transaction (DatabaseRestore), telling `progress` how far the copy is
+// ("tb_pr: n из M"). A stop (the context's cancel token) before the commit
+// leaves the server as it was. The password is the one of the settings beside
+// `databaseFile`. Throws AppError; logs the rows of each table.
+void restoreServer(CommandContext &context, const QString &archive, const ServerUrl &server,
+                   const QString &databaseFile, const std::function<void(const QString &text)> &progress);
 
 } // namespace RestoreCommand

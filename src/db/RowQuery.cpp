@@ -8,8 +8,10 @@ QString tail(const RowQuery &query, bool withSort)
     if (!query.where.isEmpty())
         text += QStringLiteral(" WHERE ") + query.where;
     QString order = query.orderBy;
+    // NULL comes first as the database file sorts it, on a server too.
     if (withSort && !query.sortField.isEmpty())
-        order = query.sortField + (query.sortDescending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+        order = query.sortField +
+                (query.sortDescending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" ASC NULLS FIRST")) +
                 (order.isEmpty() ? QString() : QStringLiteral(", ") + order);
     if (!order.isEmpty())
         text += QStringLiteral(" ORDER BY ") + order;

@@ -25,4 +25,11 @@ inline int latestVersion()
     return int(migrations().size());
 }
 
+// The same tables on a database server, with the server's types: date-times
+// as timestamps, the amounts of Z reports and documents as numeric (which
+// keep the digits the register wrote, "12.50"), counters as bigint. Step i
+// brings the server's tables of version i to i + 1 (the table
+// schema_version keeps it); step 0 creates them.
+const QList<QStringList> &serverMigrations();
+
 } // namespace Schema

@@ -58,10 +58,20 @@ void containsText(sqlite3_context *context, int, sqlite3_value **args)
     const bool answer = search ? search->contains(text) : holds(text, textOf(args[1]));
     sqlite3_result_int(context, answer ? 1 : 0);
 }
+
+void textNumber(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_double(context, sqlite3_value_double(args[0]));
+}
 } // namespace
 
 void addSqlFunctions(sqlite3 *database)
 {
     sqlite3_create_function(database, "contains_text", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &containsText,
+                            nullptr, nullptr);
+    sqlite3_create_function(database, "text_number", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &textNumber,
                             nullptr, nullptr);
 }

@@ -1,13 +1,29 @@
 #include "db/Statement.h"
 
+#include "db/Database.h"
 #include "db/DbError.h"
+#include "db/ServerStatement.h"
 
 #include <QDateTime>
 #include <cstdio>
 #include <sqlite3.h>
 
-Statement::Statement(sqlite3 *db, const QString &sql) : m_db(db)
+Statement::Statement(Database &database, const QString &sql)
 {
+    if (ServerConnection *server = database.server())
+        m_server = std::make_unique<Server>(*server, sql);
+    else
+        prepare(database.handle(), sql);
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql)
+{
+    prepare(db, sql);
+}
+
+void Statement::prepare(sqlite3 *db, const QString &sql)
+{
+    m_db = db;
     if (!db)
         throw DbError(QStringLiteral("База данных не открыта"));
     const QByteArray text = sql.toUtf8();
@@ -68,6 +84,10 @@ void Statement::bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 void Statement::bind(const QVariantMap &params)
 {
+    if (m_server) {
+        m_server->bind(params);
+        return;
+    }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     const int count = sqlite3_bind_parameter_count(m_stmt);
@@ -89,16 +109,22 @@ void Statement::bind(const QVariantMap &params)
 
 void Statement::bindAt(int index, qint64 value)
 {
+    if (m_server)
+        return m_server->bindAt(index, QByteArray::number(value));
     sqlite3_bind_int64(m_stmt, index, value);
 }
 
 void Statement::bindAt(int index, double value)
 {
+    if (m_server)
+        return m_server->bindAt(index, ServerConnection::parameterText(value));
     sqlite3_bind_double(m_stmt, index, value);
 }
 
 void Statement::bindAt(int index, const QString &value)
 {
+    if (m_server)
+        return m_server->bindAt(index, value.isNull() ? std::nullopt : std::optional(value.toUtf8()));
     if (value.isNull())
         sqlite3_bind_null(m_stmt, index);
     else {
@@ -110,6 +136,8 @@ void Statement::bindAt(int index, const QString &value)
 
 void Statement::bindAt(int index, const QDateTime &value)
 {
+    if (m_server)
+        return m_server->bindAt(index, value.isValid() ? std::optional(isoText(value).toUtf8()) : std::nullopt);
     if (!value.isValid()) {
         sqlite3_bind_null(m_stmt, index);
         return;
@@ -126,6 +154,8 @@ void Statement::bindAt(int index, const QDateTime &value)
 
 QStringList Statement::parameterNames() const
 {
+    if (m_server)
+        return m_server->parameterNames();
     QStringList names;
     const int count = sqlite3_bind_parameter_count(m_stmt);
     for (int i = 1; i <= count; ++i)
@@ -136,6 +166,8 @@ QStringList Statement::parameterNames() const
 
 bool Statement::step()
 {
+    if (m_server)
+        return m_server->step();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -152,12 +184,16 @@ void Statement::run()
 
 void Statement::reset()
 {
+    if (m_server)
+        return m_server->reset();
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
 QVariant Statement::value(int column) const
 {
+    if (m_server)
+        return m_server->value(column);
     switch (sqlite3_column_type(m_stmt, column)) {
     case SQLITE_INTEGER:
         return QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, column));
@@ -169,4 +205,35 @@ QVariant Statement::value(int column) const
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)),
                                  sqlite3_column_bytes(m_stmt, column));
     }
+}
+
+int Statement::columnCount() const
+{
+    if (m_server)
+        return m_server->columnCount();
+    return sqlite3_column_count(m_stmt);
+}
+
+qint64 Statement::integer(int column) const
+{
+    if (m_server)
+        return m_server->value(column).toLongLong();
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+QString Statement::text(int column) const
+{
+    if (m_server) {
+        const QVariant value = m_server->value(column);
+        return value.isNull() ? QString() : value.toString();
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column)) : QString();
+}
+
+qint64 Statement::changes() const
+{
+    if (m_server)
+        return m_server->changes();
+    return sqlite3_changes64(m_db);
 }

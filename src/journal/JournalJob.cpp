@@ -69,7 +69,7 @@ void JournalJob::readNewZReports(const RegisterTarget &target)
     JournalUpdate::Options options;
     options.checks = 2; // as "проверить РРО", twice
     options.startingNumber = startingNumber;
-    m_update = std::make_unique<JournalUpdate>(m_database.path(), target, m_writer, options);
+    m_update = std::make_unique<JournalUpdate>(m_database.location(), target, m_writer, options);
     m_worker.start([this, target, listener = listener()](CommandContext &context) {
         httpsetup(context, target);
         const JournalUpdate::Result result = m_update->run(context, listener);

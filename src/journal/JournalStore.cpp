@@ -41,11 +41,7 @@ JournalStore::Stored JournalStore::storeJournal(JournalRepository &repository, D
     if (journal.empty) {
         repository.addEmptyJournalMark(zn, journal.z);
     } else {
-        for (const JournalDocument &doc : journal.documents.documents)
-            if (repository.addDocument(zn, journal.z, doc)) {
-                ++stored.documents;
-                stored.lines += doc.lines.size();
-            }
+        stored = repository.addDocuments(zn, journal.z, journal.documents.documents);
         if (journal.documents.mark)
             repository.addDocument(zn, journal.z, *journal.documents.mark);
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "db/repositories/JournalRepository.h"
+
 #include <QList>
 #include <QString>
 
 class ActivityLog;
 class Database;
-class JournalRepository;
 struct FiscalDay;
 struct ZJournal;
 
@@ -23,9 +24,7 @@ public:
     void ParseEjourn_Z(const QString &answer, qint64 lastStoredDocument);
 
     // What one Z report's journal added to the database.
-    struct Stored {
-        qint64 documents = 0, lines = 0;
-    };
+    using Stored = JournalRepository::Added;
     // The storing halves, for a download that read the answers elsewhere. Each
     // runs in a transaction of its own (a savepoint inside an open one) and
     // adds only what is not stored yet: the Z reports added, the documents and

@@ -72,14 +72,14 @@ void JournalUpdate::download(CommandContext &context, const Listener &listener, 
 {
     // Taken before the highest stored numbers are read, and held until the last
     // Z report is stored.
-    RegisterDownloadLock registerLock(m_databasePath, m_target.zn);
+    RegisterDownloadLock registerLock(m_database, m_target.zn);
     if (!registerLock.tryLock()) {
         result.outcome = Busy;
         result.error = RegisterDownloadLock::heldText(m_target.zn);
         return;
     }
     Database database;
-    database.open(m_databasePath);
+    m_database.open(database);
     JournalRepository repository(database);
     const JournalDownload::Plan plan{m_target, repository.highestStoredZ(m_target.zn),
                                      repository.lastReadZ(m_target.zn), repository.lastStoredDocument(m_target.zn),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommandContext.h"
+#include "db/DatabaseLocation.h"
 #include "register/RegisterCheck.h"
 #include "register/RegisterTarget.h"
 
@@ -61,8 +62,9 @@ public:
         std::function<void(qint64 documents)> documentsStored; // documents stored so far
     };
 
-    JournalUpdate(const QString &databasePath, const RegisterTarget &target, QMutex &writer, const Options &options)
-        : m_databasePath(databasePath), m_target(target), m_writer(writer), m_options(options)
+    JournalUpdate(const DatabaseLocation &database, const RegisterTarget &target, QMutex &writer,
+                  const Options &options)
+        : m_database(database), m_target(target), m_writer(writer), m_options(options)
     {
     }
 
@@ -76,7 +78,7 @@ public:
 private:
     void download(CommandContext &context, const Listener &listener, Result &result);
 
-    const QString m_databasePath;
+    const DatabaseLocation m_database;
     const RegisterTarget m_target;
     QMutex &m_writer;
     const Options m_options;

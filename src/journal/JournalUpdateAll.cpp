@@ -33,7 +33,7 @@ JournalUpdate::Result runQuietly(JournalUpdate &update, const JournalUpdate::Lis
 }
 } // namespace
 
-QList<JournalUpdate::Result> run(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs,
+QList<JournalUpdate::Result> run(const DatabaseLocation &database, const QList<RegisterTarget> &targets, int jobs,
                                  const std::atomic_bool &stop, const Callbacks &callbacks)
 {
     QList<JournalUpdate::Result> results(targets.size());
@@ -44,7 +44,7 @@ QList<JournalUpdate::Result> run(const QString &databasePath, const QList<Regist
     pool.setMaxThreadCount(qMax(1, jobs));
     std::vector<std::unique_ptr<JournalUpdate>> updates;
     for (const RegisterTarget &target : targets)
-        updates.push_back(std::make_unique<JournalUpdate>(databasePath, target, writer, JournalUpdate::Options()));
+        updates.push_back(std::make_unique<JournalUpdate>(database, target, writer, JournalUpdate::Options()));
     for (int i = 0; i < targets.size(); ++i) {
         pool.start([&, i] {
             JournalUpdate::Result &result = results[i];

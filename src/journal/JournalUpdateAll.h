@@ -24,7 +24,7 @@ constexpr int DefaultJobs = 4;
 
 // Results in the order of `targets`. A raised `stop` ends every download soon,
 // also in the middle of a transfer; what is stored stays.
-QList<JournalUpdate::Result> run(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs,
+QList<JournalUpdate::Result> run(const DatabaseLocation &database, const QList<RegisterTarget> &targets, int jobs,
                                  const std::atomic_bool &stop, const Callbacks &callbacks = {});
 
 } // namespace JournalUpdateAll

@@ -1,3 +1,4 @@
+#include "BothEngines.h"
 #include "db/RegisterDownloadLock.h"
 
 #include <QDir>
@@ -9,22 +10,35 @@
 
 using namespace Qt::StringLiterals;
 
-// The per-register lock of journal downloads, on real lock files.
+// The per-register lock of journal downloads, on real lock files and on the
+// throwaway database server.
 class TestDownloadLock : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     // A second holder of one register's lock is refused, in the same thread
-    // (two opened files) and in another; other registers and other databases
-    // are free; unlocking, or the end of the holder, frees it.
+    // (two opened files, two connections to the server) and in another; other
+    // registers and other databases are free; unlocking, or the end of the
+    // holder, frees it.
+    void excludesEveryOtherHolder_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
     void excludesEveryOtherHolder()
     {
+        QFETCH(bool, onServer);
         QTemporaryDir dir;
-        const QString database = dir.filePath(u"bazess.accdb"_s);
+        auto location = [&](const QString &file) {
+            return onServer ? DatabaseLocation(ServerUrl::parse(BothEngines::emptyServerDatabase()))
+                            : DatabaseLocation(dir.filePath(file));
+        };
+        const DatabaseLocation database = location(u"bazess.accdb"_s);
         auto first = std::make_unique<RegisterDownloadLock>(database, u"SM4101000001"_s);
         RegisterDownloadLock second(database, u"SM4101000001"_s);
         RegisterDownloadLock other(database, u"SM4101000002"_s);
-        RegisterDownloadLock elsewhere(dir.filePath(u"copy/bazess.accdb"_s), u"SM4101000001"_s);
+        RegisterDownloadLock elsewhere(location(u"copy/bazess.accdb"_s), u"SM4101000001"_s);
         QVERIFY(first->tryLock());
         QVERIFY(first->isLocked());
         QVERIFY(!second.tryLock());

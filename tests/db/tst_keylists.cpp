@@ -1,4 +1,6 @@
+#include "BothEngines.h"
 #include "db/Database.h"
+#include "db/DatabaseLocation.h"
 #include "db/KeyLists.h"
 #include "db/Statement.h"
 #include "db/repositories/SalesQuery.h"
@@ -10,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 // The sales list's keys as the grid reads them, kept between calls: the same
 // as the database's own order and sort, and never a list the database no
-// longer holds.
+// longer holds; on a file and on a server alike.
 class TestKeyLists : public QObject
 {
     Q_OBJECT
@@ -18,7 +20,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     Database m_db;
 
-    QString file() const { return m_dir->filePath(u"bazess.accdb"_s); }
     static RowQuery sales(const QString &sortField = {}, bool descending = false)
     {
         SalesQuery query;
@@ -26,17 +27,12 @@ private:
             query.sortBy(sortField, descending);
         return query.rows(u"AB1"_s);
     }
-    // The keys as the database orders them itself.
+    // The keys as the database orders them itself, as a report reads them.
     std::vector<qint64> databaseOrder(const RowQuery &query)
     {
-        RowQuery plain = query;
-        plain.sortField.clear();
-        if (!query.sortField.isEmpty())
-            plain.orderBy = query.sortField + (query.sortDescending ? u" DESC, "_s : u" ASC, "_s) + plain.orderBy;
         std::vector<qint64> keys;
-        Statement statement(m_db.handle(),
-                            u"select pr from tb_pr WHERE "_s + plain.where + u" ORDER BY "_s + plain.orderBy);
-        statement.bind(plain.values);
+        Statement statement(m_db, query.statement().replace(u"select *"_s, u"select pr"_s));
+        statement.bind(query.values);
         while (statement.step())
             keys.push_back(statement.value(0).toLongLong());
         return keys;
@@ -49,16 +45,18 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { BothEngines::addEngines(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_db.open(file());
+        BothEngines::openEmpty(m_db, *m_dir);
         // Names and sums repeat across receipts; one sum is missing, one is
-        // negative and one is stored as text.
+        // negative and, in a file, one is stored as text (a server's column
+        // holds numbers only).
         const QStringList names{u"Хліб"_s, u"молоко"_s, u"Molko"_s, u"Хліб"_s, u"сир"_s, u"Молоко"_s};
         for (int i = 0; i < 24; ++i) {
             const QVariant sum = i == 5   ? QVariant()
-                                 : i == 7 ? QVariant(u"7,5"_s)
+                                 : i == 7 ? (BothEngines::onServer() ? QVariant(7.5) : QVariant(u"7,5"_s))
                                  : i == 9 ? QVariant(-2.5)
                                           : QVariant(double((i * 13) % 6));
             addLine(m_db, 100 - i, (i * 7) % 5, names[i % names.size()], sum);
@@ -106,14 +104,15 @@ private Q_SLOTS:
         QTest::newRow("part from the line")
             << u"contains_text(name_pr, substr(name_pr, 2, 2))"_s << QVariantMap{} << 24;
         QTest::newRow("part of another line")
-            << u"contains_text(name_pr, substr(:names, pr % 3 + 1, 1))"_s << QVariantMap{{u"names"_s, u"Хсм"_s}} << 4;
+            << u"contains_text(name_pr, substr(:names, CAST(pr % 3 AS integer) + 1, 1))"_s
+            << QVariantMap{{u"names"_s, u"Хсм"_s}} << 4;
     }
     void nameFilterOverRepeatedNames()
     {
         QFETCH(QString, condition);
         QFETCH(QVariantMap, values);
         QFETCH(int, lines);
-        Statement count(m_db.handle(), u"select count(*) from tb_pr where "_s + condition);
+        Statement count(m_db, u"select count(*) from tb_pr where "_s + condition);
         count.bind(values);
         QVERIFY(count.step());
         QCOMPARE(count.value(0).toInt(), lines);
@@ -138,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(lists.keys(m_db, sales(field)).size(), size_t(24));
         if (otherConnection) {
             Database other;
-            other.open(file());
+            m_db.location().open(other);
             addLine(other, 500, 0, u"Аґрус"_s, 1.0);
         } else {
             addLine(m_db, 500, 0, u"Аґрус"_s, 1.0);

@@ -1,3 +1,4 @@
+#include "BothEngines.h"
 #include "core/ActivityLog.h"
 #include "core/CommandContext.h"
 #include "core/RecordingPrompts.h"
@@ -11,12 +12,13 @@
 
 using namespace Qt::StringLiterals;
 
-// The register list as values, on a real database file, checked against what the
-// list's data set (the grid's) reads from the same file.
+// The register list as values, on a real database file and on the server,
+// checked on the file against what the list's grid reads from it.
 class TestRegisterRepository : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data();
     void init();
     void cleanup();
     void rowsAreWhatTheGridShows();
@@ -27,15 +29,17 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
-    QString m_path;
 };
+
+void TestRegisterRepository::initTestCase_data()
+{
+    BothEngines::addEngines();
+}
 
 void TestRegisterRepository::init()
 {
-    m_path = m_dir.filePath(QStringLiteral("%1.accdb").arg(QString::fromLatin1(QTest::currentTestFunction())));
-    QFile::remove(m_path);
     m_db = std::make_unique<Database>();
-    m_db->open(m_path);
+    BothEngines::openEmpty(*m_db, m_dir);
 }
 
 void TestRegisterRepository::cleanup()
@@ -52,17 +56,28 @@ void TestRegisterRepository::rowsAreWhatTheGridShows()
     QCOMPARE(row.id, first);
     row.inf = QStringLiteral("ТОВ «Ромашка»\r\nм. Київ");
     registers.save(row);
+    const QList<RegisterRow> rows = registers.all();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].id, first);
+    QCOMPARE(rows[0].inf, row.inf);
+    QCOMPARE(rows[1].id, first + 1);
+    QCOMPARE(rows[1].zn, u"CD2"_s);
+    QVERIFY(rows[1].pass.isNull()); // stored as NULL, not as an empty text
+    QVERIFY(rows[1].inf.isNull());
 
-    RowQuery table;
-    table.sql = u"select * from tb_zn"_s;
-    const QueryRows zn = QueryRows::read(*m_db, table);
-    QCOMPARE(zn.rowCount(), 2);
-    QCOMPARE(zn.text(0, u"zn"_s), QStringLiteral("AB1"));
-    QCOMPARE(zn.text(0, u"ip"_s), QStringLiteral("10.0.0.1"));
-    QCOMPARE(zn.text(0, u"pass"_s), QStringLiteral("11"));
-    QCOMPARE(zn.text(0, u"inf"_s), row.inf);
-    QCOMPARE(zn.text(1, u"zn"_s), QStringLiteral("CD2"));
-    QVERIFY(zn.value(1, u"pass"_s).isNull());
+    // The grid's reader works on the file alone so far.
+    if (!BothEngines::onServer()) {
+        RowQuery table;
+        table.sql = u"select * from tb_zn"_s;
+        const QueryRows zn = QueryRows::read(*m_db, table);
+        QCOMPARE(zn.rowCount(), 2);
+        QCOMPARE(zn.text(0, u"zn"_s), QStringLiteral("AB1"));
+        QCOMPARE(zn.text(0, u"ip"_s), QStringLiteral("10.0.0.1"));
+        QCOMPARE(zn.text(0, u"pass"_s), QStringLiteral("11"));
+        QCOMPARE(zn.text(0, u"inf"_s), row.inf);
+        QCOMPARE(zn.text(1, u"zn"_s), QStringLiteral("CD2"));
+        QVERIFY(zn.value(1, u"pass"_s).isNull());
+    }
 
     registers.remove(first);
     const QList<RegisterRow> left = registers.all();

@@ -1,3 +1,4 @@
+#include "BothEngines.h"
 #include "db/Database.h"
 #include "db/DatabaseRebuild.h"
 #include "db/DbError.h"
@@ -52,6 +53,7 @@ class TestWriteHistory : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { BothEngines::addEngines(); }
     void storedAndReadBack();
     void writesOfAPeriod_data();
     void writesOfAPeriod();
@@ -65,7 +67,7 @@ void TestWriteHistory::storedAndReadBack()
 {
     QTemporaryDir dir;
     Database db;
-    db.open(dir.filePath(u"bazess.accdb"_s));
+    BothEngines::openEmpty(db, dir);
     WriteHistoryRepository history(db);
     const QDateTime moment(QDate(2026, 3, 3), QTime(10, 15, 2));
     const qint64 id = history.add(entryAt(u"SN1"_s, moment), Lines);
@@ -91,6 +93,9 @@ void TestWriteHistory::storedAndReadBack()
         QCOMPARE(lines.at(i).refused, Lines.at(i).refused);
     }
     QVERIFY(history.writes(u"SN2"_s).isEmpty());
+    // Each write has a key of its own.
+    QVERIFY(history.add(entryAt(u"SN1"_s, moment), {}) != id);
+    QCOMPARE(history.writes(u"SN1"_s).size(), 2);
 }
 
 void TestWriteHistory::writesOfAPeriod_data()
@@ -112,7 +117,7 @@ void TestWriteHistory::writesOfAPeriod()
     QFETCH(QList<int>, days);
     QTemporaryDir dir;
     Database db;
-    db.open(dir.filePath(u"bazess.accdb"_s));
+    BothEngines::openEmpty(db, dir);
     WriteHistoryRepository history(db);
     // Added out of order: the list comes by the moment.
     history.add(entryAt(u"SN1"_s, QDateTime(QDate(2026, 3, 4), QTime(0, 0, 0))), {});
@@ -137,6 +142,8 @@ void TestWriteHistory::olderFileGetsTheHistory_data()
 // keeps its rows and gains the history's tables.
 void TestWriteHistory::olderFileGetsTheHistory()
 {
+    if (BothEngines::onServer())
+        QSKIP("files of older builds");
     QFETCH(bool, restored);
     QTemporaryDir dir;
     QString path = dir.filePath(u"bazess.accdb"_s);
@@ -158,6 +165,8 @@ void TestWriteHistory::olderFileGetsTheHistory()
 // date, the others wait and find it done; none fails.
 void TestWriteHistory::olderFileOpenedBySeveralAtOnce()
 {
+    if (BothEngines::onServer())
+        QSKIP("files of older builds");
     constexpr int Openers = 4;
     for (int round = 0; round < 10; ++round) {
         QTemporaryDir dir;
@@ -189,6 +198,8 @@ void TestWriteHistory::olderFileOpenedBySeveralAtOnce()
 // A write of the history waits for another connection's transaction instead of failing.
 void TestWriteHistory::writtenBesideAnotherWriter()
 {
+    if (BothEngines::onServer())
+        QSKIP("the file's write lock");
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bazess.accdb"_s);
     Database other;

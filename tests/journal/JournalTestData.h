@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BothEngines.h"
 #include "core/RecordingPrompts.h"
 #include "db/Database.h"
 #include "db/QueryRows.h"
+#include "db/Statement.h"
 #include "db/repositories/RegisterRepository.h"
 #include "journal/JournalStore.h"
 
@@ -10,12 +12,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A real database file in a temporary folder with registers in tb_zn; the
-// register added last is the one the journal is stored for.
+// A real database file in a temporary folder, or a database of its own on the
+// throwaway server, with registers in tb_zn; the register added last is the
+// one the journal is stored for.
 class JournalTestData
 {
 public:
-    JournalTestData() { database.open(dir.filePath(QStringLiteral("bazess.accdb"))); }
+    explicit JournalTestData(bool onServer = false)
+    {
+        if (onServer)
+            BothEngines::openEmpty(database, dir, true);
+        else
+            database.open(dir.filePath(QStringLiteral("bazess.accdb")));
+    }
 
     void addRegister(const QString &zn, const QString &ip = QStringLiteral("127.0.0.1:1"),
                      const QString &pass = QStringLiteral("1"))
@@ -27,9 +36,12 @@ public:
     // Storing journal answers for the register added last.
     JournalStore store(ActivityLog &log) { return JournalStore(database, activeZn, log); }
 
-    // The values of `sql` (one column per row, joined by "|" per row), for checks.
+    // The values of `sql` (one column per row, joined by "|" per row), for
+    // checks: on a file as the grids read them, on the server as values.
     QStringList rows(const QString &sql, const QVariantMap &params = {})
     {
+        if (database.server())
+            return serverRows(sql, params);
         RowQuery query;
         query.sql = sql;
         query.values = params;
@@ -39,6 +51,19 @@ public:
             QStringList cells;
             for (const QueryRows::Field &field : read.fields())
                 cells << read.text(r, field.name);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList serverRows(const QString &sql, const QVariantMap &params)
+    {
+        Statement query(database, sql);
+        query.bind(params);
+        QStringList out;
+        while (query.step()) {
+            QStringList cells;
+            for (int column = 0; column < query.columnCount(); ++column)
+                cells << query.value(column).toString();
             out << cells.join(QLatin1Char('|'));
         }
         return out;

@@ -47,6 +47,7 @@ QString zMark() { return QStringLiteral("{\"datetime\":1767650000,\"Z1\":{}}"); 
 class TestJournalStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { BothEngines::addEngines(); }
     void initTestCase() { Formats::applyRunningFormats(); }
 
     void fiscalDays_data()
@@ -67,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, answer);
         QFETCH(qint64, highest);
         QFETCH(QStringList, stored);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseComplJson_Z(answer, highest);
@@ -76,22 +77,27 @@ private Q_SLOTS:
 
     void fiscalDayRowAndLog()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseComplJson_Z(QLatin1Char('[') + day(1, QStringLiteral("1250.50")) + QLatin1Char(']'), 0);
         QCOMPARE(db.rows(QStringLiteral("SELECT zn, z, STax0, STax1, SRet0, NChk, NRet FROM tb_z")),
                  QStringList{Serial + QStringLiteral("|1|1250.50|0.00|1.10|4|1")});
-        const QueryRows zReports = QueryRows::read(db.database, JournalQueries::zReports(Serial));
-        QCOMPARE(zReports.rowCount(), 1);
-        QCOMPARE(zReports.value(0, QStringLiteral("data_z")).toDateTime(), UnixToLocalTime(1767571200 + 86400));
+        if (BothEngines::onServer()) { // the grids' queries read the file alone so far
+            QCOMPARE(db.rows(u"SELECT data_z FROM tb_z"_s),
+                     QStringList{UnixToLocalTime(1767571200 + 86400).toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+        } else {
+            const QueryRows zReports = QueryRows::read(db.database, JournalQueries::zReports(Serial));
+            QCOMPARE(zReports.rowCount(), 1);
+            QCOMPARE(zReports.value(0, QStringLiteral("data_z")).toDateTime(), UnixToLocalTime(1767571200 + 86400));
+        }
         QCOMPARE(log.lines().mid(1), (QStringList{u"ParseComplJson_Z"_s, u"TJSONObject "_s,
                                                   u"["_s + day(1, u"1250.50"_s) + u"]"_s, u"joHdrAr.Count 1"_s}));
     }
 
     void fiscalDaysBrokenKeepsEarlier()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         QVERIFY_THROWS_EXCEPTION(
@@ -102,7 +108,7 @@ private Q_SLOTS:
 
     void documentsStored()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -151,7 +157,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, items);
         QFETCH(QString, stored);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseEjourn_Z(ejourn(1, {u"{\"DI\":1,\"datetime\":1767600000,"_s + items + u"}"_s}), 0);
@@ -166,7 +172,7 @@ private Q_SLOTS:
     // mark and the next Z report's first document may share a number.
     void eachDocumentStoredOnce()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -199,6 +205,100 @@ private Q_SLOTS:
         QVERIFY(!repository.addZReport(Serial, report));
     }
 
+    // A long journal goes to a server in batches of many rows: what was stored
+    // before, and a second copy of a document, still add nothing, and each
+    // document new to the database gets exactly its own lines.
+    void longJournalAddsEachDocumentOnce()
+    {
+        JournalTestData db(BothEngines::onServer());
+        db.addRegister(Serial);
+        auto documents = [](int from, int to) {
+            QList<JournalDocument> list;
+            for (int di = from; di <= to; ++di) {
+                JournalDocument document;
+                document.di = di;
+                document.type = QStringLiteral("Фиск.чек");
+                document.time = QDateTime(QDate(2026, 1, 5), QTime(10, 0)).addSecs(di);
+                for (const char *which : {"a", "b"}) {
+                    JournalLine line;
+                    line.name = QString::number(di) + QLatin1String(which);
+                    line.sum = di;
+                    document.lines.append(line);
+                }
+                list.append(document);
+            }
+            return list;
+        };
+        JournalRepository repository(db.database);
+        const JournalRepository::Added first = repository.addDocuments(Serial, 1, documents(1, 300));
+        QCOMPARE(first.documents, 300);
+        QCOMPARE(first.lines, 600);
+        QList<JournalDocument> again = documents(1, 601);
+        JournalDocument copy = again[549];
+        copy.lines[0].name = QStringLiteral("copy");
+        again.insert(560, copy);
+        const JournalRepository::Added second = repository.addDocuments(Serial, 1, again);
+        QCOMPARE(second.documents, 301);
+        QCOMPARE(second.lines, 602);
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 601);
+        QCOMPARE(db.count(QStringLiteral("tb_pr"), Serial), 1202);
+        for (const int di : {1, 300, 301, 550, 601})
+            QCOMPARE(db.rows(QStringLiteral("SELECT name_pr, sum_pr FROM tb_pr WHERE di_chek=%1 ORDER BY pr").arg(di)),
+                     (QStringList{QStringLiteral("%1a|%1").arg(di), QStringLiteral("%1b|%1").arg(di)}));
+    }
+
+    // A goods line's texts and numbers come back exactly as the register sent
+    // them, whatever bytes they hold, however many documents go in at once;
+    // the plain line after each keeps its own values.
+    void goodsLinesKeepTheirValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tab") << u"a\tb\t"_s;
+        QTest::newRow("newline") << u"a\nb\n"_s;
+        QTest::newRow("carriage return") << u"a\r\nb\r"_s;
+        QTest::newRow("backslash") << u"C:\\x\\"_s;
+        QTest::newRow("null marker") << u"\\N"_s;
+        QTest::newRow("end marker") << u"\\.\n\\.\r\n"_s;
+        QTest::newRow("quotes") << u"'; DROP TABLE tb_pr; --\"`"_s;
+        QTest::newRow("cyrillic") << u"Сир «Р» ґїє №1"_s;
+        QTest::newRow("empty") << QString(u""_s);
+        QTest::newRow("null") << QString();
+    }
+    void goodsLinesKeepTheirValues()
+    {
+        QFETCH(QString, text);
+        JournalTestData db(BothEngines::onServer());
+        db.addRegister(Serial);
+        JournalLine hostile{text, 4.6e15, text, 0.1, 1.0 / 3, -1e-7, text};
+        JournalLine plain{u"7"_s, 7, u"plain"_s, -2.5, 123456789.125, 0, u"1"_s};
+        QList<JournalDocument> documents;
+        for (qint64 di = 1; di <= 3; ++di) {
+            JournalDocument document;
+            document.di = di;
+            document.time = QDateTime(QDate(2026, 1, 5), QTime(23, 59, 58));
+            document.lines = {hostile, plain};
+            documents.append(document);
+        }
+        JournalRepository(db.database).addDocuments(Serial, 1, documents);
+        Statement stored(db.database, u"SELECT code_pr, di_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, data_pr"
+                                      u" FROM tb_pr ORDER BY pr"_s);
+        for (int row = 0; row < 6; ++row) {
+            QVERIFY(stored.step());
+            const JournalLine &line = row % 2 == 0 ? hostile : plain;
+            for (const int column : {0, 2, 6})
+                QCOMPARE(stored.value(column).isNull(), line.name.isNull());
+            QCOMPARE(stored.text(0), line.code);
+            QCOMPARE(stored.text(2), line.name);
+            QCOMPARE(stored.text(6), line.tax);
+            QCOMPARE(stored.value(1).toDouble(), line.codeNumber);
+            QCOMPARE(stored.value(3).toDouble(), line.qty);
+            QCOMPARE(stored.value(4).toDouble(), line.price);
+            QCOMPARE(stored.value(5).toDouble(), line.sum);
+            QCOMPARE(stored.text(7), u"2026-01-05 23:59:58"_s);
+        }
+        QVERIFY(!stored.step());
+    }
+
     // An empty list is an empty journal however it is written: its "нет данных"
     // row keeps the Z report from being asked for again.
     void emptyJournal_data()
@@ -211,7 +311,7 @@ private Q_SLOTS:
     void emptyJournal()
     {
         QFETCH(QString, list);
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         db.store(log).ParseEjourn_Z(QStringLiteral("{\"Z\":4,\"ejourn\":%1}").arg(list), 9);
@@ -224,7 +324,7 @@ private Q_SLOTS:
     // is stored, not even with a made-up date.
     void impossibleTimeStoresNothing()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -238,7 +338,7 @@ private Q_SLOTS:
     // the Z reports stored before stay.
     void brokenJournalLeavesNothing()
     {
-        JournalTestData db;
+        JournalTestData db(BothEngines::onServer());
         db.addRegister(Serial);
         ActivityLog log;
         JournalStore store = db.store(log);
@@ -249,7 +349,9 @@ private Q_SLOTS:
         QCOMPARE(db.rows(QStringLiteral("SELECT z, di_chek FROM tb_ch ORDER BY id_ch")),
                  (QStringList{u"1|1"_s, u"1|2"_s}));
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_pr ORDER BY pr")), QStringList{u"1"_s});
-        QCOMPARE(QueryRows::read(db.database, JournalQueries::documents(Serial, 2)).rowCount(), 0);
+        QCOMPARE(db.count(QStringLiteral("tb_ch"), Serial), 2);
+        if (!BothEngines::onServer())
+            QCOMPARE(QueryRows::read(db.database, JournalQueries::documents(Serial, 2)).rowCount(), 0);
         // Read again whole, nothing is stored twice.
         store.ParseEjourn_Z(ejourn(2, {sale(3), sale(4), sale(5), zMark()}), 2);
         QCOMPARE(db.rows(QStringLiteral("SELECT di_chek FROM tb_ch WHERE z=2 ORDER BY id_ch")),

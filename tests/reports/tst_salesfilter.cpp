@@ -1,8 +1,11 @@
+#include "BothEngines.h"
 #include "core/ActivityLog.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "db/Database.h"
+#include "db/KeyLists.h"
 #include "db/QueryRows.h"
+#include "db/repositories/JournalQueries.h"
 #include "reports/ReportCommands.h"
 #include "reports/SalesFilter.h"
 
@@ -12,10 +15,12 @@
 
 using namespace Qt::StringLiterals;
 
-// The sales list, its filter and the report commands' data over a real database file.
+// The sales list, its filter and the report commands' data over a real
+// database, a file and a server, each giving the same rows.
 class TestSalesFilter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { BothEngines::addEngines(); }
     void initTestCase()
     {
         Formats::applyBackupFormats();
@@ -25,10 +30,10 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        const QString path = m_dir->filePath(QStringLiteral("bazess.accdb"));
+        m_db = std::make_unique<Database>();
+        BothEngines::openEmpty(*m_db, *m_dir);
         {
-            Database db;
-            db.open(path);
+            Database &db = *m_db;
             db.exec(QStringLiteral("INSERT INTO tb_zn (zn, ip, pass) VALUES ('AB1', '127.0.0.1', 'p'), ('CD2', '127.0.0.2', 'p')"));
             db.exec(QStringLiteral(
                 "INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, qty_pr, price_pr, sum_pr, tax_pr, zn) VALUES"
@@ -45,8 +50,6 @@ private Q_SLOTS:
                                    " (2, 'Фиск.чек', '2026-12-03 12:00:00', 1, 'AB1', '20.00'),"
                                    " (9, 'Фиск.чек', '2026-12-03 10:00:00', 1, 'CD2', '1.00')"));
         }
-        m_db = std::make_unique<Database>();
-        m_db->open(path);
         m_sales = SalesQuery();
     }
 
@@ -152,13 +155,19 @@ private Q_SLOTS:
         QTest::newRow("percent is a percent") << "100%" << QStringList{u"10"_s};
         QTest::newRow("underscore is an underscore") << "a_b" << QStringList{u"20"_s};
         QTest::newRow("any case") << "СКИДКА" << QStringList{u"10"_s, u"40"_s};
-        QTest::newRow("emptied: all rows") << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s};
+        QTest::newRow("Ukrainian letters, any case") << "ґУДЗИК ЇЖ" << QStringList{u"70"_s};
+        QTest::newRow("percent alone") << "%" << QStringList{u"10"_s};
+        QTest::newRow("quote alone") << "'" << QStringList{u"30"_s};
+        QTest::newRow("SQL typed") << "' OR 1=1 --" << QStringList{};
+        QTest::newRow("emptied: all rows") << "" << QStringList{u"30"_s, u"10"_s, u"20"_s, u"40"_s, u"50"_s, u"70"_s};
     }
 
     void nameFilter()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, codes);
+        m_db->exec(u"INSERT INTO tb_pr (di_pr, di_chek, data_pr, code_pr, name_pr, zn)"
+                   " VALUES (70, 8, '2026-12-07 10:00:00', '70', 'Ґудзик їжак', 'AB1')"_s);
         m_sales.setNameFilter(QStringLiteral("Вода"));
         m_sales.setNameFilter(text);
         QCOMPARE(this->codes(), codes);
@@ -288,6 +297,59 @@ private Q_SLOTS:
         for (int r = 0; r < rows.rowCount(); ++r)
             snapshot << rows.value(r, rows.fieldIndex(QStringLiteral("code_pr"))).toString();
         QCOMPARE(snapshot, codes);
+    }
+
+    // What the grids and reports read comes with the same types and shows the
+    // same from both engines: numbers, date-times, amounts as their exact text.
+    void rowsKeepTheirTypes()
+    {
+        const QueryRows z = QueryRows::read(*m_db, JournalQueries::zReports(u"AB1"_s));
+        QCOMPARE(z.rowCount(), 1);
+        QCOMPARE(z.value(0, u"z"_s), QVariant::fromValue<qint64>(1));
+        QCOMPARE(z.value(0, u"data_z"_s), QVariant(QDateTime(QDate(2026, 12, 1), QTime(20, 0))));
+        QCOMPARE(z.displayText(0, z.fieldIndex(u"data_z"_s)), u"01.12.2026"_s);
+        const QueryRows receipts = QueryRows::read(*m_db, JournalQueries::documents(u"AB1"_s, 1));
+        QCOMPARE(receipts.value(1, u"sum_ch"_s), QVariant(u"20.00"_s));
+        QCOMPARE(receipts.value(1, u"sum_ch2"_s), QVariant());
+        QCOMPARE(receipts.text(1, u"data_ch"_s), u"2026-12-03 12:00:00"_s);
+
+        // A page of keys in their order; a key whose row has gone gives a row of nulls.
+        const std::vector<qint64> keys = KeyLists::read(*m_db, m_sales.rows(u"AB1"_s));
+        QCOMPARE(keys.size(), size_t(5));
+        const std::vector<qint64> page{keys[3], 999999, keys[0]};
+        const QueryRows lines = QueryRows::readPage(*m_db, m_sales.rows(u"AB1"_s), page.data(), 3);
+        QCOMPARE(lines.rowCount(), 3);
+        QCOMPARE(lines.text(0, u"code_pr"_s), u"40"_s);
+        QCOMPARE(lines.value(1, u"code_pr"_s), QVariant());
+        QCOMPARE(lines.text(2, u"code_pr"_s), u"30"_s);
+        QCOMPARE(lines.value(2, u"price_pr"_s), QVariant(40.0));
+        QCOMPARE(lines.value(2, u"di_chek"_s), QVariant::fromValue<qint64>(1));
+        QCOMPARE(lines.displayText(2, lines.fieldIndex(u"qty_pr"_s)), u"1.000"_s);
+        QCOMPARE(lines.displayText(2, lines.fieldIndex(u"sum_pr"_s)), u"40.00"_s);
+    }
+
+    // The Order 49 summary: a coefficient's leading number counts (none: 0),
+    // types by their bytes with NULL first, names and coefficients ordering a type's rows.
+    void typeTotals()
+    {
+        m_db->exec(u"INSERT INTO tb_k (name_pr, type, kf) VALUES ('Хлеб', 'Б', '1.5'), ('Вода a_b', NULL, 'abc'),"
+                   " ('Скидка 100%', 'А', NULL), ('Сок ''Яблоко''', 'А', '2 шт')"_s);
+        const QueryRows rows =
+            QueryRows::read(*m_db, JournalQueries::typeTotals(u"AB1"_s, QDate(2026, 12, 1), QDate(2026, 12, 6)));
+        QStringList shown;
+        for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+            QStringList cells;
+            for (int f = 0; f < rows.fieldCount(); ++f)
+                cells << rows.displayText(r, f);
+            shown << cells.join(u'|');
+        }
+        QCOMPARE(shown, (QStringList{u"Вода a_b||2.00|0.000|0.000"_s, u"Скидка 100%|А|1.00||"_s,
+                                     u"Сок 'Яблоко'|А|1.00|2.000|2.000"_s, u"Хлеб|Б|1.00|1.500|1.500"_s}));
+        const QueryRows untyped = QueryRows::read(*m_db, JournalQueries::untypedGoods(u"AB1"_s));
+        QStringList names;
+        for (qsizetype r = 0; r < untyped.rowCount(); ++r)
+            names << untyped.text(r, u"name_pr"_s);
+        QCOMPARE(names, (QStringList{u"Вода a_b"_s, u"Скидка 1000"_s}));
     }
 
     void sortingClosedSalesIsRefused()

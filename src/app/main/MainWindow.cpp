@@ -110,6 +110,11 @@ MainWindow::MainWindow(CommandContext context, const StartInfo &start, QWidget *
     resize(DesignedSize);
     restoreWindowSettings();
 
+    m_databaseStatus = new QLabel(statusBar());
+    m_databaseStatus->setObjectName(QStringLiteral("DatabaseStatus"));
+    m_databaseStatus->hide();
+    statusBar()->addPermanentWidget(m_databaseStatus);
+
     connect(m_commands, &Worker::runningChanged, this, &MainWindow::commandRunningChanged);
     connect(goodsTab, &GoodsTab::registerChecking, this, &MainWindow::panelChecking);
     connect(goodsTab, &GoodsTab::registerStateRead, this, &MainWindow::panelStateRead);
@@ -158,12 +163,19 @@ CheckListener MainWindow::panelListener()
 // database stays while it may write.
 void MainWindow::commandRunningChanged(bool running)
 {
-    for (QAction *entry : {N15, N16, N29})
+    for (QAction *entry : {N15, N16})
         entry->setEnabled(!running);
+    updateRestoreAction();
     checkButton->setEnabled(!running);
     goodsTab->setCommandRunning(running);
     registersTab->setCommandRunning(running);
     updateRegisterChoice();
+}
+
+// A file is restored also when it does not open; a server only when it can be reached.
+void MainWindow::updateRestoreAction()
+{
+    N29->setEnabled(!m_commands->isRunning() && (m_fileDatabase || m_database.isOpen()));
 }
 
 bool MainWindow::commandsRunning() const

@@ -4,6 +4,7 @@
 #include "core/StartInfo.h"
 #include "db/Database.h"
 #include "db/DatabaseBackup.h"
+#include "db/DatabaseLocation.h"
 #include "register/RegisterPanel.h"
 #include "register/RegisterTarget.h"
 
@@ -42,10 +43,21 @@ public:
     MainWindow(CommandContext context, const StartInfo &start, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Opens the database and fills the tabs from it; the first register of the
-    // list becomes the active one. A failure shows "Ошибка Базы данных (MS
-    // Access)" titled "Тевалор", and the tabs stay empty.
-    bool openDatabase(const QString &path);
+    // Opens the database (a file, or a server) and fills the tabs from it; the
+    // first register of the list becomes the active one. A failure shows
+    // "Ошибка Базы данных (MS Access)" titled "Тевалор" for a file, the
+    // failure's own text ("Сервер базы данных недоступен: …" and the reason)
+    // for a server; the tabs then stay empty and the commands that need the
+    // database are disabled, the status bar saying why.
+    bool openDatabase(const DatabaseLocation &location);
+    // The same, but a server is first reached off the window's thread: a host
+    // that does not answer holds a connection up to its time-out, and the
+    // window stays in use meanwhile, its database commands disabled until the
+    // server answers. A file opens at once.
+    void openDatabaseInBackground(const DatabaseLocation &location);
+    // No database could be chosen (`failure`, shown in a message box): the
+    // window goes on without one, as after a failed openDatabase.
+    void databaseUnavailable(const QString &failure);
 
     // Writes the start's archive off the window's thread, its progress in the
     // status bar; closing the window stops it, leaving no archive.
@@ -79,11 +91,16 @@ private:
     void fillTabs();
     void bindTopPanel();
     void bindReportMenu();
+    // The commands that need the database: enabled, or disabled for the reason
+    // `why` that the status bar shows.
+    void enableDatabaseCommands(const QString &why = {});
     // Every view read again from the database, or emptied (a closed database).
     void reloadViews();
     void clearViews();
     // "Восстановить БД".
     void restoreClick();
+    void restoreServer(const ServerUrl &server);
+    void updateRestoreAction();
     // Closing over unsaved goods asks what becomes of them: false keeps the window.
     bool mayClose();
     // The window's size, place and grid columns in the user's settings.
@@ -128,6 +145,11 @@ private:
     bool m_downloadRunning = false;
 
     Database m_database;
+    // Why the database's commands are disabled, while they are.
+    QLabel *m_databaseStatus;
+    // Whether the window's database is a file: a server's restore is the
+    // command line's (it asks first, then replaces every table).
+    bool m_fileDatabase = true;
     RegisterListModel *m_registers;
     RegisterSelection *m_selection;
 

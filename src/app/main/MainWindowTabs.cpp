@@ -15,12 +15,16 @@
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
 #include "db/RestoreCommand.h"
+#include "db/ServerConnection.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFutureWatcher>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace
 {
@@ -123,16 +127,75 @@ void MainWindow::bindReportMenu()
     }
 }
 
-bool MainWindow::openDatabase(const QString &path)
+bool MainWindow::openDatabase(const DatabaseLocation &location)
 {
+    m_fileDatabase = !location.server;
     try {
-        m_database.open(path, &m_log);
+        location.open(m_database, &m_log);
+        enableDatabaseCommands();
         reloadViews();
         return true;
-    } catch (const AppError &) {
-        m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+    } catch (const AppError &e) {
+        if (location.server) {
+            // Its text says what and why, and never holds the password.
+            m_prompts.message(QStringLiteral("Ошибка"), e.text());
+            enableDatabaseCommands(e.text().section(u'\n', 0, 0));
+        } else {
+            m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
+            enableDatabaseCommands(QStringLiteral("Ошибка Базы данных (MS Access)"));
+        }
         return false;
     }
+}
+
+void MainWindow::openDatabaseInBackground(const DatabaseLocation &location)
+{
+    if (!location.server) {
+        openDatabase(location);
+        return;
+    }
+    m_fileDatabase = false;
+    enableDatabaseCommands(QStringLiteral("подключение к серверу %1…").arg(location.server->shown()));
+    auto *reached = new QFutureWatcher<QString>(this);
+    connect(reached, &QFutureWatcher<QString>::finished, this, [this, reached, location] {
+        const QString failure = reached->result();
+        reached->deleteLater();
+        if (failure.isEmpty())
+            openDatabase(location);
+        else
+            databaseUnavailable(failure);
+    });
+    reached->setFuture(QtConcurrent::run([url = *location.server] {
+        try {
+            ServerConnection probe(url);
+            return QString();
+        } catch (const AppError &e) {
+            return e.text();
+        }
+    }));
+}
+
+void MainWindow::databaseUnavailable(const QString &failure)
+{
+    m_fileDatabase = false;
+    m_prompts.message(QStringLiteral("Ошибка"), failure);
+    enableDatabaseCommands(failure.section(u'\n', 0, 0));
+}
+
+// Without a database the tabs over it, the reports and the goods write (whose
+// history it keeps) cannot work; the goods grid, its files and the register
+// commands that store nothing can.
+void MainWindow::enableDatabaseCommands(const QString &why)
+{
+    const bool enabled = why.isEmpty();
+    for (QWidget *tab : std::initializer_list<QWidget *>{registersTab, codesTab, journalTab, salesTab})
+        tab->setEnabled(enabled);
+    for (QAction *report : {N23, N24, N25, N26, g3, N31, G2})
+        report->setEnabled(enabled);
+    goodsTab->setDatabaseAvailable(enabled);
+    updateRestoreAction();
+    m_databaseStatus->setText(enabled ? QString() : QStringLiteral("Команды базы данных выключены: ") + why);
+    m_databaseStatus->setVisible(!enabled);
 }
 
 void MainWindow::chooseRegister(const QString &zn)
@@ -154,6 +217,30 @@ void MainWindow::reloadViews()
     }
 }
 
+// On the command worker: the window stays usable, the command bar shows how far
+// the copy is, and "Стоп" before the end leaves the server as it was. Other
+// workstations read the old rows until the new ones are committed.
+void MainWindow::restoreServer(const ServerUrl &server)
+{
+    if (!m_prompts.confirm(QStringLiteral("Подтверждение"),
+                           QStringLiteral("Заменить все данные программы на сервере %1 данными архива? Все данные, "
+                                          "внесённые после создания архива (и с других рабочих мест), будут потеряны.")
+                               .arg(server.shown())))
+        return;
+    const QString archive = RestoreCommand::chooseArchive(m_prompts, m_start.startFolder);
+    if (archive.isEmpty())
+        return;
+    const QString settingsFile = m_start.databaseFile;
+    m_commands->start([this, archive, server, settingsFile](CommandContext &context) {
+        RestoreCommand::restoreServer(context, archive, server, settingsFile,
+                                      [this](const QString &text) { m_commands->showProgress(text); });
+        m_commands->post([this] {
+            reloadViews();
+            m_prompts.message(QStringLiteral("Успешно"), QStringLiteral("База данных восстановлена"));
+        });
+    });
+}
+
 void MainWindow::clearViews()
 {
     m_registers->clear();
@@ -164,6 +251,10 @@ void MainWindow::clearViews()
 
 void MainWindow::restoreClick()
 {
+    if (const std::optional<ServerUrl> server = m_database.location().server) {
+        restoreServer(*server);
+        return;
+    }
     if (!m_prompts.confirm(QStringLiteral("Подтверждение"),
                            QStringLiteral("Заменить базу данных копией из архива? Все данные, внесённые "
                                           "после создания архива, будут потеряны.")))

@@ -41,15 +41,30 @@ int main(int argc, char **argv)
     // started from; the archives and the report templates go under the start
     // folder. Resolved once, here.
     const StartInfo start = StartInfo::at(QDir::currentPath(), DatabaseFile::defaultPath());
-    const std::optional<DatabaseBackup::StartPlan> archive = StartUp::run(context, start);
+    // --db or the ini setting may put the database on a server.
+    std::optional<DatabaseLocation> database;
+    QString wrongChoice;
+    try {
+        database = StartUp::chosenDatabase(start, StartUp::databaseOption(app.arguments()));
+    } catch (const AppError &e) {
+        wrongChoice = e.text();
+    }
+    const std::optional<DatabaseBackup::StartPlan> archive = StartUp::run(context, start, database);
     MainWindow form1(context, start);
     prompts.setParent(&form1);
     // Shown first: the tabs then read only what they show.
     form1.show();
-    form1.openDatabase(start.databaseFile);
-    // --demo: a simulated register beside the program becomes the active register.
+    // --demo: a simulated register beside the program becomes the active
+    // register, entered into the database at once.
+    const bool demoAsked = app.arguments().contains(QStringLiteral("--demo"));
+    if (!database)
+        form1.databaseUnavailable(wrongChoice);
+    else if (demoAsked)
+        form1.openDatabase(*database);
+    else
+        form1.openDatabaseInBackground(*database);
     DemoRegister demo;
-    if (app.arguments().contains(QStringLiteral("--demo"))) {
+    if (demoAsked) {
         const QString failure = QStringLiteral("Демонстрационный РРО не запущен\n%1");
         try {
             if (demo.start(QCoreApplication::applicationDirPath())) {

@@ -11,6 +11,7 @@
 #include "core/UserPrompts.h"
 #include "core/Worker.h"
 #include "db/Database.h"
+#include "db/DatabaseLocation.h"
 #include "db/repositories/ReferenceRepository.h"
 #include "goods/GoodsClipboard.h"
 #include "goods/GoodsCsvCommands.h"
@@ -222,15 +223,26 @@ void GoodsTab::setGridBusy(bool busy)
 {
     m_gridBusy = busy;
     StringGrid1->setEnabled(!busy);
-    for (QPushButton *b : {Button7, Button9})
-        b->setEnabled(!busy);
+    Button7->setEnabled(!busy);
+    Button9->setEnabled(!busy && m_databaseAvailable);
     Q_EMIT gridBusyChanged(busy);
 }
 
 void GoodsTab::setCommandRunning(bool running)
 {
-    for (QPushButton *b : {readButton, compareButton, writeButton, writeChangesButton, Button3})
+    m_commandRunning = running;
+    for (QPushButton *b : {readButton, compareButton, Button3})
         b->setEnabled(!running);
+    for (QPushButton *b : {writeButton, writeChangesButton})
+        b->setEnabled(!running && m_databaseAvailable);
+    historyButton->setEnabled(m_databaseAvailable);
+}
+
+void GoodsTab::setDatabaseAvailable(bool available)
+{
+    m_databaseAvailable = available;
+    setCommandRunning(m_commandRunning);
+    Button9->setEnabled(!m_gridBusy && available);
 }
 
 // The goods arrive in a grid of their own, which replaces the tab's once the
@@ -296,14 +308,14 @@ bool GoodsTab::writeGoodsClick(bool changedOnly, std::function<void(bool complet
     const GoodsWrite::Request request{EditPLU->text(), changedOnly, QStringLiteral("таблица")};
     const GoodsProgress progress = progressOnThisThread();
     // The window's connection stays on the window's thread: the write keeps
-    // its history through a connection of its own to the same file.
-    const QString databasePath = m_database->path();
+    // its history through a connection of its own to the same database.
+    const DatabaseLocation database = m_database->location();
     auto complete = std::make_shared<bool>(false);
     return startGridCommand(
-        [register_, copy, request, progress, databasePath, complete](CommandContext &context) {
+        [register_, copy, request, progress, database, complete](CommandContext &context) {
             Database history;
             try {
-                history.open(databasePath);
+                database.open(history);
             } catch (const AppError &e) {
                 context.prompts.message(QStringLiteral("Ошибка"),
                                         QStringLiteral("База данных не открыта: запись не сохранилась бы в истории "

@@ -68,6 +68,9 @@ public Q_SLOTS:
     void setRegisterPanel(const RegisterPanel &panel) { m_panel = panel; }
     // A register command of the window runs: the tab's own wait.
     void setCommandRunning(bool running);
+    // Without the database the goods write (whose history it keeps), its
+    // history and the UKT ZED fill (from the reference table) are disabled.
+    void setDatabaseAvailable(bool available);
 
 Q_SIGNALS:
     // The write's register check begins, and has read the register's state.
@@ -118,6 +121,8 @@ private:
     Worker &m_commands;
     Database *m_database = nullptr;
     RegisterPanel m_panel;
+    bool m_databaseAvailable = true;
+    bool m_commandRunning = false;
     bool m_gridBusy = false;
 
     GoodsGrid *grid;

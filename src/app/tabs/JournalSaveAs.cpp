@@ -4,6 +4,7 @@
 #include "core/UserPrompts.h"
 #include "core/Worker.h"
 #include "db/Database.h"
+#include "db/DatabaseLocation.h"
 #include "db/DbError.h"
 #include "goods/GoodsFolder.h"
 #include "journal/JournalExport.h"
@@ -51,7 +52,7 @@ void JournalSaveAs::saveAs()
     connect(m_progress, &QProgressDialog::canceled, m_worker, &Worker::cancel);
 
     // The worker reads through a connection of its own.
-    const QString database = m_database.path();
+    const DatabaseLocation database = m_database.location();
     m_worker->start([this, database, zn, path](CommandContext &context) {
         QString error;
         bool written = false;
@@ -66,7 +67,7 @@ void JournalSaveAs::saveAs()
         };
         try {
             Database connection;
-            connection.open(database);
+            database.open(connection);
             written = JournalExport::write(JournalPeriod(connection, {zn, {}, {}}), path, nullptr, &error, progress);
         } catch (const DbError &failure) {
             error = failure.text();

@@ -235,7 +235,7 @@ void JournalTab::updateAllClick()
     if (registers.isEmpty())
         return;
     updateAll->show();
-    updateAll->start(m_database.path(), registers, UpdateAllDialog::Jobs);
+    updateAll->start(m_database.location(), registers, UpdateAllDialog::Jobs);
     enableCommands();
 }
 

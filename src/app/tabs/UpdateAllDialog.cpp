@@ -63,7 +63,7 @@ bool UpdateAllDialog::isRunning() const
     return m_worker->isRunning();
 }
 
-void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs)
+void UpdateAllDialog::start(const DatabaseLocation &database, const QList<RegisterTarget> &targets, int jobs)
 {
     if (isRunning())
         return;
@@ -95,8 +95,8 @@ void UpdateAllDialog::start(const QString &databasePath, const QList<RegisterTar
                                             .arg(r.lines);
         m_worker->post([this, row, text] { setStatus(row, text); });
     };
-    m_worker->start([this, databasePath, targets, jobs, callbacks](CommandContext &) {
-        m_results = JournalUpdateAll::run(databasePath, targets, jobs, m_stop, callbacks);
+    m_worker->start([this, database, targets, jobs, callbacks](CommandContext &) {
+        m_results = JournalUpdateAll::run(database, targets, jobs, m_stop, callbacks);
     });
 }
 

@@ -25,7 +25,7 @@ public:
     ~UpdateAllDialog() override;
 
     // Starts the downloads and returns at once; finished() follows their end.
-    void start(const QString &databasePath, const QList<RegisterTarget> &targets, int jobs);
+    void start(const DatabaseLocation &database, const QList<RegisterTarget> &targets, int jobs);
     bool isRunning() const;
     void stop();
     // The status text of register `row`, as the list shows it.

@@ -37,15 +37,23 @@ const QStringList &JournalPeriod::fields(Table table)
     return all[table];
 }
 
-// Dates are ISO text, so a day's bounds compare as text: from its first
-// second up to, not including, the next day.
+// A day's bounds: from its first second up to, not including, the next day.
+// A condition stands only for a bound given (a server cannot tell the type of
+// a parameter that is only tested for NULL).
 QString JournalPeriod::statement(Table table, const QString &columns, bool ordered) const
 {
     const TableText &text = textOf(table);
     const QString date = QString::fromLatin1(text.dateField);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE (:zn IS NULL OR zn = :zn)"
-                                 " AND (:from IS NULL OR %3 >= :from) AND (:before IS NULL OR %3 < :before)")
-                      .arg(columns, QString::fromLatin1(text.table), date);
+    QStringList conditions;
+    if (!m_filter.zn.isEmpty())
+        conditions << QStringLiteral("zn = :zn");
+    if (m_filter.from.isValid())
+        conditions << date + QStringLiteral(" >= :from");
+    if (m_filter.to.isValid())
+        conditions << date + QStringLiteral(" < :before");
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, QString::fromLatin1(text.table));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (ordered)
         sql += QStringLiteral(" ORDER BY ") + QString::fromLatin1(text.order);
     return sql;
@@ -67,7 +75,7 @@ QVariantMap JournalPeriod::parameters() const
 
 qint64 JournalPeriod::count(Table table) const
 {
-    Statement query(m_database.handle(), statement(table, QStringLiteral("count(*)"), false));
+    Statement query(m_database, statement(table, QStringLiteral("count(*)"), false));
     query.bind(parameters());
     return query.step() ? query.value(0).toLongLong() : 0;
 }
@@ -75,7 +83,7 @@ qint64 JournalPeriod::count(Table table) const
 void JournalPeriod::read(Table table, const std::function<bool(const QVariantList &)> &row) const
 {
     const QStringList &names = fields(table);
-    Statement query(m_database.handle(), statement(table, names.join(QStringLiteral(", ")), true));
+    Statement query(m_database, statement(table, names.join(QStringLiteral(", ")), true));
     query.bind(parameters());
     QVariantList values(names.size());
     while (query.step()) {

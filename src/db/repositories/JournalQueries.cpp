@@ -89,11 +89,15 @@ RowQuery allLines()
 RowQuery typeTotals(const QString &zn, const QDate &from, const QDate &to)
 {
     RowQuery q;
-    q.sql = QStringLiteral("SELECT   T2.name_pr , T2.type ,SUM (T1.qty_pr)  as summa, T2.kf ,SUM (T1.qty_pr)*T2.kf "
-                           " as kolvo  FROM tb_pr T1 INNER JOIN tb_k T2 ON T2.name_pr = T1.name_pr WHERE T1.zn "
-                           "=:zn AND T1.data_pr >= :datN AND T1.data_pr < :datK group by T2.name_pr,T2.type,T2.kf "
-                           " ORDER BY  T2.type ASC");
-    // Times are stored as "yyyy-MM-dd hh:mm:ss": the days compare as text.
+    // The coefficient is a text: its leading number counts. Rows of one type
+    // come by name and coefficient, NULL first, on both engines.
+    q.sql =
+        QStringLiteral("SELECT T2.name_pr, T2.type, SUM(T1.qty_pr) AS summa, T2.kf,"
+                       " SUM(T1.qty_pr) * text_number(T2.kf) AS kolvo FROM tb_pr T1 INNER JOIN tb_k T2"
+                       " ON T2.name_pr = T1.name_pr WHERE T1.zn = :zn AND T1.data_pr >= :datN AND T1.data_pr < :datK"
+                       " GROUP BY T2.name_pr, T2.type, T2.kf"
+                       " ORDER BY T2.type ASC NULLS FIRST, T2.name_pr, T2.kf NULLS FIRST");
+    // From the first second of `from` up to, not including, the day after `to`.
     q.values = {
         {QStringLiteral("zn"), serial(zn)}, {QStringLiteral("datN"), from}, {QStringLiteral("datK"), to.addDays(1)}};
     q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}},
@@ -108,7 +112,8 @@ RowQuery untypedGoods(const QString &zn)
 {
     RowQuery q;
     q.sql = QStringLiteral("SELECT T1.name_pr FROM tb_pr T1 LEFT JOIN tb_k T2 ON T1.name_pr = T2.name_pr WHERE T1.zn "
-                           "=:zn and T1.di_pr IS NOT NULL and T2.type IS NULL group by T1.name_pr ORDER BY T1.name_pr");
+                           "=:zn and T1.di_pr IS NOT NULL and T2.type IS NULL group by T1.name_pr"
+                           " ORDER BY T1.name_pr ASC NULLS FIRST");
     q.values = {{QStringLiteral("zn"), serial(zn)}};
     q.fields = {{QStringLiteral("name_pr"), RowQuery::Text, {}}};
     return q;

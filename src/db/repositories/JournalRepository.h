@@ -7,6 +7,8 @@
 #include <memory>
 
 class Database;
+class MultiRowInsert;
+class ServerCopyIn;
 class Statement;
 
 // One Z report as it goes into tb_z.
@@ -65,6 +67,13 @@ public:
     bool addZReport(const QString &zn, const JournalZReport &report);
     // The document's row, and the rows of its goods lines when the document is new.
     bool addDocument(const QString &zn, qint64 z, const JournalDocument &document);
+    // What addDocuments added.
+    struct Added {
+        qint64 documents = 0, lines = 0;
+    };
+    // addDocument for each document in turn; on a server in a few statements
+    // for the whole list rather than one round trip for each row.
+    Added addDocuments(const QString &zn, qint64 z, const QList<JournalDocument> &documents);
     // The "нет данных" row of a Z report whose journal is empty.
     bool addEmptyJournalMark(const QString &zn, qint64 z);
 
@@ -82,4 +91,7 @@ private:
 
     Database &m_database;
     std::unique_ptr<Statement> m_lastReadZ, m_lastDocument, m_highestZ, m_insertZ, m_insertDocument, m_insertLine;
+    // On a server: the documents and lines of a whole journal.
+    std::unique_ptr<MultiRowInsert> m_documentRows;
+    std::unique_ptr<ServerCopyIn> m_lineRows;
 };

@@ -2,8 +2,7 @@
 
 #include "db/Database.h"
 #include "db/QueryRows.h"
-
-#include <sqlite3.h>
+#include "db/Statement.h"
 
 namespace
 {
@@ -26,7 +25,7 @@ RowQuery wholeTable(const char *table, const char *key, const QString &orderBy, 
 
 RowQuery ReferenceRepository::abbreviations()
 {
-    return wholeTable("tb_k", "id_k", QStringLiteral("name_pr ASC, id_k"),
+    return wholeTable("tb_k", "id_k", QStringLiteral("name_pr ASC NULLS FIRST, id_k"),
                       {{QStringLiteral("kf"), RowQuery::Text, {}}});
 }
 
@@ -55,6 +54,13 @@ QStringList ReferenceRepository::uktZedCodes() const
     return column(codes(), QStringLiteral("kf"));
 }
 
+qint64 ReferenceRepository::inserted(const QString &sql, const QVariantMap &values)
+{
+    Statement insert(m_database, sql);
+    insert.bind(values);
+    return insert.step() ? insert.integer(0) : 0;
+}
+
 QStringList ReferenceRepository::column(const RowQuery &query, const QString &field) const
 {
     const QueryRows rows = QueryRows::read(m_database, query);
@@ -77,11 +83,10 @@ QList<AbbreviationRow> ReferenceRepository::abbreviationRows() const
 
 qint64 ReferenceRepository::add(const AbbreviationRow &row)
 {
-    m_database.exec(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES (:name, :type, :kf)"),
+    return inserted(QStringLiteral("INSERT INTO tb_k (name_pr, type, kf) VALUES (:name, :type, :kf) RETURNING id_k"),
                     {{QStringLiteral("name"), orNull(row.name)},
                      {QStringLiteral("type"), orNull(row.type)},
                      {QStringLiteral("kf"), orNull(row.kf)}});
-    return sqlite3_last_insert_rowid(m_database.handle());
 }
 
 void ReferenceRepository::save(const AbbreviationRow &row)
@@ -109,8 +114,8 @@ QList<UktZedCodeRow> ReferenceRepository::codeRows() const
 
 qint64 ReferenceRepository::add(const UktZedCodeRow &row)
 {
-    m_database.exec(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf)"), {{QStringLiteral("kf"), orNull(row.kf)}});
-    return sqlite3_last_insert_rowid(m_database.handle());
+    return inserted(QStringLiteral("INSERT INTO tb_kf (kf) VALUES (:kf) RETURNING id_kf"),
+                    {{QStringLiteral("kf"), orNull(row.kf)}});
 }
 
 void ReferenceRepository::save(const UktZedCodeRow &row)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 class Database;
 
@@ -57,6 +58,8 @@ public:
 
 private:
     QStringList column(const RowQuery &query, const QString &field) const;
+    // Runs an INSERT … RETURNING key; the new row's key.
+    qint64 inserted(const QString &sql, const QVariantMap &values);
 
     Database &m_database;
 };

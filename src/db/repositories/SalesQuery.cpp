@@ -92,7 +92,7 @@ RowQuery SalesQuery::rows(const QString &zn) const
     q.key = QStringLiteral("pr");
     q.fields = JournalQueries::goodsLineFields();
     if (!m_open) {
-        q.where = QStringLiteral("0");
+        q.where = QStringLiteral("1 = 0");
         return q;
     }
     q.where = m_where;

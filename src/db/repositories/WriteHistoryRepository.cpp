@@ -3,8 +3,6 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 
-#include <sqlite3.h>
-
 namespace
 {
 QString textAt(const Statement &query, int column)
@@ -22,19 +20,19 @@ QVariant dayStart(const QDate &day)
 qint64 WriteHistoryRepository::add(const WriteHistoryEntry &entry, const QList<WriteHistoryLine> &lines)
 {
     Transaction transaction(m_database);
-    Statement write(m_database.handle(),
+    Statement write(m_database,
                     QStringLiteral("INSERT INTO tb_write (zn, data_write, source, changed_only, sent, unchanged)"
-                                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+                                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6) RETURNING id_write"));
     write.bindAt(1, entry.zn);
     write.bindAt(2, entry.moment);
     write.bindAt(3, entry.source);
     write.bindAt(4, qint64(entry.changedOnly));
     write.bindAt(5, qint64(entry.sent));
     write.bindAt(6, qint64(entry.unchanged));
-    write.run();
-    const qint64 id = sqlite3_last_insert_rowid(m_database.handle());
+    const qint64 id = write.step() ? write.integer(0) : 0;
+    write.reset();
 
-    Statement line(m_database.handle(),
+    Statement line(m_database,
                    QStringLiteral("INSERT INTO tb_write_pr (id_write, code_pr, name_pr, state, field, old_value,"
                                   " new_value, refused) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
     for (const WriteHistoryLine &l : lines) {
@@ -56,11 +54,15 @@ qint64 WriteHistoryRepository::add(const WriteHistoryEntry &entry, const QList<W
 
 QList<WriteHistoryEntry> WriteHistoryRepository::writes(const QString &zn, const QDate &from, const QDate &to) const
 {
-    Statement query(
-        m_database.handle(),
-        QStringLiteral("SELECT id_write, zn, data_write, source, changed_only, sent, unchanged FROM tb_write"
-                       " WHERE zn = :zn AND (:from IS NULL OR data_write >= :from)"
-                       " AND (:before IS NULL OR data_write < :before) ORDER BY data_write, id_write"));
+    // A bound stands only when given: a server cannot tell the type of a
+    // parameter that is only tested for NULL.
+    QString sql = QStringLiteral("SELECT id_write, zn, data_write, source, changed_only, sent, unchanged FROM tb_write"
+                                 " WHERE zn = :zn");
+    if (from.isValid())
+        sql += QStringLiteral(" AND data_write >= :from");
+    if (to.isValid())
+        sql += QStringLiteral(" AND data_write < :before");
+    Statement query(m_database, sql + QStringLiteral(" ORDER BY data_write, id_write"));
     query.bind({{QStringLiteral("zn"), zn},
                 {QStringLiteral("from"), dayStart(from)},
                 {QStringLiteral("before"), dayStart(to.isValid() ? to.addDays(1) : to)}});
@@ -81,9 +83,8 @@ QList<WriteHistoryEntry> WriteHistoryRepository::writes(const QString &zn, const
 
 QList<WriteHistoryLine> WriteHistoryRepository::lines(qint64 writeId) const
 {
-    Statement query(m_database.handle(),
-                    QStringLiteral("SELECT code_pr, name_pr, state, field, old_value, new_value, refused"
-                                   " FROM tb_write_pr WHERE id_write = ?1 ORDER BY id_write_pr"));
+    Statement query(m_database, QStringLiteral("SELECT code_pr, name_pr, state, field, old_value, new_value, refused"
+                                               " FROM tb_write_pr WHERE id_write = ?1 ORDER BY id_write_pr"));
     query.bindAt(1, writeId);
     QList<WriteHistoryLine> lines;
     while (query.step())
