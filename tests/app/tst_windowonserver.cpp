@@ -4,6 +4,7 @@
 #include "TestParts.h"
 #include "app/main/MainWindow.h"
 #include "app/main/StartUp.h"
+#include "app/reports/ReportWindow.h"
 #include "core/AppError.h"
 #include "core/Formats.h"
 #include "core/Worker.h"
@@ -260,6 +261,23 @@ private Q_SLOTS:
         QVERIFY(!part<QLabel>(&form, "DatabaseStatus")->isVisible());
         QVERIFY(part<QAction>(&form, "N23")->isEnabled());
         QCOMPARE(part<QComboBox>(&form, "DBLookupComboBox1")->count(), 1);
+    }
+
+    // The report page limit is the setting beside the program's database
+    // file, read before any database is open (and a server has no file).
+    void reportPageLimitFromTheSettings()
+    {
+        QTemporaryDir dir;
+        const StartInfo start = StartInfo::at(dir.path(), dir.filePath(u"bazes/bazess.accdb"_s));
+        {
+            QSettings ini(dir.filePath(u"bazes/orneta.ini"_s), QSettings::IniFormat);
+            ini.setValue(u"reports/pageLimit"_s, 7);
+        }
+        RunState run;
+        MainWindow form(run.context(), start);
+        auto *reports = form.findChild<ReportWindow *>();
+        QVERIFY(reports);
+        QCOMPARE(reports->report.pageLimit(), 7);
     }
 };
 

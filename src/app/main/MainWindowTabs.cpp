@@ -15,6 +15,7 @@
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
 #include "db/RestoreCommand.h"
+#include "reports/ReportSettings.h"
 #include "db/ServerConnection.h"
 
 #include <QAction>
@@ -112,6 +113,9 @@ void MainWindow::bindReportMenu()
 {
     // The report window, hidden until a report command shows it.
     auto *form3 = new ReportWindow(m_prompts, m_start.startFolder, this);
+    // The settings beside the program's database file, also when the database
+    // is on a server or not open yet.
+    form3->report.setPageLimit(ReportSettings::pageLimit(m_start.databaseFile));
     auto *reports = new ReportMenu(context(), m_database, *form3, *salesTab, *journalTab, this, m_start.started.date(),
                                    m_start.templateFolder, this);
     const QList<std::pair<QAction *, void (ReportMenu::*)()>> commands{{N23, &ReportMenu::salesFull},

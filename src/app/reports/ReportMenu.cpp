@@ -7,7 +7,6 @@
 #include "db/Database.h"
 #include "db/repositories/JournalQueries.h"
 #include "reports/ReportJob.h"
-#include "reports/ReportSettings.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -28,7 +27,6 @@ ReportMenu::ReportMenu(CommandContext context, Database &database, ReportWindow 
         return ReportCommands::bindings(tpl, m_database, reportData(m_sales.listedLines()),
                                         [dates](const QString &field) { return dates.value(field); });
     };
-    form3.report.setPageLimit(ReportSettings::pageLimit(m_database.path()));
     connect(&form3, &ReportWindow::stopRequested, m_job, &ReportJob::stop);
     // Closing the report window brings the journal's receipts back to their Z report.
     connect(&form3, &ReportWindow::closed, &journal, &JournalTab::showDocumentsOfZReport);
