@@ -90,7 +90,6 @@ const QList<CliCommand> &cliCommands()
     return table;
 }
 
-
 const QStringList &flagOptions()
 {
     static const QStringList names = {QStringLiteral("all"), QStringLiteral("changed"), QStringLiteral("replace"),

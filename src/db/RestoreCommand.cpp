@@ -16,7 +16,8 @@ namespace RestoreCommand
 
 QString chooseArchive(UserPrompts &prompts, const QString &startFolder)
 {
-    return prompts.openFileName(QStringLiteral("Восстановить БД"), QDir(startFolder).filePath(QStringLiteral("bazes/Arch")),
+    return prompts.openFileName(QStringLiteral("Восстановить БД"),
+                                QDir(startFolder).filePath(QStringLiteral("bazes/Arch")),
                                 QStringLiteral("Архивы (*.zip)"), QStringLiteral("*.*"));
 }
 

@@ -99,9 +99,10 @@ private Q_SLOTS:
         const auto plan = StartUp::run(run.context(), run.start,
                                        DatabaseLocation(ServerUrl::parse(u"postgresql://u:pw@127.0.0.1:5/d"_s)));
         QVERIFY(!plan);
-        QCOMPARE(run.log.lines().constLast(),
-                 u"Архивирование при запуске выключено: база данных на сервере postgresql://u@127.0.0.1:5/d, её сохраняют "
-                 "резервные копии сервера"_s);
+        QCOMPARE(
+            run.log.lines().constLast(),
+            u"Архивирование при запуске выключено: база данных на сервере postgresql://u@127.0.0.1:5/d, её сохраняют "
+            "резервные копии сервера"_s);
         QVERIFY(run.prompts.prompts.isEmpty());
     }
 
@@ -213,8 +214,8 @@ private Q_SLOTS:
         QCOMPARE(run.prompts.lastMessage(), u"Успешно: База данных восстановлена"_s);
         QCOMPARE(count(server, "tb_zn"), 2);
         QCOMPARE(lookup->count(), 2);
-        QVERIFY(run.log.lines().constLast().startsWith(u"База данных на сервере %1 восстановлена из архива"_s.arg(
-            url.shown())));
+        QVERIFY(run.log.lines().constLast().startsWith(
+            u"База данных на сервере %1 восстановлена из архива"_s.arg(url.shown())));
     }
 
     // A server that takes the connection and never answers: the window is in

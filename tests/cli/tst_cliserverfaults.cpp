@@ -53,7 +53,6 @@ private:
     QList<QVariantList> m_wholeShape; // the register's whole journal, downloaded without faults
 };
 
-
 void TestCliServerFaults::initTestCase()
 {
     const QString url = BothEngines::emptyServerDatabase();

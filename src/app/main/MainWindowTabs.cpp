@@ -15,8 +15,8 @@
 #include "core/AppError.h"
 #include "core/UserPrompts.h"
 #include "db/RestoreCommand.h"
-#include "reports/ReportSettings.h"
 #include "db/ServerConnection.h"
+#include "reports/ReportSettings.h"
 
 #include <QAction>
 #include <QComboBox>
