@@ -142,8 +142,7 @@ bool MainWindow::openDatabase(const DatabaseLocation &location)
     } catch (const AppError &e) {
         if (location.server) {
             // Its text says what and why, and never holds the password.
-            m_prompts.message(QStringLiteral("Ошибка"), e.text());
-            enableDatabaseCommands(e.text().section(u'\n', 0, 0));
+            databaseUnavailable(e.text());
         } else {
             m_prompts.message(QStringLiteral("Тевалор"), QStringLiteral("Ошибка Базы данных (MS Access)"));
             enableDatabaseCommands(QStringLiteral("Ошибка Базы данных (MS Access)"));
